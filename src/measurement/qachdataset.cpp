@@ -1,0 +1,7 @@
+#include "qachdataset.h"
+
+void registerQAChDataSetMetaTypes()
+{
+    qRegisterMetaType<QVector<QAChDataSet>>("QVector<QAChDataSet>");
+    qRegisterMetaType<QAChDataSet>("QAChDataSet");
+}

@@ -1,0 +1,195 @@
+#include "qtransformermodulesettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+const char *const rangesGroup = "MeasurementSettingsSets";
+const char *const rangesArray = "MeasurementSettingsSet";
+const char *const keyCount = "countPointsPerDecade";
+const char *const keyStart = "startFrequency";
+const char *const keyStop = "stopFrequency";
+const char *const keyTime = "measurementTime";
+const char *const keyCurrentDir = "Paths/CurrentDirName";
+const char *const keyTitleTemplate = "Paths/TransformerPrintTemplateFileName";
+const char *const keyPageTemplate = "Paths/MeasurePrintTemplateFileName";
+const char *const keyDevicePort = "Device/PortName";
+
+// Decimal text of 0..65535; anything else reads as 0.
+uint16_t toPointsPerDecade(const QString &text)
+{
+    bool ok = false;
+    const uint value = text.trimmed().toUInt(&ok);
+    return (ok && value <= 65535) ? static_cast<uint16_t>(value) : 0;
+}
+
+double toNumber(const QVariant &value)
+{
+    bool ok = false;
+    const double d = value.toString().toDouble(&ok);
+    return ok ? d : 0.0;
+}
+
+// Copies a built-in file unless a file of that name is already there: user edits survive.
+void copyIfAbsent(const QString &from, const QString &to)
+{
+    if (QFile::exists(to))
+        return;
+    if (QFile::copy(from, to))
+        QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                      QFile::ReadOther);
+}
+
+} // namespace
+
+QString QTransformerModuleSettings::builtInDir()
+{
+    return QStringLiteral(":/DefaultTransformerSettings/QTransformer/");
+}
+
+QTransformerModuleSettings::QTransformerModuleSettings(QWidget *parent) : QDialog(parent)
+{
+    dataDirName = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QDir().mkpath(dataDirName);
+    const QString iniName = dataDirName + QStringLiteral("/defaultSettings.ini");
+    const bool firstRun = !QFile::exists(iniName);
+    settings = new QSettings(iniName, QSettings::IniFormat, this);
+    if (firstRun)
+        loadDefaultSettings();
+    settings->sync();
+    buildDialog();
+}
+
+QTransformerModuleSettings::~QTransformerModuleSettings() = default;
+
+QList<MeasurementSettingsSet> QTransformerModuleSettings::getMeasurementSettingsSets()
+{
+    settings->sync();
+    QList<MeasurementSettingsSet> sets;
+    settings->beginGroup(QLatin1String(rangesGroup));
+    const int n = settings->beginReadArray(QLatin1String(rangesArray));
+    sets.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        settings->setArrayIndex(i);
+        MeasurementSettingsSet set;
+        set.countPointsPerDecade = toPointsPerDecade(settings->value(QLatin1String(keyCount)).toString());
+        set.startFrequency = toNumber(settings->value(QLatin1String(keyStart)));
+        set.stopFrequency = toNumber(settings->value(QLatin1String(keyStop)));
+        set.measurementTime = toNumber(settings->value(QLatin1String(keyTime)));
+        sets.append(set);
+    }
+    settings->endArray();
+    settings->endGroup();
+    return sets;
+}
+
+int QTransformerModuleSettings::countMeasurementSettingsSets()
+{
+    settings->sync();
+    settings->beginGroup(QLatin1String(rangesGroup));
+    const int n = settings->beginReadArray(QLatin1String(rangesArray));
+    settings->endArray();
+    settings->endGroup();
+    return n;
+}
+
+void QTransformerModuleSettings::writeMeasurementSettingsSets(const QList<MeasurementSettingsSet> &sets)
+{
+    settings->beginGroup(QLatin1String(rangesGroup));
+    settings->beginWriteArray(QLatin1String(rangesArray));
+    for (int i = 0; i < sets.size(); ++i) {
+        settings->setArrayIndex(i);
+        const MeasurementSettingsSet &set = sets.at(i);
+        settings->setValue(QLatin1String(keyCount), QString::number(set.countPointsPerDecade));
+        settings->setValue(QLatin1String(keyStart), set.startFrequency);
+        settings->setValue(QLatin1String(keyStop), set.stopFrequency);
+        settings->setValue(QLatin1String(keyTime), set.measurementTime);
+    }
+    settings->endArray();
+    settings->endGroup();
+    settings->sync();
+}
+
+QString QTransformerModuleSettings::getCurrentDirName()
+{
+    settings->sync();
+    return settings->value(QLatin1String(keyCurrentDir)).toString();
+}
+
+void QTransformerModuleSettings::setCurrentDirName(const QString &name)
+{
+    settings->setValue(QLatin1String(keyCurrentDir), name);
+    settings->sync();
+}
+
+QString QTransformerModuleSettings::getTransformerPrintTemplateFileName()
+{
+    settings->sync();
+    return settings->value(QLatin1String(keyTitleTemplate)).toString();
+}
+
+void QTransformerModuleSettings::setTransformerPrintTemplateFileName(const QString &name)
+{
+    settings->setValue(QLatin1String(keyTitleTemplate), name);
+    settings->sync();
+}
+
+QString QTransformerModuleSettings::getMeasurePrintTemplateFileName()
+{
+    settings->sync();
+    return settings->value(QLatin1String(keyPageTemplate)).toString();
+}
+
+void QTransformerModuleSettings::setMeasurePrintTemplateFileName(const QString &name)
+{
+    settings->setValue(QLatin1String(keyPageTemplate), name);
+    settings->sync();
+}
+
+QString QTransformerModuleSettings::getDevicePortName()
+{
+    settings->sync();
+    return settings->value(QLatin1String(keyDevicePort)).toString();
+}
+
+void QTransformerModuleSettings::setDevicePortName(const QString &name)
+{
+    if (name.isEmpty())
+        settings->remove(QLatin1String(keyDevicePort));
+    else
+        settings->setValue(QLatin1String(keyDevicePort), name);
+    settings->sync();
+}
+
+void QTransformerModuleSettings::loadDefaultSettings()
+{
+    settings->clear();
+    settings->sync();
+
+    QSettings defaults(builtInDir() + QStringLiteral("defaultSettings.ini"), QSettings::IniFormat);
+    const QStringList keys = defaults.allKeys();
+    for (const QString &key : keys)
+        settings->setValue(key, defaults.value(key));
+
+    setCurrentDirName(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                      QStringLiteral("/OrvixData"));
+    QDir().mkpath(getCurrentDirName());
+
+    setTransformerPrintTemplateFileName(dataDirName + QStringLiteral("/title.html"));
+    copyIfAbsent(builtInDir() + QStringLiteral("title.html"), getTransformerPrintTemplateFileName());
+    setMeasurePrintTemplateFileName(dataDirName + QStringLiteral("/page.html"));
+    copyIfAbsent(builtInDir() + QStringLiteral("page.html"), getMeasurePrintTemplateFileName());
+
+    const QString htmlFiles = dataDirName + QStringLiteral("/html.files/");
+    QDir().mkpath(htmlFiles);
+    const QDir builtInHtml(builtInDir() + QStringLiteral("html.files/"));
+    const QStringList names = builtInHtml.entryList(QDir::Files);
+    for (const QString &name : names)
+        copyIfAbsent(builtInHtml.filePath(name), htmlFiles + name);
+
+    settings->sync();
+    emit defaultSettingsLoaded();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "measurement/measurementsettingsset.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class QSettings;
+class QTabWidget;
+class QTableWidget;
+class QLineEdit;
+class QComboBox;
+
+// The per-user settings: default frequency ranges, work directory, report template files and the
+// device port. Every instance works on the same INI file in the data directory and synchronises
+// before every read and after every write, so instances see each other's changes. The class is
+// also the settings dialog.
+class QTransformerModuleSettings : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit QTransformerModuleSettings(QWidget *parent = nullptr);
+    ~QTransformerModuleSettings() override;
+
+    QList<MeasurementSettingsSet> getMeasurementSettingsSets();
+    int countMeasurementSettingsSets();
+    void writeMeasurementSettingsSets(const QList<MeasurementSettingsSet> &sets);
+
+    QString getCurrentDirName();
+    void setCurrentDirName(const QString &name);
+    QString getTransformerPrintTemplateFileName();
+    void setTransformerPrintTemplateFileName(const QString &name);
+    QString getMeasurePrintTemplateFileName();
+    void setMeasurePrintTemplateFileName(const QString &name);
+
+    // Port named by the user (or the demo); empty means discovery by USB identifiers.
+    QString getDevicePortName();
+    void setDevicePortName(const QString &name);
+
+    QString getDataDirName() const { return dataDirName; }
+
+    // Directory of the built-in defaults inside the resources.
+    static QString builtInDir();
+
+public slots:
+    void loadDefaultSettings();
+
+signals:
+    void defaultSettingsLoaded();
+
+private:
+    // Builds the dialog's pages; defined with the dialog.
+    void buildDialog();
+
+    QSettings *settings = nullptr;
+    QString dataDirName;
+    QTabWidget *tabWidget = nullptr;
+    QWidget *parametersPage = nullptr;
+    QTableWidget *rangesTable = nullptr;
+    QList<MeasurementSettingsSet> editedSettingsSets;
+    QWidget *pathsPage = nullptr;
+    QList<QLineEdit *> pathLineEdits;
+};

@@ -1,0 +1,3 @@
+#include "qtransformermodulesettings.h"
+
+void QTransformerModuleSettings::buildDialog() {}

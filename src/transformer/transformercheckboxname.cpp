@@ -1,0 +1,6 @@
+#include "transformercheckboxname.h"
+
+void registerTransformerCheckBoxNameMetaType()
+{
+    qRegisterMetaType<TransformerCheckBoxName>("QTransformer::TransformerCheckBoxName");
+}
