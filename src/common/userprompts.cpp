@@ -1,0 +1,90 @@
+#include "userprompts.h"
+
+namespace {
+
+UserPrompts *installed = nullptr;
+
+} // namespace
+
+UserPrompts::~UserPrompts() = default;
+
+UserPrompts &UserPrompts::current()
+{
+    static QtUserPrompts defaults;
+    return installed ? *installed : defaults;
+}
+
+UserPrompts *UserPrompts::install(UserPrompts *prompts)
+{
+    UserPrompts *previous = installed;
+    installed = prompts;
+    return previous;
+}
+
+QMessageBox::StandardButton QtUserPrompts::information(QWidget *parent, const QString &title,
+                                                       const QString &text,
+                                                       QMessageBox::StandardButtons buttons,
+                                                       QMessageBox::StandardButton defaultButton)
+{
+    return QMessageBox::information(parent, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton QtUserPrompts::warning(QWidget *parent, const QString &title,
+                                                   const QString &text,
+                                                   QMessageBox::StandardButtons buttons,
+                                                   QMessageBox::StandardButton defaultButton)
+{
+    return QMessageBox::warning(parent, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton QtUserPrompts::critical(QWidget *parent, const QString &title,
+                                                    const QString &text,
+                                                    QMessageBox::StandardButtons buttons,
+                                                    QMessageBox::StandardButton defaultButton)
+{
+    return QMessageBox::critical(parent, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton QtUserPrompts::question(QWidget *parent, const QString &title,
+                                                    const QString &text,
+                                                    QMessageBox::StandardButtons buttons,
+                                                    QMessageBox::StandardButton defaultButton)
+{
+    return QMessageBox::question(parent, title, text, buttons, defaultButton);
+}
+
+void QtUserPrompts::about(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox::about(parent, title, text);
+}
+
+QString QtUserPrompts::openFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                    const QString &filter, QFileDialog::Options options)
+{
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter, nullptr, options);
+}
+
+QString QtUserPrompts::saveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                    const QString &filter, QFileDialog::Options options)
+{
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr, options);
+}
+
+QString QtUserPrompts::existingDirectory(QWidget *parent, const QString &caption,
+                                         const QString &dir, QFileDialog::Options options)
+{
+    return QFileDialog::getExistingDirectory(parent, caption, dir, options);
+}
+
+QString QtUserPrompts::windowModalSaveFileName(QWidget *parent, const QString &caption,
+                                               const QString &suggestedFile, const QString &filter)
+{
+    QFileDialog dialog(parent, caption, QString(), filter);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (!suggestedFile.isEmpty())
+        dialog.selectFile(suggestedFile);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QString>
+
+// Every message box and file chooser of the program goes through the current UserPrompts, so that
+// tests can answer them from a script instead of a person. The default (QtUserPrompts) calls the
+// QMessageBox and QFileDialog functions of the same names with exactly the given arguments.
+//
+// Use it as
+//     UserPrompts::current().warning(this, tr("Attention!"), text, QMessageBox::Ok);
+// and in a test install a fake (tests/scriptedprompts.h) for the test's lifetime.
+class UserPrompts
+{
+public:
+    virtual ~UserPrompts();
+
+    // QMessageBox::information / warning / critical / question.
+    virtual QMessageBox::StandardButton
+    information(QWidget *parent, const QString &title, const QString &text,
+                QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) = 0;
+    virtual QMessageBox::StandardButton
+    warning(QWidget *parent, const QString &title, const QString &text,
+            QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) = 0;
+    virtual QMessageBox::StandardButton
+    critical(QWidget *parent, const QString &title, const QString &text,
+             QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+             QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) = 0;
+    virtual QMessageBox::StandardButton
+    question(QWidget *parent, const QString &title, const QString &text,
+             QMessageBox::StandardButtons buttons = QMessageBox::StandardButtons(QMessageBox::Yes |
+                                                                                 QMessageBox::No),
+             QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) = 0;
+    // QMessageBox::about.
+    virtual void about(QWidget *parent, const QString &title, const QString &text) = 0;
+
+    // QFileDialog::getOpenFileName / getSaveFileName / getExistingDirectory; an empty result
+    // means the user cancelled.
+    virtual QString openFileName(QWidget *parent, const QString &caption,
+                                 const QString &dir = QString(), const QString &filter = QString(),
+                                 QFileDialog::Options options = QFileDialog::Options()) = 0;
+    virtual QString saveFileName(QWidget *parent, const QString &caption,
+                                 const QString &dir = QString(), const QString &filter = QString(),
+                                 QFileDialog::Options options = QFileDialog::Options()) = 0;
+    virtual QString existingDirectory(QWidget *parent, const QString &caption,
+                                      const QString &dir = QString(),
+                                      QFileDialog::Options options = QFileDialog::ShowDirsOnly) = 0;
+    // A QFileDialog object that is window-modal to parent, in save mode, with the given file
+    // preselected; returns the first selected file or empty text on cancel.
+    virtual QString windowModalSaveFileName(QWidget *parent, const QString &caption,
+                                            const QString &suggestedFile,
+                                            const QString &filter) = 0;
+
+    // The prompts in use: the installed ones, or the QtUserPrompts default.
+    static UserPrompts &current();
+    // Installs prompts (not owned; nullptr restores the default) and returns the previous ones
+    // (nullptr when the default was in use).
+    static UserPrompts *install(UserPrompts *prompts);
+};
+
+class QtUserPrompts : public UserPrompts
+{
+public:
+    QMessageBox::StandardButton information(QWidget *parent, const QString &title,
+                                            const QString &text,
+                                            QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton) override;
+    QMessageBox::StandardButton warning(QWidget *parent, const QString &title, const QString &text,
+                                        QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton) override;
+    QMessageBox::StandardButton critical(QWidget *parent, const QString &title, const QString &text,
+                                         QMessageBox::StandardButtons buttons,
+                                         QMessageBox::StandardButton defaultButton) override;
+    QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
+                                         QMessageBox::StandardButtons buttons,
+                                         QMessageBox::StandardButton defaultButton) override;
+    void about(QWidget *parent, const QString &title, const QString &text) override;
+    QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
+                         const QString &filter, QFileDialog::Options options) override;
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                         const QString &filter, QFileDialog::Options options) override;
+    QString existingDirectory(QWidget *parent, const QString &caption, const QString &dir,
+                              QFileDialog::Options options) override;
+    QString windowModalSaveFileName(QWidget *parent, const QString &caption,
+                                    const QString &suggestedFile, const QString &filter) override;
+};

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "common/userprompts.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+
+// A stand-in for the user in front of message boxes and file choosers. While an instance lives it
+// is the program's UserPrompts: every prompt is recorded in `prompts` and answered from the
+// scripted queues.
+//
+//     ScriptedPrompts user;
+//     user.buttons << QMessageBox::Yes;            // next message box answers Yes
+//     user.paths << "/tmp/a.orx";                  // next file chooser returns this path
+//     ... run the code ...
+//     QCOMPARE(user.prompts.size(), 2);
+//     QCOMPARE(user.prompts[0].kind, QString("question"));
+//
+// An empty button queue answers with the box's default button, or Ok when the box offers Ok, or
+// NoButton; an empty path queue answers with empty text, as a cancelled chooser does.
+class ScriptedPrompts : public UserPrompts
+{
+public:
+    struct Prompt
+    {
+        QString kind; // "information", "warning", "critical", "question", "about",
+                      // "openFileName", "saveFileName", "existingDirectory",
+                      // "windowModalSaveFileName"
+        QWidget *parent = nullptr;
+        QString title; // box title or chooser caption
+        QString text;  // box text
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+        QString dir;    // chooser start directory or suggested file
+        QString filter; // chooser filter
+        QFileDialog::Options options;
+        QString answer; // the path returned, for choosers
+        QMessageBox::StandardButton button = QMessageBox::NoButton; // the button returned
+    };
+
+    ScriptedPrompts() { previous = UserPrompts::install(this); }
+    ~ScriptedPrompts() override { UserPrompts::install(previous); }
+    ScriptedPrompts(const ScriptedPrompts &) = delete;
+    ScriptedPrompts &operator=(const ScriptedPrompts &) = delete;
+
+    QQueue<QMessageBox::StandardButton> buttons;
+    QQueue<QString> paths;
+    QList<Prompt> prompts;
+
+    QStringList kinds() const
+    {
+        QStringList list;
+        for (const Prompt &p : prompts)
+            list << p.kind;
+        return list;
+    }
+
+    QMessageBox::StandardButton information(QWidget *parent, const QString &title,
+                                            const QString &text, QMessageBox::StandardButtons b,
+                                            QMessageBox::StandardButton d) override
+    {
+        return box(QStringLiteral("information"), parent, title, text, b, d);
+    }
+    QMessageBox::StandardButton warning(QWidget *parent, const QString &title, const QString &text,
+                                        QMessageBox::StandardButtons b,
+                                        QMessageBox::StandardButton d) override
+    {
+        return box(QStringLiteral("warning"), parent, title, text, b, d);
+    }
+    QMessageBox::StandardButton critical(QWidget *parent, const QString &title, const QString &text,
+                                         QMessageBox::StandardButtons b,
+                                         QMessageBox::StandardButton d) override
+    {
+        return box(QStringLiteral("critical"), parent, title, text, b, d);
+    }
+    QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
+                                         QMessageBox::StandardButtons b,
+                                         QMessageBox::StandardButton d) override
+    {
+        return box(QStringLiteral("question"), parent, title, text, b, d);
+    }
+    void about(QWidget *parent, const QString &title, const QString &text) override
+    {
+        box(QStringLiteral("about"), parent, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+    }
+    QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
+                         const QString &filter, QFileDialog::Options options) override
+    {
+        return chooser(QStringLiteral("openFileName"), parent, caption, dir, filter, options);
+    }
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                         const QString &filter, QFileDialog::Options options) override
+    {
+        return chooser(QStringLiteral("saveFileName"), parent, caption, dir, filter, options);
+    }
+    QString existingDirectory(QWidget *parent, const QString &caption, const QString &dir,
+                              QFileDialog::Options options) override
+    {
+        return chooser(QStringLiteral("existingDirectory"), parent, caption, dir, QString(),
+                       options);
+    }
+    QString windowModalSaveFileName(QWidget *parent, const QString &caption,
+                                    const QString &suggestedFile, const QString &filter) override
+    {
+        return chooser(QStringLiteral("windowModalSaveFileName"), parent, caption, suggestedFile,
+                       filter, QFileDialog::Options());
+    }
+
+private:
+    QMessageBox::StandardButton box(const QString &kind, QWidget *parent, const QString &title,
+                                    const QString &text, QMessageBox::StandardButtons b,
+                                    QMessageBox::StandardButton d)
+    {
+        Prompt p;
+        p.kind = kind;
+        p.parent = parent;
+        p.title = title;
+        p.text = text;
+        p.buttons = b;
+        p.defaultButton = d;
+        if (!buttons.isEmpty())
+            p.button = buttons.dequeue();
+        else if (d != QMessageBox::NoButton)
+            p.button = d;
+        else if (b.testFlag(QMessageBox::Ok))
+            p.button = QMessageBox::Ok;
+        prompts << p;
+        return p.button;
+    }
+
+    QString chooser(const QString &kind, QWidget *parent, const QString &caption,
+                    const QString &dir, const QString &filter, QFileDialog::Options options)
+    {
+        Prompt p;
+        p.kind = kind;
+        p.parent = parent;
+        p.title = caption;
+        p.dir = dir;
+        p.filter = filter;
+        p.options = options;
+        if (!paths.isEmpty())
+            p.answer = paths.dequeue();
+        prompts << p;
+        return p.answer;
+    }
+
+    UserPrompts *previous = nullptr;
+};
