@@ -2,10 +2,680 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>Commands</name>
+    <message>
+        <source>AutoSignalCorrect CRC Error</source>
+        <translation>AutoSignalCorrect ошибка контрольной суммы</translation>
+    </message>
+    <message>
+        <source>Can&apos;t open</source>
+        <translation>Не возможн</translation>
+    </message>
+    <message>
+        <source>Can&apos;t open %1, error code %2</source>
+        <translation>Не возможно открыть %1, код ошибки %2</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Прибор подключен</translation>
+    </message>
+    <message>
+        <source>Error AutoSignalCorrect: invalid number of bytes received</source>
+        <translation>Ошибка AutoSignalCorrect: неверное количество принятых байт</translation>
+    </message>
+    <message>
+        <source>Error GenOutState: invalid number of bytes received</source>
+        <translation>Ошибка GenOutState: неверное количество принятых байт</translation>
+    </message>
+    <message>
+        <source>Error GetAllParams: invalid number of bytes received</source>
+        <translation>Ошибка GetAllParams: неверное количество принятых байт</translation>
+    </message>
+    <message>
+        <source>Error MGetLPointInArea: invalid number of bytes received</source>
+        <translation>Ошибка MGetLPointInArea: неверное количество принятых байт</translation>
+    </message>
+    <message>
+        <source>Error MGetPeriod: invalid number of bytes received</source>
+        <translation>Ошибка MGetPeriod: неверное количество принятых байт</translation>
+    </message>
+    <message>
+        <source>Error: invalid response from device, the status of the generator %1</source>
+        <translation>Ошибка: неверный ответ от прибора, состояние генератора %1</translation>
+    </message>
+    <message>
+        <source>GenOutState CRC Error</source>
+        <translation>GenOutState ошибка контрольной суммы</translation>
+    </message>
+    <message>
+        <source>GetAllParams CRC Error</source>
+        <translation>GetAllParams ошибка контрольной суммы</translation>
+    </message>
+    <message>
+        <source>MGetLPointInArea CRC Error</source>
+        <translation>MGetLPointInArea ошибка контрольной суммы</translation>
+    </message>
+    <message>
+        <source>MGetPeriod CRC Error</source>
+        <translation>MGetPeriod ошибка контрольной суммы</translation>
+    </message>
+    <message>
+        <source>No port name specified</source>
+        <translation>Не выбрано имя порта</translation>
+    </message>
+    <message>
+        <source>Not Connected</source>
+        <translation>Прибор не  подключен</translation>
+    </message>
+    <message>
+        <source>Power Off</source>
+        <translation>Питание отключено</translation>
+    </message>
+    <message>
+        <source>Power Off or Connection Error</source>
+        <translation>Отключено питание или ошибка подключения</translation>
+    </message>
+    <message>
+        <source>Wait read</source>
+        <translation>Закончило</translation>
+    </message>
+    <message>
+        <source>Wait read response timeout %1</source>
+        <translation>Закончилось время ожидания чтения из порта %1</translation>
+    </message>
+    <message>
+        <source>Wait write</source>
+        <translation>Закончилос</translation>
+    </message>
+    <message>
+        <source>Wait write request timeout %1</source>
+        <translation>Закончилось время ожидания записи в порт %1</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
+    <message>
+        <source>&amp;About</source>
+        <translation>&amp;О программе</translation>
+    </message>
+    <message>
+        <source>&amp;Close Compared Object</source>
+        <translation>&amp;Закрыть сравниваемый объект</translation>
+    </message>
+    <message>
+        <source>&amp;Compare Objects</source>
+        <translation>&amp;Сравнить объекты</translation>
+    </message>
+    <message>
+        <source>&amp;Down Measure</source>
+        <translation>Измерение в&amp;низ</translation>
+    </message>
+    <message>
+        <source>&amp;Edit Measure</source>
+        <translation>&amp;Редактировать измерение</translation>
+    </message>
+    <message>
+        <source>&amp;Edit Object Data</source>
+        <translation>&amp;Редактировать данные объекта</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Файл</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Помощь</translation>
+    </message>
+    <message>
+        <source>&amp;Load Measure</source>
+        <translation>&amp;Загрузить измерение</translation>
+    </message>
+    <message>
+        <source>&amp;Measure</source>
+        <translation>&amp;Измерение</translation>
+    </message>
+    <message>
+        <source>&amp;New Measure</source>
+        <translation>&amp;Новое измерение</translation>
+    </message>
+    <message>
+        <source>&amp;New Object</source>
+        <translation>&amp;Новый объект</translation>
+    </message>
+    <message>
+        <source>&amp;Open Object</source>
+        <translation>&amp;Открыть объект</translation>
+    </message>
+    <message>
+        <source>&amp;Print Object Report</source>
+        <translation>&amp;Печать отчета по объекту</translation>
+    </message>
+    <message>
+        <source>&amp;Save Measure</source>
+        <translation>&amp;Сохранить измерение</translation>
+    </message>
+    <message>
+        <source>&amp;Save Object</source>
+        <translation>&amp;Сохранить объект</translation>
+    </message>
+    <message>
+        <source>&amp;Start Measure</source>
+        <translation>&amp;Запустить измерение</translation>
+    </message>
+    <message>
+        <source>&amp;Up Measure</source>
+        <translation>Измерение в&amp;верх</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Вид</translation>
+    </message>
     <message>
         <source>Orvix 1.0.1</source>
         <translation>Орвикс 1.0.1</translation>
+    </message>
+    <message>
+        <source>Orvix data files (*.orxd)</source>
+        <translation>Файл данных Орвикс измерения (*.orxd)</translation>
+    </message>
+    <message>
+        <source>Orvix files (*.orx)</source>
+        <translation>Orvix файлы (*.orx)</translation>
+    </message>
+    <message>
+        <source>Orvix files (*.orx);;Text&apos;s files (*.txt)</source>
+        <translation>Orvix файлы (*.orx);;Текстовые файлы (*.txt)</translation>
+    </message>
+    <message>
+        <source>About &amp;Qt</source>
+        <translation>О &amp;Qt</translation>
+    </message>
+    <message>
+        <source>About Orvix</source>
+        <translation>О программе Орвикс</translation>
+    </message>
+    <message>
+        <source>Attention</source>
+        <translation>Внимание</translation>
+    </message>
+    <message>
+        <source>Attention!</source>
+        <translation>Внимание!</translation>
+    </message>
+    <message>
+        <source>AutoSignalCorrect is not successful</source>
+        <translation>Процедура AutoSignalCorrection не выполнена</translation>
+    </message>
+    <message>
+        <source>AutoSignalCorrection was Sucsessful</source>
+        <translation>Процедура AutoSignalCorrection успешно выполнена</translation>
+    </message>
+    <message>
+        <source>Compare objects</source>
+        <translation>Сравнить объекты</translation>
+    </message>
+    <message>
+        <source>Comparing Object</source>
+        <translation>Сравнениваемый объект</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Прибор подключен</translation>
+    </message>
+    <message>
+        <source>Create a new measure</source>
+        <translation>Создать новое измерение</translation>
+    </message>
+    <message>
+        <source>Create a new object</source>
+        <translation>Создать новый объект</translation>
+    </message>
+    <message>
+        <source>Create new measure</source>
+        <translation>Создать новое измерение</translation>
+    </message>
+    <message>
+        <source>Data error #1 in MGetLPointInArea</source>
+        <translation>Ошибка данных#1 в процедуре MGetLPointInArea</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>Прибор не подключен</translation>
+    </message>
+    <message>
+        <source>Disconnected, Not verified, Gen Off</source>
+        <translation>Прибор не подключен, Соединение не проверено, Генератор отключен</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>В&amp;ыход</translation>
+    </message>
+    <message>
+        <source>Edit measure</source>
+        <translation>Редактировать измерение</translation>
+    </message>
+    <message>
+        <source>Edit measurement: %1</source>
+        <translation>Редактировать измерение: %1</translation>
+    </message>
+    <message>
+        <source>Edit object data</source>
+        <translation>Редактировать данные объекта</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>Error!</source>
+        <translation>Ошибка!</translation>
+    </message>
+    <message>
+        <source>Error: %1.</source>
+        <translation>Ошибка: %1.</translation>
+    </message>
+    <message>
+        <source>Exit the application</source>
+        <translation>Выйти из программы</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Файл</translation>
+    </message>
+    <message>
+        <source>Gen Off</source>
+        <translation>Генератор отключен</translation>
+    </message>
+    <message>
+        <source>Gen On</source>
+        <translation>Генератор включен</translation>
+    </message>
+    <message>
+        <source>Invalid command indexes stack</source>
+        <translation>Неверный стек индексов команд</translation>
+    </message>
+    <message>
+        <source>Load an existing measure</source>
+        <translation>Загрузить существующее измерение</translation>
+    </message>
+    <message>
+        <source>Load measure .orxd file</source>
+        <translation>Загрузить измерение из .orxd файла</translation>
+    </message>
+    <message>
+        <source>Main Object</source>
+        <translation>Главный объект</translation>
+    </message>
+    <message>
+        <source>MainWindow</source>
+        <translation>Главное окно</translation>
+    </message>
+    <message>
+        <source>Measure</source>
+        <translation>Измерение</translation>
+    </message>
+    <message>
+        <source>Measure %1 is not empty! You would like to append data?</source>
+        <translation>Измерение %1 не пустое! Хотите добавить данные?</translation>
+    </message>
+    <message>
+        <source>Measurement failed to start</source>
+        <translation>Ошибка запуска измерения</translation>
+    </message>
+    <message>
+        <source>Measurement points quantity is invalid.</source>
+        <translation>Неверное количество точек измерения.</translation>
+    </message>
+    <message>
+        <source>Move Measure Down</source>
+        <translation>Переместить измерение вниз</translation>
+    </message>
+    <message>
+        <source>Move Measure Up</source>
+        <translation>Переместить измерение вверх</translation>
+    </message>
+    <message>
+        <source>Not verified</source>
+        <translation>Соединение не проверено</translation>
+    </message>
+    <message>
+        <source>Object Data</source>
+        <translation>Данные объекта</translation>
+    </message>
+    <message>
+        <source>Open an existing object</source>
+        <translation>Открыть существующий объект</translation>
+    </message>
+    <message>
+        <source>Open object .orx file to compare</source>
+        <translation>Открыть .orx файл объекта для сравнения</translation>
+    </message>
+    <message>
+        <source>Open object from .orx file</source>
+        <translation>Открыть объект из .orx файла</translation>
+    </message>
+    <message>
+        <source>PDF files (*.pdf)</source>
+        <translation>PDF файлы (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Power off</source>
+        <translation>Питание отключено</translation>
+    </message>
+    <message>
+        <source>Print object report</source>
+        <translation>Печать отчета по объекту</translation>
+    </message>
+    <message>
+        <source>Procedure MGetPeriod is not successful</source>
+        <translation>Процедура MGetPeriod не выполнена</translation>
+    </message>
+    <message>
+        <source>Save &amp;As...</source>
+        <translation>Сохранить &amp;как...</translation>
+    </message>
+    <message>
+        <source>Save Object Report To .pdf file</source>
+        <translation>Сохранить отчет по объекту в PDF файл</translation>
+    </message>
+    <message>
+        <source>Save Object Report To P&amp;df</source>
+        <translation>Сохранить отчет по объекту в P&amp;DF</translation>
+    </message>
+    <message>
+        <source>Save measure to .orxd file</source>
+        <translation>Сохранить .orxd файл измерения</translation>
+    </message>
+    <message>
+        <source>Save object report to PDF</source>
+        <translation>Сохранить отчет по объекту в PDF</translation>
+    </message>
+    <message>
+        <source>Save object to .orx file</source>
+        <translation>Сохранить объект в .orx файл</translation>
+    </message>
+    <message>
+        <source>Save the measure to disk</source>
+        <translation>Сохранить измерение на диск</translation>
+    </message>
+    <message>
+        <source>Save the object to disk</source>
+        <translation>Сохранить объект на диск</translation>
+    </message>
+    <message>
+        <source>Save the object under a new name</source>
+        <translation>Сохранить объект под новым именем</translation>
+    </message>
+    <message>
+        <source>Show the Qt library&apos;s About box</source>
+        <translation>Показать сведения о библиотеке Qt</translation>
+    </message>
+    <message>
+        <source>Show the application&apos;s About box</source>
+        <translation>Показать сведения о программе</translation>
+    </message>
+    <message>
+        <source>Start Measure</source>
+        <translation>Запустить измерение</translation>
+    </message>
+    <message>
+        <source>Sucsess</source>
+        <translation>Успешно</translation>
+    </message>
+    <message>
+        <source>The device needs to be calibrated.</source>
+        <translation>Прибор требует калибровки.</translation>
+    </message>
+    <message>
+        <source>The document has been modified.
+Do you want to save your changes?</source>
+        <translation>Данные объекта были изменены. 
+Вы хотите сохранить изменения?</translation>
+    </message>
+    <message>
+        <source>The measurement will be overwritten.
+Do you want to proceed?</source>
+        <translation>Измерение будет перезаписано.
+Продолжить?</translation>
+    </message>
+    <message>
+        <source>The object being compared is already open.</source>
+        <translation>Сравниваемый объект уже открыт.</translation>
+    </message>
+    <message>
+        <source>The program &lt;b&gt;Orvix&lt;/b&gt; is designed to obtain frequency-amplitude &lt;cr&gt; characteristics of transformers, with the ability to store and display the information. Developed in the environment Qt Creator</source>
+        <translation>Программа &lt;b&gt;Орвикс&lt;/b&gt; предназначена для получения амплитудно-частотных &lt;cr&gt; и фазо-частотных характеристик трансформаторов, реакторов и подобных объектов &lt;cr&gt; с возможностью сохранения и обображения полученной информации.&lt;cr&gt; Разработано в среде Qt Creator</translation>
+    </message>
+    <message>
+        <source>Verified</source>
+        <translation>Соединение проверено</translation>
+    </message>
+    <message>
+        <source>Warning!</source>
+        <translation>Предупреждение!</translation>
+    </message>
+</context>
+<context>
+    <name>QAFRChart</name>
+    <message>
+        <source>Frequency : </source>
+        <translation>Частота : </translation>
+    </message>
+    <message>
+        <source>Hz</source>
+        <translation>Гц</translation>
+    </message>
+    <message>
+        <source>MHz</source>
+        <translation>МГц</translation>
+    </message>
+    <message>
+        <source>Move to bottom left</source>
+        <translation>Переместить влево вниз</translation>
+    </message>
+    <message>
+        <source>Move to bottom right</source>
+        <translation>Переместить вправо вниз</translation>
+    </message>
+    <message>
+        <source>Move to top center</source>
+        <translation>Переместить в центр вверх</translation>
+    </message>
+    <message>
+        <source>Move to top left</source>
+        <translation>Переместить влево вверх</translation>
+    </message>
+    <message>
+        <source>Move to top right</source>
+        <translation>Переместить вправо вверх</translation>
+    </message>
+    <message>
+        <source>dB</source>
+        <translation>дБ</translation>
+    </message>
+    <message>
+        <source>grad</source>
+        <translation>град</translation>
+    </message>
+    <message>
+        <source>kHz</source>
+        <translation>кГц</translation>
+    </message>
+</context>
+<context>
+    <name>QMeasurement</name>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Comments: </source>
+        <translation>Комментарий: </translation>
+    </message>
+    <message>
+        <source>DETC position: </source>
+        <translation>Положение устройства ПБВ: </translation>
+    </message>
+    <message>
+        <source>Generator amplitude: </source>
+        <translation>Амплитуда выходного напряжения генератора: </translation>
+    </message>
+    <message>
+        <source>Generator connected to: </source>
+        <translation>Выход генератора подключен к выводу: </translation>
+    </message>
+    <message>
+        <source>Grounded object terminals: </source>
+        <translation>Заземленные выводы: </translation>
+    </message>
+    <message>
+        <source>Input 2 connected to: </source>
+        <translation>Вход 2 прибора подключен к выводу: </translation>
+    </message>
+    <message>
+        <source>Linked object terminals: </source>
+        <translation>Выводы объекта измерения, соединенные вместе: </translation>
+    </message>
+    <message>
+        <source>Load
+Default</source>
+        <translation>Загрузить значения по умолчанию</translation>
+    </message>
+    <message>
+        <source>Measurement date: </source>
+        <translation>Дата проведения измерения: </translation>
+    </message>
+    <message>
+        <source>Measurement time: </source>
+        <translation>Время окончания измерения: </translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Применить и закрыть</translation>
+    </message>
+    <message>
+        <source>OLTC position: </source>
+        <translation>Положение устройства РПН: </translation>
+    </message>
+    <message>
+        <source>Object filling: </source>
+        <translation>Заполнение жидким диэлектриком: </translation>
+    </message>
+    <message>
+        <source>Object tempereture: </source>
+        <translation>Температура объекта измерений: </translation>
+    </message>
+    <message>
+        <source>Previous OLTC position: </source>
+        <translation>Предшествующее положение устройства РПН: </translation>
+    </message>
+    <message>
+        <source>Unshielded cable length: </source>
+        <translation>Длина неэкранированных соединений: </translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>нет</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>да</translation>
+    </message>
+</context>
+<context>
+    <name>QTransformer</name>
+    <message>
+        <source> Loading</source>
+        <translation> загружается</translation>
+    </message>
+    <message>
+        <source>Orvix</source>
+        <translation>Орвикс</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Невозможно записать файл %1:
+%2.</translation>
+    </message>
+    <message>
+        <source>Edit Object Data</source>
+        <translation>Редактировать данные объекта</translation>
+    </message>
+    <message>
+        <source>Edit measurement: %1</source>
+        <translation>Редактировать измерение: %1</translation>
+    </message>
+    <message>
+        <source>Fill in the transformer information</source>
+        <translation>Заполните информацию об объекте измерения</translation>
+    </message>
+    <message>
+        <source>Measure </source>
+        <translation>Измерение </translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Применить и закрыть</translation>
+    </message>
+    <message>
+        <source>Transformer Data Loading</source>
+        <translation>Данные трансформатора загружаются</translation>
+    </message>
+</context>
+<context>
+    <name>QTransformerModuleSettings</name>
+    <message>
+        <source>Browse...</source>
+        <translation>Выбрать...</translation>
+    </message>
+    <message>
+        <source>HTML files (*.html)</source>
+        <translation>HTML файлы (*.html)</translation>
+    </message>
+    <message>
+        <source>Measurement parameters</source>
+        <translation>Параметры измерения</translation>
+    </message>
+    <message>
+        <source>Page template : </source>
+        <translation>Шаблон основной страницы отчета: </translation>
+    </message>
+    <message>
+        <source>Paths</source>
+        <translation>Пути</translation>
+    </message>
+    <message>
+        <source>Select measure page .html template file</source>
+        <translation>Выберите шаблон .html основной страницы отчета</translation>
+    </message>
+    <message>
+        <source>Select title page .html template file</source>
+        <translation>Выберите шаблон .html титульной страницы отчета</translation>
+    </message>
+    <message>
+        <source>Select work directory</source>
+        <translation>Выберите рабочую папку</translation>
+    </message>
+    <message>
+        <source>Title template : </source>
+        <translation>Шаблон титульной страницы отчета: </translation>
+    </message>
+    <message>
+        <source>Work directory : </source>
+        <translation>Рабочая папка: </translation>
     </message>
 </context>
 </TS>
