@@ -32,12 +32,24 @@ QString isolateHome()
     return root;
 }
 
-QString home() { return homeDir()->path(); }
+QString home()
+{
+    return homeDir()->path();
+}
 
-QString dataDir() { return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation); }
+QString dataDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
 
-QString documentsDir() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
+QString documentsDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
 
-QString fixture(const QString &name) { return QStringLiteral(ORVIX_FIXTURES_DIR "/") + name; }
+QString fixture(const QString &name)
+{
+    return QStringLiteral(ORVIX_FIXTURES_DIR "/") + name;
+}
 
 } // namespace TestEnv

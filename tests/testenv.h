@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/resources.h"
+
 #include <QString>
 
 // Every test program runs against a home of its own: HOME and the XDG directories point into a
@@ -34,6 +36,7 @@ QString fixture(const QString &name);
         QApplication app(argc, argv);                                                              \
         QApplication::setApplicationName(QStringLiteral("Orvix"));                                 \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        orvixInitResources();                                                                      \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \

@@ -16,7 +16,8 @@ private slots:
     void lineLayoutPerLevel();
     void placeholderInMessageKept();
     void appendsToExistingFile();
-    void droppedWhenDirectoryMissing();
+    void missingDirectoryCreated();
+    void droppedWhenFileCannotBeOpened();
 };
 
 void TestLogger::lineLayoutPerLevel_data()
@@ -63,21 +64,34 @@ void TestLogger::appendsToExistingFile()
     const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
     QCOMPARE(lines.size(), 4); // three lines and the empty tail after the last line feed
     QCOMPARE(lines.at(0), QStringLiteral("earlier line"));
-    const QRegularExpression stamp(QStringLiteral(R"(^\[\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d\.\d{3}\] )"));
+    const QRegularExpression stamp(
+        QStringLiteral(R"(^\[\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d\.\d{3}\] )"));
     QVERIFY(stamp.match(lines.at(1)).hasMatch());
     QVERIFY(lines.at(1).endsWith(QStringLiteral("] Debug - first")));
     QVERIFY(lines.at(2).endsWith(QStringLiteral("] Info - second %1")));
     QCOMPARE(lines.at(3), QString());
 }
 
-void TestLogger::droppedWhenDirectoryMissing()
+void TestLogger::missingDirectoryCreated()
 {
-    const QString dir = TestEnv::dataDir();
-    QDir(dir).removeRecursively();
+    QDir(TestEnv::dataDir()).removeRecursively();
+    qInstallMessageHandler(orvixMessageHandler);
+    qInfo("Program started");
+    qInstallMessageHandler(nullptr);
+    QFile file(logFilePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().endsWith("] Info - Program started\n"));
+}
+
+void TestLogger::droppedWhenFileCannotBeOpened()
+{
+    QDir(TestEnv::dataDir()).removeRecursively();
+    QVERIFY(QDir().mkpath(logFilePath())); // a directory where the file should be
     qInstallMessageHandler(orvixMessageHandler);
     qWarning("lost");
     qInstallMessageHandler(nullptr);
-    QVERIFY(!QFile::exists(logFilePath()));
+    QVERIFY(QFileInfo(logFilePath()).isDir());
+    QDir(logFilePath()).removeRecursively();
 }
 
 ORVIX_TEST_MAIN(TestLogger)

@@ -1,10 +1,11 @@
 #include "logger.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QStandardPaths>
-
 #include <cstdlib>
 
 namespace {
@@ -39,8 +40,9 @@ QString logFilePath()
 
 QString formatLogLine(QtMsgType type, const QDateTime &when, const QString &msg)
 {
-    const QString stamp =
-        QLatin1Char('[') + when.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz")) + QLatin1Char(']');
+    const QString stamp = QLatin1Char('[') +
+                          when.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz")) +
+                          QLatin1Char(']');
     // Both placeholders are filled in one pass, so a "%1" inside the message stays as written.
     return patternFor(type).arg(stamp, msg);
 }
@@ -49,8 +51,14 @@ void orvixMessageHandler(QtMsgType type, const QMessageLogContext &, const QStri
 {
     QMutexLocker locker(&logMutex);
     QFile file(logFilePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        return;
+    const auto mode = QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text;
+    if (!file.open(mode)) {
+        // On a first start the data directory does not exist yet; without it the start-up lines
+        // would be lost.
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        if (!file.open(mode))
+            return;
+    }
     const QByteArray line = formatLogLine(type, QDateTime::currentDateTime(), msg).toUtf8() + '\n';
     file.write(line);
     file.flush();

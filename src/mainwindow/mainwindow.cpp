@@ -1,6 +1,8 @@
 #include "mainwindow.h"
 
+#include "common/resources.h"
 #include "measurement/qachdataset.h"
+#include "settings/qtransformermodulesettings.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -18,12 +20,17 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent) : QMainWin
         qDebug("Debug is enabled");
 
     registerQAChDataSetMetaTypes();
+    orvixInitResources();
 
     translator = new QTranslator(this);
     if (translator->load(QStringLiteral(":/Orvix_ru.qm")))
         QCoreApplication::installTranslator(translator);
 
     setWindowTitle(tr("Orvix 1.0.1"));
+
+    // The first settings instance on a new machine creates the INI file, the work directory and
+    // the template copies.
+    settingsDialog = new QTransformerModuleSettings(this);
 }
 
 MainWindow::~MainWindow() = default;

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QTranslator;
+class QTransformerModuleSettings;
 
 class MainWindow : public QMainWindow
 {
@@ -18,4 +19,5 @@ public:
 private:
     bool debug = false;
     QTranslator *translator = nullptr;
+    QTransformerModuleSettings *settingsDialog = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "qtransformermodulesettings.h"
 
+#include "common/resources.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -47,6 +49,7 @@ void copyIfAbsent(const QString &from, const QString &to)
 
 QString QTransformerModuleSettings::builtInDir()
 {
+    orvixInitResources();
     return QStringLiteral(":/DefaultTransformerSettings/QTransformer/");
 }
 
@@ -75,7 +78,8 @@ QList<MeasurementSettingsSet> QTransformerModuleSettings::getMeasurementSettings
     for (int i = 0; i < n; ++i) {
         settings->setArrayIndex(i);
         MeasurementSettingsSet set;
-        set.countPointsPerDecade = toPointsPerDecade(settings->value(QLatin1String(keyCount)).toString());
+        set.countPointsPerDecade =
+            toPointsPerDecade(settings->value(QLatin1String(keyCount)).toString());
         set.startFrequency = toNumber(settings->value(QLatin1String(keyStart)));
         set.stopFrequency = toNumber(settings->value(QLatin1String(keyStop)));
         set.measurementTime = toNumber(settings->value(QLatin1String(keyTime)));
@@ -96,7 +100,8 @@ int QTransformerModuleSettings::countMeasurementSettingsSets()
     return n;
 }
 
-void QTransformerModuleSettings::writeMeasurementSettingsSets(const QList<MeasurementSettingsSet> &sets)
+void QTransformerModuleSettings::writeMeasurementSettingsSets(
+    const QList<MeasurementSettingsSet> &sets)
 {
     settings->beginGroup(QLatin1String(rangesGroup));
     settings->beginWriteArray(QLatin1String(rangesArray));
@@ -179,7 +184,8 @@ void QTransformerModuleSettings::loadDefaultSettings()
     QDir().mkpath(getCurrentDirName());
 
     setTransformerPrintTemplateFileName(dataDirName + QStringLiteral("/title.html"));
-    copyIfAbsent(builtInDir() + QStringLiteral("title.html"), getTransformerPrintTemplateFileName());
+    copyIfAbsent(builtInDir() + QStringLiteral("title.html"),
+                 getTransformerPrintTemplateFileName());
     setMeasurePrintTemplateFileName(dataDirName + QStringLiteral("/page.html"));
     copyIfAbsent(builtInDir() + QStringLiteral("page.html"), getMeasurePrintTemplateFileName());
 
