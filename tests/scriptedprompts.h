@@ -26,7 +26,7 @@ public:
     {
         QString kind; // "information", "warning", "critical", "question", "about",
                       // "openFileName", "saveFileName", "existingDirectory",
-                      // "windowModalSaveFileName"
+                      // "windowModalSaveFileName", "printDialog"
         QWidget *parent = nullptr;
         QString title; // box title or chooser caption
         QString text;  // box text
@@ -46,6 +46,7 @@ public:
 
     QQueue<QMessageBox::StandardButton> buttons;
     QQueue<QString> paths;
+    bool printAccepted = false; // the answer to print dialogs
     QList<Prompt> prompts;
 
     QStringList kinds() const
@@ -105,6 +106,14 @@ public:
     {
         return chooser(QStringLiteral("windowModalSaveFileName"), parent, caption, suggestedFile,
                        filter, QFileDialog::Options());
+    }
+    bool printDialog(QPrinter *) override
+    {
+        Prompt p;
+        p.kind = QStringLiteral("printDialog");
+        p.button = printAccepted ? QMessageBox::Ok : QMessageBox::Cancel;
+        prompts << p;
+        return printAccepted;
     }
 
 private:

@@ -1,5 +1,8 @@
 #include "userprompts.h"
 
+#include <QPrintDialog>
+#include <QPrinter>
+
 namespace {
 
 UserPrompts *installed = nullptr;
@@ -87,4 +90,10 @@ QString QtUserPrompts::windowModalSaveFileName(QWidget *parent, const QString &c
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     return dialog.selectedFiles().value(0);
+}
+
+bool QtUserPrompts::printDialog(QPrinter *printer)
+{
+    QPrintDialog dialog(printer);
+    return dialog.exec() == QDialog::Accepted;
 }

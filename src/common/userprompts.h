@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QString>
 
+class QPrinter;
+
 // Every message box and file chooser of the program goes through the current UserPrompts, so that
 // tests can answer them from a script instead of a person. The default (QtUserPrompts) calls the
 // QMessageBox and QFileDialog functions of the same names with exactly the given arguments.
@@ -54,6 +56,9 @@ public:
                                             const QString &suggestedFile,
                                             const QString &filter) = 0;
 
+    // The standard print dialog for printer, without a parent window; true when accepted.
+    virtual bool printDialog(QPrinter *printer) = 0;
+
     // The prompts in use: the installed ones, or the QtUserPrompts default.
     static UserPrompts &current();
     // Installs prompts (not owned; nullptr restores the default) and returns the previous ones
@@ -86,4 +91,5 @@ public:
                               QFileDialog::Options options) override;
     QString windowModalSaveFileName(QWidget *parent, const QString &caption,
                                     const QString &suggestedFile, const QString &filter) override;
+    bool printDialog(QPrinter *printer) override;
 };

@@ -1,0 +1,188 @@
+#include "reportbuilder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <algorithm>
+#include <qcustomplot.h>
+
+namespace ReportBuilder {
+
+QString pageBreak()
+{
+    return QStringLiteral("<p style=\"page-break-after:always\"></p>");
+}
+
+QString escapeValue(const QString &value)
+{
+    QString escaped = value.toHtmlEscaped();
+    escaped.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
+    escaped.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    return escaped;
+}
+
+QString fillPlaceholders(const QString &html, const QHash<QString, QString> &values)
+{
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]+"));
+    QString result;
+    result.reserve(html.size() * 2);
+    qsizetype last = 0;
+    auto it = word.globalMatch(html);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const auto found = values.constFind(match.captured());
+        if (found == values.constEnd())
+            continue;
+        result += QStringView(html).mid(last, match.capturedStart() - last);
+        result += found.value();
+        last = match.capturedEnd();
+    }
+    result += QStringView(html).mid(last);
+    return result;
+}
+
+QString assemble(const QString &title, const QStringList &pages)
+{
+    QString html = title;
+    for (int i = 0; i < pages.size(); ++i) {
+        html += pages.at(i);
+        if (i + 1 < pages.size())
+            html += pageBreak();
+    }
+    return html;
+}
+
+QString readTemplate(const QString &configuredFile, const QString &builtInFile)
+{
+    for (const QString &name : {configuredFile, builtInFile}) {
+        if (name.isEmpty())
+            continue;
+        QFile file(name);
+        if (file.open(QIODevice::ReadOnly))
+            return QString::fromUtf8(file.readAll());
+    }
+    return QString();
+}
+
+AxisRange valueRange(double lowest, double highest, double floor)
+{
+    double lo = std::min(-floor, lowest);
+    double hi = std::max(floor, highest);
+    hi = hi + 0.03 * (hi - lo);
+    lo = lo - 0.03 * (hi - lo);
+    return {lo, hi};
+}
+
+AxisRange frequencyRange(double lowest, double highest)
+{
+    if (lowest < highest)
+        return {lowest, highest};
+    return {lowest * 0.9, lowest * 1.1};
+}
+
+bool renderChartPng(const QList<QAChDataSet> &points, const QString &fileName, QWidget *host)
+{
+    auto *layout = new QVBoxLayout;
+    auto *plot = new QCustomPlot;
+    layout->addWidget(plot);
+    host->setLayout(layout);
+
+    const QSharedPointer<QCPAxisTickerLog> logTicker(new QCPAxisTickerLog);
+    for (QCPAxis *axis : {plot->xAxis, plot->xAxis2}) {
+        axis->setScaleType(QCPAxis::stLogarithmic);
+        axis->setTicker(logTicker);
+        axis->grid()->setSubGridVisible(true);
+        axis->setNumberFormat(QStringLiteral("eb"));
+        axis->setNumberPrecision(0);
+    }
+    plot->xAxis->setLabel(QStringLiteral("Частота, Гц"));
+    plot->yAxis->setLabel(QStringLiteral("Амплитуда, dB"));
+    plot->yAxis2->setLabel(QStringLiteral("Фаза, Град"));
+    plot->xAxis2->setVisible(true);
+    plot->yAxis2->setVisible(true);
+    plot->yAxis->setLabelColor(Qt::blue);
+    plot->yAxis->setTickLabelColor(Qt::blue);
+    plot->yAxis2->setLabelColor(Qt::red);
+    plot->yAxis2->setTickLabelColor(Qt::red);
+
+    QCPGraph *amplitude = plot->addGraph(plot->xAxis, plot->yAxis);
+    amplitude->setPen(QPen(Qt::blue));
+    QCPGraph *phase = plot->addGraph(plot->xAxis, plot->yAxis2);
+    phase->setPen(QPen(Qt::red));
+
+    if (!points.isEmpty()) {
+        QVector<double> f, a, p;
+        f.reserve(points.size());
+        a.reserve(points.size());
+        p.reserve(points.size());
+        for (const QAChDataSet &point : points) {
+            f.append(point.frequency);
+            a.append(point.amplitude);
+            p.append(point.phase);
+        }
+        amplitude->setData(f, a);
+        phase->setData(f, p);
+        const auto [fLo, fHi] = std::minmax_element(f.cbegin(), f.cend());
+        const auto [aLo, aHi] = std::minmax_element(a.cbegin(), a.cend());
+        const auto [pLo, pHi] = std::minmax_element(p.cbegin(), p.cend());
+        const AxisRange fr = frequencyRange(*fLo, *fHi);
+        plot->xAxis->setRange(fr.lower, fr.upper);
+        plot->xAxis2->setRange(fr.lower, fr.upper);
+        const AxisRange ar = valueRange(*aLo, *aHi, 2.0);
+        plot->yAxis->setRange(ar.lower, ar.upper);
+        const AxisRange pr = valueRange(*pLo, *pHi, 5.0);
+        plot->yAxis2->setRange(pr.lower, pr.upper);
+        plot->replot();
+        QFile::remove(fileName);
+        plot->savePng(fileName, 650, 400, 2.0, 100, 300);
+    }
+
+    delete plot;
+    delete layout;
+    return QFile::exists(fileName);
+}
+
+QString temporaryImageName(const QString &workDir, int index)
+{
+    return workDir + QStringLiteral("/~tmpImage") + QString::number(index) + QStringLiteral(".png");
+}
+
+void removeTemporaryImages(const QString &workDir)
+{
+    const QDir dir(workDir);
+    const QStringList names = dir.entryList({QStringLiteral("~tmpImage*")}, QDir::Files);
+    for (const QString &name : names)
+        QFile::remove(dir.filePath(name));
+}
+
+bool writePdf(QTextDocument &document, const QString &fileName, QString *errorText)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (errorText)
+            *errorText = file.errorString();
+        return false;
+    }
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(1200);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(15, 10, 10, 10), QPageLayout::Millimeter);
+        document.print(&writer);
+    }
+    if (!file.commit()) {
+        if (errorText)
+            *errorText = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace ReportBuilder

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "measurement/qachdataset.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QTextDocument;
+class QWidget;
+
+// The pieces of the object report that need no object: filling templates, assembling the
+// document, drawing a measurement's chart image and writing the PDF.
+namespace ReportBuilder {
+
+// Paragraph that ends a printed page; every measurement page starts with one and one stands
+// between consecutive pages.
+QString pageBreak();
+
+// A field value as it may enter the HTML document: markup characters escaped, line breaks as <br>.
+QString escapeValue(const QString &value);
+
+// Replaces every placeholder word of the template by its value in one pass over the template, so
+// text that a value brings in is never taken for a placeholder. Values must already be escaped.
+QString fillPlaceholders(const QString &html, const QHash<QString, QString> &values);
+
+// Title page followed by the measurement pages, with a page break between consecutive pages.
+QString assemble(const QString &title, const QStringList &pages);
+
+// The text of the configured template when it can be read, the built-in one otherwise.
+QString readTemplate(const QString &configuredFile, const QString &builtInFile);
+
+struct AxisRange
+{
+    double lower = 0.0;
+    double upper = 0.0;
+};
+
+// Value axis of the report chart: at least -floor..floor, widened by 3 % at each end.
+AxisRange valueRange(double lowest, double highest, double floor);
+
+// Frequency axis: lowest to highest, or +-10 % around a single frequency.
+AxisRange frequencyRange(double lowest, double highest);
+
+// Renders the amplitude (blue, left axis) and phase (red, right axis) curves of the points to a
+// PNG of 650 x 400 at scale 2. The chart lives in a layout on host for the time of the drawing.
+// Returns false when the file was not written.
+bool renderChartPng(const QList<QAChDataSet> &points, const QString &fileName, QWidget *host);
+
+// Name of the temporary chart image of the measurement at position index.
+QString temporaryImageName(const QString &workDir, int index);
+
+// Deletes the temporary chart images from the work directory.
+void removeTemporaryImages(const QString &workDir);
+
+// Writes the document as PDF with the report's margins; the file is replaced only once the new
+// one is complete. Returns false, with the reason in errorText, when it could not be written.
+bool writePdf(QTextDocument &document, const QString &fileName, QString *errorText = nullptr);
+
+} // namespace ReportBuilder
