@@ -1,0 +1,186 @@
+#pragma once
+
+#include "measurement/measurementsettingsset.h"
+#include "measurement/qachdataset.h"
+
+#include <QDate>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTime>
+
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTabWidget;
+class QTableWidget;
+class QTransformerModuleSettings;
+class QWidget;
+
+// One measurement: its descriptive data, its frequency ranges in sweep order and its measured
+// points, plus the modal editor dialog in which the user changes them. Index-taking accessors never
+// fail loudly: a bad index gives a neutral value and, with the debug flag, a debug line; the point
+// accessors also emit error().
+class QMeasurement : public QObject
+{
+    Q_OBJECT
+
+public:
+    // fromFile false: a new measurement that starts with the stored default ranges; true: an
+    // empty measurement that a file reader fills.
+    QMeasurement(bool debug, const QString &measureID, const int &index, const bool &fromFile,
+                 QObject *parent = nullptr);
+    ~QMeasurement() override;
+
+    // Number of points of a range: the decade span times the points per decade, 10 when that lies
+    // strictly between 0 and 1, otherwise rounded half away from zero. 0 means the range cannot be
+    // measured: the product is not positive, or it does not fit the device's 16-bit count.
+    static quint16 pointCount(const MeasurementSettingsSet &set);
+
+    // Opens the editor modally with the given window title; returns the dialog result.
+    int edit(const QString &title);
+
+    int count() const;
+    bool isEmpty() const;
+    QList<QAChDataSet> getAChData() const;
+    QAChDataSet getAChDataSet(int i);
+    double getFrequency(int i);
+    double getAmplitude(int i);
+    double getPhase(int i);
+    QList<double> getFrequencies() const;
+    QList<double> getAmplitudes() const;
+    QList<double> getPhases() const;
+    void addAChDataSet(const double &frequency, const double &amplitude, const double &phase);
+    void appendAChDataSet(const QList<QAChDataSet> &points);
+    void sortAChData();
+    void clearAChData();
+
+    int countRanges() const;
+    MeasurementSettingsSet getMeasurementSettingsSet(int i) const;
+    quint16 getCountPointsPerDecade(int i) const;
+    double getStartFrequency(int i) const;
+    double getStopFrequency(int i) const;
+    double getMeasurementTime(int i) const;
+    void addMeasurementSettingsSet(const double &startFrequency, const double &stopFrequency,
+                                   const ushort &countPointsPerDecade,
+                                   const double &measurementTime);
+
+    QString getMeasureName() const;
+    QString getMeasureID() const;
+    void setMeasureID(const QString &name);
+    QString getDateMeasureString() const;
+    void setDateMeasure(const QDate &date);
+    void setDateMeasureString(const QString &text);
+    QString getTimeMeasureString() const;
+    void setTimeMeasure(const QTime &time);
+    void setTimeMeasureString(const QString &text);
+    double getGeneratorAmplitude() const;
+    QString getGeneratorAmplitudeString(char format = 'f', int precision = 2) const;
+    void setGeneratorAmplitudeString(const QString &text);
+    QString getInputTerminalName() const;
+    void setInputTerminalName(const QString &name);
+    QString getOutputTerminalName() const;
+    void setOutputTerminalName(const QString &name);
+    QString getLinkedTerminalNames() const;
+    void setLinkedTerminalNames(const QString &names);
+    QString getGroundedTerminalNames() const;
+    void setGroundedTerminalNames(const QString &names);
+    QString getPositionOLTC() const;
+    void setPositionOLTC(const QString &position);
+    QString getPreviousPositionOLTC() const;
+    void setPreviousPositionOLTC(const QString &position);
+    QString getPositionDETC() const;
+    void setPositionDETC(const QString &position);
+    QString getTransformerTemperatureString() const;
+    void setTransformerTemperatureString(const QString &text);
+    QString getFillingString() const;
+    void setFillingString(const QString &text);
+    QString getMeasureComments() const;
+    void setMeasureComments(const QString &comments);
+    QString getUnshieldedCableLengthString() const;
+    void setUnshieldedCableLengthString(const QString &text);
+    int getIndex() const;
+
+signals:
+    void error(QString s);
+    void countChanged();
+    void itemAdded();
+    void itemRemoved();
+    void measureNameChanged(QString name, int index);
+    void measureIDChanged(QString name);
+    void dateMeasureChanged(QDate date);
+    void timeMeasureChanged(QTime time);
+    void inputTerminalNameChanged(QString name);
+    void outputTerminalNameChanged(QString name);
+    void positionOLTCChanged(QString name);
+    void isChanged();
+
+private slots:
+    void applied();
+    void canceled();
+    void loadDefault();
+    void drawTable();
+    void setMeasureName();
+    void setMeasureNameLabel(QString name, int index);
+    void on_DoubleSpinBox_Editing_Finished();
+    void on_SpinBox_Value_Changed(int value);
+    void on_PushButtonInsert_clicked(bool);
+    void on_PushButtonDelete_clicked(bool);
+
+private:
+    // The whole editor is built here and nowhere else, so that it can be built on first use.
+    void buildEditor();
+    void logIndexError(const char *operation, int i) const;
+    bool isPointIndexValid(int i) const { return i >= 0 && i < vAchData.size(); }
+    bool isRangeIndexValid(int i) const { return i >= 0 && i < measurementSettingsSets.size(); }
+
+    bool debug;
+    int labelWidth = 380;
+    QTransformerModuleSettings *moduleSettings = nullptr;
+    QList<MeasurementSettingsSet> measurementSettingsSets;
+    QList<MeasurementSettingsSet> editedSettingsSets;
+
+    QDialog *dialog = nullptr;
+    QTabWidget *tabWidget = nullptr;
+    QWidget *dataPage = nullptr;
+    QWidget *parametersPage = nullptr;
+    QTableWidget *rangesTable = nullptr;
+    QLabel *nameLabel = nullptr;
+    QLabel *dateLabel = nullptr;
+    QLabel *timeLabel = nullptr;
+    QDoubleSpinBox *generatorAmplitudeSpinBox = nullptr;
+    QComboBox *generatorComboBox = nullptr;
+    QComboBox *input2ComboBox = nullptr;
+    QLineEdit *linkedTerminalsLineEdit = nullptr;
+    QLineEdit *groundedTerminalsLineEdit = nullptr;
+    QLineEdit *positionOLTCLineEdit = nullptr;
+    QLineEdit *previousPositionOLTCLineEdit = nullptr;
+    QLineEdit *positionDETCLineEdit = nullptr;
+    QDoubleSpinBox *temperatureSpinBox = nullptr;
+    QCheckBox *fillingCheckBox = nullptr;
+    QPlainTextEdit *commentsTextEdit = nullptr;
+    QDoubleSpinBox *cableLengthSpinBox = nullptr;
+
+    int index;
+    QString measureName;
+    QString measureID;
+    QDate dateMeasure;
+    QTime timeMeasure;
+    double generatorAmplitude = 5.0;
+    QString inputTerminalName = QStringLiteral("A");
+    QString outputTerminalName = QStringLiteral("A");
+    QString linkedTerminalNames;
+    QString groundedTerminalNames;
+    QString positionOLTC;
+    QString previousPositionOLTC;
+    QString positionDETC;
+    double transformerTemperature = 0.0;
+    bool filling = false;
+    QString measureComments;
+    double unshieldedCableLength = 0.0;
+    QList<QAChDataSet> vAchData;
+};
