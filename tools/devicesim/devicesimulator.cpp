@@ -1,0 +1,646 @@
+#include "devicesimulator.h"
+
+#include "deviceprotocol.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A request whose bytes stop coming for this long is incomplete for good and is dropped, so a
+// torn frame cannot swallow the next request.
+const auto interByteTimeout = std::chrono::milliseconds(50);
+// The firmware refuses to stream more than this many points in one answer.
+const quint32 maxPoints = 1000000;
+// Time the automatic signal correction takes at speed factor 1.
+const double correctionSeconds = 0.5;
+
+template <typename T> T readValue(const QByteArray &bytes, int offset)
+{
+    T value{};
+    if (offset + int(sizeof(T)) <= bytes.size())
+        std::memcpy(&value, bytes.constData() + offset, sizeof(T));
+    return value;
+}
+
+template <typename T> void appendValue(QByteArray *bytes, T value)
+{
+    bytes->append(reinterpret_cast<const char *>(&value), sizeof(T));
+}
+
+double secondsSince(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+} // namespace
+
+DeviceSimulator::Options DeviceSimulator::fastOptions()
+{
+    Options o;
+    o.lineRate = 0.0;
+    o.speedFactor = 0.0;
+    return o;
+}
+
+DeviceSimulator::DeviceSimulator() : DeviceSimulator(Options()) {}
+
+DeviceSimulator::DeviceSimulator(const Options &opts) : options(opts), model(opts.model) {}
+
+DeviceSimulator::~DeviceSimulator()
+{
+    stop();
+}
+
+bool DeviceSimulator::start(QString *error)
+{
+    QString reason;
+    if (running) {
+        reason = QStringLiteral("the simulator is already running");
+    } else if (!options.linkPath.isEmpty()) {
+        struct stat st;
+        const QByteArray link = QFile::encodeName(options.linkPath);
+        if (::lstat(link.constData(), &st) == 0 && !S_ISLNK(st.st_mode))
+            reason = QStringLiteral("%1 exists and is not a symbolic link").arg(options.linkPath);
+    }
+    if (reason.isEmpty() && ::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        reason = QStringLiteral("pipe: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    if (reason.isEmpty() && !openPty(&reason)) {
+        ::close(wakePipe[0]);
+        ::close(wakePipe[1]);
+        wakePipe[0] = wakePipe[1] = -1;
+    }
+    if (!reason.isEmpty()) {
+        if (error)
+            *error = reason;
+        return false;
+    }
+    updateLink();
+    stopping = false;
+    running = true;
+    worker = std::thread(&DeviceSimulator::serve, this);
+    return true;
+}
+
+void DeviceSimulator::stop()
+{
+    if (!running)
+        return;
+    stopping = true;
+    const char byte = 1;
+    while (::write(wakePipe[1], &byte, 1) < 0 && errno == EINTR) {
+    }
+    worker.join();
+    closePty();
+    removeLink();
+    ::close(wakePipe[0]);
+    ::close(wakePipe[1]);
+    wakePipe[0] = wakePipe[1] = -1;
+    running = false;
+}
+
+bool DeviceSimulator::isRunning() const
+{
+    return running;
+}
+
+QString DeviceSimulator::slavePath() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return currentSlave;
+}
+
+QString DeviceSimulator::linkPath() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return options.linkPath;
+}
+
+QString DeviceSimulator::portName() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return options.linkPath.isEmpty() ? currentSlave : options.linkPath;
+}
+
+void DeviceSimulator::addFault(const DeviceFault &fault)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    options.faults.append(fault);
+}
+
+void DeviceSimulator::clearFaults()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    options.faults.clear();
+}
+
+void DeviceSimulator::setPacing(double lineRate, double speedFactor)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    options.lineRate = std::max(0.0, lineRate);
+    options.speedFactor = std::max(0.0, speedFactor);
+}
+
+void DeviceSimulator::setModel(WindingModel::Kind kind)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    options.model = kind;
+    model = WindingModel(kind);
+}
+
+DeviceSimulator::State DeviceSimulator::state() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return deviceState;
+}
+
+int DeviceSimulator::requestCount(uint8_t code) const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto it = requests.find(code);
+    return it == requests.end() ? 0 : it->second;
+}
+
+int DeviceSimulator::rejectedCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return rejected;
+}
+
+bool DeviceSimulator::openPty(QString *error)
+{
+    int master = -1;
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        *error = QStringLiteral("openpty: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    termios tio;
+    ::tcgetattr(slave, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(slave, TCSANOW, &tio);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+    char name[128] = {};
+    if (::ptsname_r(master, name, sizeof(name)) != 0) {
+        *error = QStringLiteral("ptsname: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        ::close(master);
+        ::close(slave);
+        return false;
+    }
+    masterFd = master;
+    slaveFd = slave;
+    std::lock_guard<std::mutex> lock(mutex);
+    currentSlave = QString::fromLocal8Bit(name);
+    return true;
+}
+
+void DeviceSimulator::closePty()
+{
+    if (masterFd >= 0)
+        ::close(masterFd);
+    if (slaveFd >= 0)
+        ::close(slaveFd);
+    masterFd = slaveFd = -1;
+    input.clear();
+}
+
+void DeviceSimulator::updateLink()
+{
+    QString link;
+    QString slave;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        link = options.linkPath;
+        slave = currentSlave;
+    }
+    if (link.isEmpty())
+        return;
+    // Replace the link in one step so a client never finds it missing.
+    const QByteArray target = QFile::encodeName(slave);
+    const QByteArray path = QFile::encodeName(link);
+    const QByteArray temporary = path + ".new" + QByteArray::number(qint64(::getpid()));
+    ::unlink(temporary.constData());
+    if (::symlink(target.constData(), temporary.constData()) == 0)
+        ::rename(temporary.constData(), path.constData());
+}
+
+void DeviceSimulator::removeLink()
+{
+    QString link;
+    QString slave;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        link = options.linkPath;
+        slave = currentSlave;
+    }
+    if (link.isEmpty())
+        return;
+    const QByteArray path = QFile::encodeName(link);
+    char target[256] = {};
+    const ssize_t n = ::readlink(path.constData(), target, sizeof(target) - 1);
+    // Only our own link goes: another simulator may have taken the name over since.
+    if (n > 0 && QFile::decodeName(QByteArray(target, int(n))) == slave)
+        ::unlink(path.constData());
+}
+
+bool DeviceSimulator::sleepFor(double seconds)
+{
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(seconds));
+    while (!stopping) {
+        const double left = secondsSince(Clock::now(), deadline);
+        if (left <= 0.0)
+            return true;
+        pollfd fd = {wakePipe[0], POLLIN, 0};
+        ::poll(&fd, 1, int(std::ceil(std::min(left, 0.2) * 1000.0)));
+    }
+    return false;
+}
+
+void DeviceSimulator::serve()
+{
+    while (!stopping) {
+        if (masterFd < 0) {
+            const auto now = Clock::now();
+            if (!reopenPending) {
+                sleepFor(0.2);
+                continue;
+            }
+            if (now < reopenAt) {
+                sleepFor(std::min(0.2, secondsSince(now, reopenAt)));
+                continue;
+            }
+            QString error;
+            if (openPty(&error)) {
+                reopenPending = false;
+                updateLink();
+            } else {
+                reopenAt = now + std::chrono::milliseconds(500);
+            }
+            continue;
+        }
+        pollfd fds[2] = {{masterFd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+        const int r = ::poll(fds, 2, input.isEmpty() ? 200 : 20);
+        if (stopping)
+            break;
+        if (r < 0) {
+            if (errno != EINTR)
+                sleepFor(0.05);
+            continue;
+        }
+        if (fds[0].revents & POLLIN) {
+            char buffer[4096];
+            ssize_t n;
+            while ((n = ::read(masterFd, buffer, sizeof(buffer))) > 0)
+                input.append(buffer, int(n));
+            lastInput = Clock::now();
+            processInput();
+        } else if (fds[0].revents & (POLLHUP | POLLERR)) {
+            sleepFor(0.05);
+        } else if (!input.isEmpty() && Clock::now() - lastInput > interByteTimeout) {
+            input.clear();
+        }
+    }
+}
+
+void DeviceSimulator::processInput()
+{
+    while (masterFd >= 0 && !stopping) {
+        const int header = input.indexOf(char(DeviceProtocol::frameHeader));
+        if (header < 0) {
+            input.clear();
+            return;
+        }
+        input.remove(0, header);
+        if (input.size() < 2)
+            return;
+        const uint8_t code = uint8_t(input.at(1));
+        const int length = DeviceProtocol::payloadLength(code);
+        if (length < 0) {
+            input.remove(0, 1);
+            continue;
+        }
+        if (input.size() < length + 3)
+            return;
+        if (DeviceProtocol::checkSum(input.constData(), length + 2) !=
+            uint8_t(input.at(length + 2))) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                ++rejected;
+            }
+            input.remove(0, 1);
+            continue;
+        }
+        const QByteArray frame = input.left(length + 3);
+        input.remove(0, length + 3);
+        handle(frame);
+    }
+}
+
+QList<DeviceFault> DeviceSimulator::faultsFor(uint8_t code)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    ++requests[code];
+    QList<DeviceFault> active;
+    for (DeviceFault &f : options.faults) {
+        if (!f.watches(code) || f.times == 0)
+            continue;
+        if (f.skip > 0) {
+            --f.skip;
+            continue;
+        }
+        if (f.times > 0)
+            --f.times;
+        active.append(f);
+    }
+    return active;
+}
+
+void DeviceSimulator::handle(const QByteArray &frame)
+{
+    const uint8_t code = uint8_t(frame.at(1));
+    const QByteArray payload = frame.mid(2, frame.size() - 3);
+    const uint8_t echo = uint8_t(frame.back());
+    const QList<DeviceFault> faults = faultsFor(code);
+    auto fault = [&faults](DeviceFault::Kind kind) -> const DeviceFault * {
+        for (const DeviceFault &f : faults) {
+            if (f.kind == kind)
+                return &f;
+        }
+        return nullptr;
+    };
+
+    if (fault(DeviceFault::Kind::Silence))
+        return;
+    if (const DeviceFault *f = fault(DeviceFault::Kind::HangUp)) {
+        closePty();
+        reopenPending = f->value >= 0;
+        reopenAt = Clock::now() + std::chrono::milliseconds(std::max(0, f->value));
+        return;
+    }
+
+    int echoIndex = -1;
+    double delay = 0.0;
+    QList<Chunk> chunks;
+    QByteArray answer;
+    if (code == DeviceProtocol::MGetLPointInArea)
+        answer = pointsAnswer(payload, echo, &chunks);
+    else
+        answer = answerFor(code, payload, echo, &echoIndex, &delay);
+
+    if (code == DeviceProtocol::Identify && fault(DeviceFault::Kind::WrongIdentity))
+        answer[2] = char(0x02);
+    if (code == DeviceProtocol::SetGenAmp && fault(DeviceFault::Kind::AmpOffByOne)) {
+        const uint16_t reported = uint16_t(readValue<uint16_t>(answer, 1) - 1);
+        std::memcpy(answer.data() + 1, &reported, sizeof(reported));
+        answer[3] = char(DeviceProtocol::checkSum(answer.mid(1, 2)));
+    }
+    if (fault(DeviceFault::Kind::WrongEcho)) {
+        if (code == DeviceProtocol::MGetLPointInArea)
+            chunks.back().bytes[0] = char(echo ^ 0xFF);
+        else if (echoIndex >= 0)
+            answer[echoIndex] = char(echo ^ 0xFF);
+    }
+    if (code != DeviceProtocol::MGetLPointInArea)
+        chunks.append({answer, delay});
+
+    if (const DeviceFault *f = fault(DeviceFault::Kind::StopAfter)) {
+        if (code == DeviceProtocol::MGetLPointInArea && f->value < chunks.size() - 1)
+            chunks = chunks.mid(0, std::max(0, f->value));
+    }
+    if (const DeviceFault *f = fault(DeviceFault::Kind::WrongLength)) {
+        if (f->value > 0) {
+            chunks.append({randomBytes(f->value), 0.0});
+        } else {
+            int cut = -f->value;
+            while (cut > 0 && !chunks.isEmpty()) {
+                QByteArray &last = chunks.back().bytes;
+                const int n = std::min<int>(cut, last.size());
+                last.chop(n);
+                cut -= n;
+                if (last.isEmpty())
+                    chunks.removeLast();
+            }
+        }
+    }
+    if (const DeviceFault *f = fault(DeviceFault::Kind::Garbage))
+        chunks = {Chunk{randomBytes(std::max(0, f->value)), delay}};
+
+    if (send(chunks) == Wait::HungUp)
+        closePty();
+}
+
+QByteArray DeviceSimulator::answerFor(uint8_t code, const QByteArray &payload, uint8_t echo,
+                                      int *echoIndex, double *delaySeconds)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    QByteArray a;
+    switch (code) {
+    case DeviceProtocol::Identify:
+        return QByteArray("\x14\x00\x01", 3);
+    case DeviceProtocol::GetAllParams:
+        a = allParamsAnswer();
+        break;
+    case DeviceProtocol::StartStopGen:
+        if (payload.at(0) == 1 || payload.at(0) == 0)
+            deviceState.generatorStarted = payload.at(0) == 1;
+        a.append(char(deviceState.generatorStarted ? 1 : 0));
+        break;
+    case DeviceProtocol::GenOutState:
+        deviceState.outputOn = payload.at(0) != 0;
+        a.append(char(deviceState.outputOn ? 1 : 0));
+        break;
+    case DeviceProtocol::SetGenAmp: {
+        deviceState.amplitude = readValue<uint16_t>(payload, 0);
+        *echoIndex = 0;
+        a.append(char(echo));
+        a.append(payload.left(2));
+        a.append(char(DeviceProtocol::checkSum(payload.left(2))));
+        return a;
+    }
+    case DeviceProtocol::SetGenFreq: {
+        deviceState.frequency = readValue<double>(payload, 0);
+        *echoIndex = 0;
+        a.append(char(echo));
+        a.append(payload.left(8));
+        a.append(char(DeviceProtocol::checkSum(payload.left(8))));
+        return a;
+    }
+    case DeviceProtocol::MGetPeriod:
+        deviceState.frequency = readValue<double>(payload, 0);
+        *delaySeconds = std::max(0.0, readValue<double>(payload, 8)) * options.speedFactor;
+        a = periodAnswer(payload);
+        break;
+    case DeviceProtocol::AutoSignalCorrect:
+        *delaySeconds = correctionSeconds * options.speedFactor;
+        break;
+    default:
+        return a;
+    }
+    *echoIndex = a.size();
+    a.append(char(echo));
+    return a;
+}
+
+QByteArray DeviceSimulator::pointsAnswer(const QByteArray &payload, uint8_t echo,
+                                         QList<Chunk> *chunks)
+{
+    const double start = readValue<double>(payload, 0);
+    const double stop = readValue<double>(payload, 8);
+    const double perPoint = std::max(0.0, readValue<double>(payload, 16));
+    const quint32 count = std::min(readValue<quint32>(payload, 26), maxPoints);
+    const double volts = readValue<double>(payload, 30);
+
+    WindingModel winding;
+    double speed = 0.0;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        winding = model;
+        speed = options.speedFactor;
+        deviceState.amplitude = uint16_t(std::lround(volts * 100.0));
+        deviceState.frequency = stop;
+    }
+    // The sweep is log-spaced; a non-positive bound would have no logarithm, so it is lifted.
+    const double lo = std::max(start, 1e-3);
+    const double hi = std::max(stop, 1e-3);
+    for (quint32 i = 0; i < count; ++i) {
+        const double f = count == 1 ? lo : lo * std::pow(hi / lo, double(i) / double(count - 1));
+        const WindingModel::Point point = winding.response(f);
+        QByteArray record;
+        appendValue(&record, f);
+        appendValue(&record, float(point.amplitudeDb));
+        appendValue(&record, float(point.phaseDeg));
+        chunks->append({record, perPoint * speed});
+    }
+    chunks->append({QByteArray(1, char(echo)), 0.0});
+    return {};
+}
+
+QByteArray DeviceSimulator::periodAnswer(const QByteArray &payload)
+{
+    // Two ADC channels over four periods: the generator as sent and the winding's answer to it,
+    // lifted to mid-scale of the 12-bit converter.
+    const double frequency = readValue<double>(payload, 0);
+    const std::complex<double> h = model.transfer(std::max(frequency, 1e-3));
+    const double gain = std::min(1.0, std::abs(h) * 100.0);
+    const double pi = 3.14159265358979323846;
+    QByteArray a;
+    for (int i = 0; i < 512; ++i) {
+        const double x = 2.0 * pi * 4.0 * i / 512.0;
+        appendValue(&a, uint16_t(std::lround(2048.0 + 1800.0 * std::sin(x))));
+        appendValue(&a, uint16_t(std::lround(2048.0 + 1800.0 * gain * std::sin(x + std::arg(h)))));
+    }
+    const double period = frequency > 0.0 ? 1e8 / frequency : 0.0;
+    appendValue(&a, quint32(std::min(period, 4.0e9)));
+    appendValue(&a, quint32(512));
+    return a;
+}
+
+QByteArray DeviceSimulator::allParamsAnswer()
+{
+    QByteArray a;
+    appendValue(&a, 1.0f);
+    a.append(char(0));
+    a.append(char(0));
+    a.append(char(0));
+    appendValue(&a, 210000.0);
+    for (int b = 1; b <= 5; ++b)
+        a.append(char(b));
+    for (int r = 0; r < 2; ++r) {
+        appendValue(&a, float(r + 1) * 2.5f);
+        a.append(QByteArray(6, char(r)));
+    }
+    appendValue(&a, 50.0);
+    appendValue(&a, 2000000.0);
+    appendValue(&a, 20.0);
+    const double coefficientsA[4] = {1.0, 0.0012, -0.0003, 0.00001};
+    const double coefficientsB[4] = {0.0, 0.25, -0.01, 0.0005};
+    for (double c : coefficientsA)
+        appendValue(&a, c);
+    for (double c : coefficientsB)
+        appendValue(&a, c);
+    a.append(char(0));
+    return a;
+}
+
+QByteArray DeviceSimulator::randomBytes(int count)
+{
+    QByteArray bytes(count, Qt::Uninitialized);
+    for (char &b : bytes)
+        b = char(garbageSource() & 0xFF);
+    return bytes;
+}
+
+DeviceSimulator::Wait DeviceSimulator::send(const QList<Chunk> &chunks)
+{
+    double lineRate = 0.0;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lineRate = options.lineRate;
+    }
+    auto next = Clock::now();
+    for (const Chunk &chunk : chunks) {
+        if (chunk.delaySeconds > 0.0 && !sleepFor(chunk.delaySeconds))
+            return Wait::Stopped;
+        const Wait w = writePaced(chunk.bytes, lineRate, &next);
+        if (w != Wait::Done)
+            return w;
+    }
+    return Wait::Done;
+}
+
+DeviceSimulator::Wait DeviceSimulator::writePaced(const QByteArray &bytes, double lineRate,
+                                                  Clock::time_point *next)
+{
+    if (lineRate <= 0.0)
+        return writeAll(bytes.constData(), bytes.size());
+    // Pieces of about 5 ms keep the rate even without a wake-up per byte.
+    const int piece = std::max(1, int(lineRate * 0.005));
+    for (int offset = 0; offset < bytes.size(); offset += piece) {
+        const auto now = Clock::now();
+        if (*next < now)
+            *next = now;
+        else if (!sleepFor(secondsSince(now, *next)))
+            return Wait::Stopped;
+        const int n = std::min(piece, int(bytes.size()) - offset);
+        const Wait w = writeAll(bytes.constData() + offset, n);
+        if (w != Wait::Done)
+            return w;
+        *next += std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(n / lineRate));
+    }
+    return Wait::Done;
+}
+
+DeviceSimulator::Wait DeviceSimulator::writeAll(const char *data, int size)
+{
+    int done = 0;
+    while (done < size) {
+        if (stopping)
+            return Wait::Stopped;
+        const ssize_t n = ::write(masterFd, data + done, size_t(size - done));
+        if (n > 0) {
+            done += int(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return Wait::HungUp;
+        // The client is not reading; wait until the line drains (or we are told to stop).
+        pollfd fds[2] = {{masterFd, POLLOUT, 0}, {wakePipe[0], POLLIN, 0}};
+        ::poll(fds, 2, 200);
+    }
+    return Wait::Done;
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "devicefault.h"
+#include "windingmodel.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <random>
+#include <thread>
+
+// The measuring instrument, simulated on the master side of a pseudo-terminal. The program under
+// test opens the slave side (slavePath(), or the link) like any serial port. The simulator serves
+// one request at a time on its own thread, as the firmware does, and may misbehave on purpose.
+class DeviceSimulator
+{
+public:
+    // 210000 baud with 8 data bits, no parity and 2 stop bits: 11 bit times per byte.
+    static constexpr double realLineRate = 19090.0;
+
+    struct Options
+    {
+        WindingModel::Kind model = WindingModel::Kind::Healthy;
+        double lineRate = realLineRate; // bytes per second; 0 = as fast as the pty takes them
+        double speedFactor = 1.0;       // × measuring time per point; 0 = no measuring delay
+        QString linkPath;               // optional symlink to the slave, kept up to date
+        QList<DeviceFault> faults;
+    };
+
+    // No pacing at all: what the tests use.
+    static Options fastOptions();
+
+    struct State
+    {
+        bool generatorStarted = false;
+        bool outputOn = false;
+        uint16_t amplitude = 0; // hundredths of a volt
+        double frequency = 0.0;
+    };
+
+    DeviceSimulator();
+    explicit DeviceSimulator(const Options &options);
+    ~DeviceSimulator();
+
+    DeviceSimulator(const DeviceSimulator &) = delete;
+    DeviceSimulator &operator=(const DeviceSimulator &) = delete;
+
+    // Opens the pty (and the link) and starts serving. False with a reason on failure.
+    bool start(QString *error = nullptr);
+    // Stops serving, closes the pty and removes the link. Safe to call twice.
+    void stop();
+    bool isRunning() const;
+
+    QString slavePath() const; // current slave; a hang-up that comes back gets a new one
+    QString linkPath() const;
+    QString portName() const; // the link when there is one, else the slave
+
+    void addFault(const DeviceFault &fault);
+    void clearFaults();
+    void setPacing(double lineRate, double speedFactor);
+    void setModel(WindingModel::Kind kind);
+
+    State state() const;
+    // Requests with a good checksum received so far for a code (answered or not).
+    int requestCount(uint8_t code) const;
+    // Frames of a served code whose checksum was wrong.
+    int rejectedCount() const;
+
+private:
+    struct Chunk
+    {
+        QByteArray bytes;
+        double delaySeconds = 0.0; // time the device spends before sending it
+    };
+    enum class Wait { Done, Stopped, HungUp };
+
+    void serve();
+    bool openPty(QString *error);
+    void closePty();
+    void updateLink();
+    void removeLink();
+    bool sleepFor(double seconds);
+    void processInput();
+    void handle(const QByteArray &frame);
+    QList<DeviceFault> faultsFor(uint8_t code);
+    QByteArray answerFor(uint8_t code, const QByteArray &payload, uint8_t echo, int *echoIndex,
+                         double *delaySeconds);
+    QByteArray pointsAnswer(const QByteArray &payload, uint8_t echo, QList<Chunk> *chunks);
+    QByteArray periodAnswer(const QByteArray &payload);
+    QByteArray allParamsAnswer();
+    QByteArray randomBytes(int count);
+    Wait send(const QList<Chunk> &chunks);
+    Wait writePaced(const QByteArray &bytes, double lineRate,
+                    std::chrono::steady_clock::time_point *next);
+    Wait writeAll(const char *data, int size);
+
+    // Guards everything below up to the thread-only section.
+    mutable std::mutex mutex;
+    Options options;
+    WindingModel model;
+    State deviceState;
+    QString currentSlave;
+    std::map<int, int> requests;
+    int rejected = 0;
+
+    std::thread worker;
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> running{false};
+    int wakePipe[2] = {-1, -1};
+
+    // Used only by the serving thread once it runs.
+    int masterFd = -1;
+    int slaveFd = -1; // kept open so the line stays up while no client has it open
+    QByteArray input;
+    std::chrono::steady_clock::time_point lastInput;
+    std::chrono::steady_clock::time_point reopenAt;
+    bool reopenPending = false;
+    std::mt19937 garbageSource{20240521u};
+};
