@@ -1,0 +1,337 @@
+#include "qafrchart.h"
+
+#include <QDebug>
+#include <QTimer>
+#include <cmath>
+
+QAFRChart::QAFRChart(bool debug, QObject *parent) : QObject(parent), debugOutput(debug)
+{
+    ampColors = {QColor(Qt::darkBlue), QColor(Qt::green), QColor(Qt::darkGray)};
+    phaseColors = {QColor(Qt::magenta), QColor(Qt::darkRed), QColor(Qt::cyan)};
+
+    // No parent: the main window adopts the widget as its central widget.
+    plot = new QCustomPlot();
+    setupAxes();
+
+    plot->legend->setVisible(true);
+    QFont legendFont = plot->font();
+    legendFont.setPointSize(10);
+    plot->legend->setFont(legendFont);
+    plot->legend->setSelectedFont(legendFont);
+    plot->legend->setSelectableParts(QCPLegend::spItems);
+    plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignRight | Qt::AlignBottom);
+    plot->replot();
+
+    // Never gets data: its legend entry, the first one, carries the frequency of the read-out.
+    frequencyCurve = new QCPCurve(plot->xAxis, plot->yAxis);
+
+    liveReplotTimer = new QTimer(this);
+    liveReplotTimer->setSingleShot(true);
+    liveReplotTimer->setInterval(liveReplotIntervalMs);
+    connect(liveReplotTimer, &QTimer::timeout, plot, [this] { plot->replot(); });
+
+    connectPlot();
+}
+
+void QAFRChart::setupAxes()
+{
+    plot->xAxis->setLabel(QStringLiteral("Частота, Гц"));
+    plot->xAxis->setScaleType(QCPAxis::stLogarithmic);
+    plot->xAxis2->setScaleType(QCPAxis::stLogarithmic);
+    linearTicker = plot->xAxis->ticker();
+    logTicker = QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog);
+
+    for (QCPAxis *axis : {plot->xAxis, plot->xAxis2}) {
+        axis->setTicker(logTicker);
+        axis->grid()->setSubGridVisible(true);
+        axis->setNumberFormat(QStringLiteral("eb"));
+        axis->setNumberPrecision(0);
+        axis->setRange(freqLower, freqUpper);
+    }
+    plot->xAxis2->setVisible(true);
+    linearTickerActive = false;
+
+    plot->yAxis->setLabel(QStringLiteral("Амплитуда, ") + tr("dB"));
+    plot->yAxis->setLabelColor(Qt::blue);
+    plot->yAxis->setTickLabelColor(Qt::blue);
+    plot->yAxis->setRange(ampLower, ampUpper);
+
+    plot->yAxis2->setLabel(QStringLiteral("Фаза, ") + tr("grad"));
+    plot->yAxis2->setLabelColor(Qt::red);
+    plot->yAxis2->setTickLabelColor(Qt::red);
+    plot->yAxis2->setVisible(true);
+    plot->yAxis2->setRange(phaseLower, phaseUpper);
+}
+
+void QAFRChart::connectPlot()
+{
+    connect(plot->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
+            &QAFRChart::changeTicker);
+    plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    plot->axisRect()->setRangeZoomAxes({plot->xAxis, plot->xAxis2}, {plot->yAxis, plot->yAxis2});
+
+    connect(plot, &QCustomPlot::selectionChangedByUser, this, &QAFRChart::selectionChanged);
+    connect(plot, &QCustomPlot::mousePress, this, &QAFRChart::mousePress);
+    connect(plot, &QCustomPlot::mouseWheel, this, &QAFRChart::mouseWheel);
+    connect(plot, &QCustomPlot::axisDoubleClick, this, &QAFRChart::axisLabelDoubleClick);
+    connect(plot, &QCustomPlot::legendDoubleClick, this, &QAFRChart::legendDoubleClick);
+    plot->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(plot, &QWidget::customContextMenuRequested, this, &QAFRChart::contextMenuRequest);
+    connect(plot, &QCustomPlot::mousePress, this, &QAFRChart::slotMousePress);
+}
+
+// Near 1 kHz wide the decades are too far apart for powers of ten to label anything, so the
+// frequency axes fall back to plain numbers; the scale itself stays logarithmic.
+void QAFRChart::changeTicker(QCPRange newRange)
+{
+    const double span = newRange.upper - newRange.lower;
+    if (span > 1000 && linearTickerActive) {
+        for (QCPAxis *axis : {plot->xAxis, plot->xAxis2}) {
+            axis->setTicker(logTicker);
+            axis->setNumberPrecision(0);
+            axis->setNumberFormat(QStringLiteral("eb"));
+        }
+        plot->replot();
+        linearTickerActive = false;
+    } else if (span <= 1000 && !linearTickerActive) {
+        for (QCPAxis *axis : {plot->xAxis, plot->xAxis2}) {
+            axis->setTicker(linearTicker);
+            axis->setNumberFormat(QStringLiteral("f"));
+            axis->setNumberPrecision(2);
+        }
+        plot->replot();
+        linearTickerActive = true;
+    }
+}
+
+QAFRChart::GraphKey QAFRChart::keyOf(const TransformerCheckBoxName &checkBoxName)
+{
+    return {checkBoxName.transformerIndex, checkBoxName.measureIndex};
+}
+
+// Keeps a flat curve from filling the whole axis with noise-sized ticks.
+void QAFRChart::applyMinimumWindow(double &lower, double &upper, double width)
+{
+    if (upper - lower < width) {
+        lower = (lower + upper) / 2 - width / 2;
+        upper = lower + width;
+    }
+}
+
+void QAFRChart::addChart(QList<double> xArray, QList<double> yArray,
+                         TransformerCheckBoxName checkBoxName)
+{
+    if (xArray.isEmpty() || yArray.isEmpty())
+        return;
+    const bool amplitude = checkBoxName.ampOrPhase == 1;
+    if (!amplitude && checkBoxName.ampOrPhase != 2) {
+        plot->replot();
+        return;
+    }
+    QList<GraphKey> &indexes = amplitude ? ampMeasureIndexes : phaseMeasureIndexes;
+    const QList<QColor> &palette = amplitude ? ampColors : phaseColors;
+    double &valueLower = amplitude ? ampLower : phaseLower;
+    double &valueUpper = amplitude ? ampUpper : phaseUpper;
+
+    clearTracers();
+    if (indexes.isEmpty()) {
+        freqLower = freqUpper = xArray[0];
+        valueLower = valueUpper = yArray[0];
+    }
+    graphRecords.append(checkBoxName);
+    indexes.append(keyOf(checkBoxName));
+    const int n = indexes.size();
+
+    QCPGraph *graph = plot->addGraph(plot->xAxis, amplitude ? plot->yAxis : plot->yAxis2);
+    if (debugOutput)
+        qDebug().noquote() << QStringLiteral("Current graph - %1").arg(plot->graphCount() - 1);
+
+    const QColor color = n <= 3 ? palette[n - 1] : palette[0];
+    graph->setPen(QPen(color));
+    emit sendCurrentGraphColor(indexes.last().measureIndex, checkBoxName.transformerIndex, color,
+                               amplitude);
+
+    const int count = std::min(xArray.size(), yArray.size());
+    for (int i = 0; i < count; ++i) {
+        const double x = xArray[i];
+        const double y = yArray[i];
+        graph->addData(x, y);
+        if (x < freqLower)
+            freqLower = x;
+        if (x > freqUpper)
+            freqUpper = x;
+        if (y < valueLower)
+            valueLower = y;
+        if (y > valueUpper)
+            valueUpper = y;
+    }
+    applyMinimumWindow(valueLower, valueUpper, amplitude ? 2.0 : 6.0);
+
+    plot->xAxis->setRange(freqLower, freqUpper);
+    plot->xAxis2->setRange(freqLower, freqUpper);
+    plot->yAxis->setRange(ampLower, ampUpper);
+    plot->yAxis2->setRange(phaseLower, phaseUpper);
+    graph->setName(checkBoxName.measureName);
+
+    if (indexes.size() == 4) {
+        const GraphKey oldest = indexes.first();
+        emit unselectCheckbox(oldest.measureIndex, oldest.transformerIndex, amplitude);
+        // The object normally answers by clearing its box, which removes the curve before the
+        // emit returns; without that answer the fourth curve would stay and break the limit.
+        if (indexes.size() == 4 && indexes.first() == oldest) {
+            for (const TransformerCheckBoxName &record : std::as_const(graphRecords)) {
+                if (record.ampOrPhase == checkBoxName.ampOrPhase && keyOf(record) == oldest) {
+                    removeChart(record);
+                    break;
+                }
+            }
+        }
+    } else {
+        rebuildTracers();
+    }
+    plot->replot();
+}
+
+int QAFRChart::recordPosition(const TransformerCheckBoxName &checkBoxName) const
+{
+    // The name is not compared: the measurement may have been renamed while its curve was shown,
+    // and the box is still the same box.
+    for (int j = 0; j < graphRecords.size(); ++j) {
+        const TransformerCheckBoxName &record = graphRecords[j];
+        if (record.ampOrPhase == checkBoxName.ampOrPhase && keyOf(record) == keyOf(checkBoxName))
+            return j;
+    }
+    return -1;
+}
+
+void QAFRChart::removeChart(TransformerCheckBoxName checkBoxName)
+{
+    clearTracers();
+    const int j = recordPosition(checkBoxName);
+    if (checkBoxName.ampOrPhase == 1 || checkBoxName.ampOrPhase == 2) {
+        const bool amplitude = checkBoxName.ampOrPhase == 1;
+        QList<GraphKey> &indexes = amplitude ? ampMeasureIndexes : phaseMeasureIndexes;
+        QList<QColor> &palette = amplitude ? ampColors : phaseColors;
+        const int k = indexes.indexOf(keyOf(checkBoxName));
+        if (k >= 0) {
+            indexes.removeAt(k);
+            // The freed colour goes to the back so the palette keeps following the graph order.
+            palette.append(palette[k]);
+            palette.removeAt(k);
+        }
+    }
+    if (debugOutput)
+        qDebug() << j;
+    if (j >= 0) {
+        plot->removeGraph(j);
+        graphRecords.removeAt(j);
+    }
+    rebuildTracers();
+    plot->replot();
+    setCursorVisible(false);
+}
+
+void QAFRChart::removeAllGraphs()
+{
+    graphRecords.clear();
+    ampMeasureIndexes.clear();
+    phaseMeasureIndexes.clear();
+    clearTracers();
+    plot->clearGraphs();
+    liveReplotTimer->stop();
+    plot->replot();
+    setCursorVisible(false);
+}
+
+QColor QAFRChart::recordColor(const TransformerCheckBoxName &record) const
+{
+    const bool amplitude = record.ampOrPhase == 1;
+    const QList<GraphKey> &indexes = amplitude ? ampMeasureIndexes : phaseMeasureIndexes;
+    const QList<QColor> &palette = amplitude ? ampColors : phaseColors;
+    const int p = indexes.indexOf(keyOf(record));
+    return p >= 0 && p < palette.size() ? palette[p] : QColor();
+}
+
+void QAFRChart::rebuildTracers()
+{
+    if (debugOutput)
+        qDebug().noquote()
+            << QStringLiteral("%1 %2").arg(graphRecords.size()).arg(plot->graphCount());
+    for (int i = 0; i < graphRecords.size(); ++i) {
+        auto *tracer = new QCPItemTracer(plot);
+        tracer->setStyle(QCPItemTracer::tsCircle);
+        tracers.append(tracer);
+        tracer->setGraph(plot->graph(i));
+        tracer->setPen(QPen(recordColor(graphRecords[i])));
+    }
+}
+
+void QAFRChart::clearTracers()
+{
+    for (QCPItemTracer *tracer : std::as_const(tracers)) {
+        tracer->setGraph(nullptr);
+        plot->removeItem(tracer);
+    }
+    tracers.clear();
+}
+
+void QAFRChart::setCursorVisible(bool visible)
+{
+    frequencyCurve->setVisible(visible);
+    for (QCPItemTracer *tracer : std::as_const(tracers))
+        tracer->setVisible(visible);
+    plot->replot();
+}
+
+void QAFRChart::startMeasuerdChart(QAChDataSet startAchData)
+{
+    liveExtents.freqLower = liveExtents.freqUpper = startAchData.frequency;
+    liveExtents.ampLower = liveExtents.ampUpper = startAchData.amplitude;
+    liveExtents.phaseLower = liveExtents.phaseUpper = startAchData.phase;
+    liveAmpGraph = plot->addGraph(plot->xAxis, plot->yAxis);
+    livePhaseGraph = plot->addGraph(plot->xAxis, plot->yAxis2);
+    liveAmpGraph->setPen(QPen(Qt::blue));
+    livePhaseGraph->setPen(QPen(Qt::red));
+    plot->replot();
+}
+
+// Points arrive far faster than a full redraw of a long sweep takes, so a batch only updates the
+// data and the axes and leaves the redraw to a coalescing timer. The extents and windows are
+// still worked point by point, so the axes end up exactly where per-point drawing puts them.
+void QAFRChart::drawMeasuredChart(QList<QAChDataSet> vMidwayAchData)
+{
+    if (!liveAmpGraph || !livePhaseGraph)
+        return;
+    Extents &e = liveExtents;
+    for (const QAChDataSet &point : std::as_const(vMidwayAchData)) {
+        if (debugOutput)
+            qDebug().noquote() << QStringLiteral("%1-%2-%3")
+                                      .arg(point.frequency)
+                                      .arg(point.amplitude)
+                                      .arg(point.phase);
+        liveAmpGraph->addData(point.frequency, point.amplitude);
+        livePhaseGraph->addData(point.frequency, point.phase);
+        e.freqLower = std::min(e.freqLower, point.frequency);
+        e.freqUpper = std::max(e.freqUpper, point.frequency);
+        e.ampLower = std::min(e.ampLower, point.amplitude);
+        e.ampUpper = std::max(e.ampUpper, point.amplitude);
+        e.phaseLower = std::min(e.phaseLower, point.phase);
+        e.phaseUpper = std::max(e.phaseUpper, point.phase);
+        applyMinimumWindow(e.ampLower, e.ampUpper, 2.0);
+        applyMinimumWindow(e.phaseLower, e.phaseUpper, 6.0);
+    }
+    if (!(e.freqLower < e.freqUpper))
+        return;
+    plot->xAxis->setRange(e.freqLower, e.freqUpper);
+    plot->xAxis2->setRange(e.freqLower, e.freqUpper);
+    plot->yAxis->setRange(e.ampLower, e.ampUpper);
+    plot->yAxis2->setRange(e.phaseLower, e.phaseUpper);
+    if (!liveReplotTimer->isActive())
+        liveReplotTimer->start();
+}
+
+void QAFRChart::stopMeasuredChart()
+{
+    removeAllGraphs();
+    plot->replot();
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "measurement/qachdataset.h"
+#include "transformer/transformercheckboxname.h"
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QSharedPointer>
+#include <qcustomplot.h>
+
+class QTimer;
+
+// Drives the frequency response plot: stored amplitude and phase curves of up to two objects, the
+// live curves of a running measurement, the frequency ticker switch and the click read-out. The
+// plot widget is created here but owned by whoever makes it a central widget.
+class QAFRChart : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A stored curve's owner. Both objects number their measurements from 0, so the measurement
+    // index alone cannot tell the compared object's curve from the main object's.
+    struct GraphKey
+    {
+        int transformerIndex = 0;
+        int measureIndex = 0;
+        bool operator==(const GraphKey &other) const
+        {
+            return transformerIndex == other.transformerIndex && measureIndex == other.measureIndex;
+        }
+    };
+
+    explicit QAFRChart(bool debug, QObject *parent = nullptr);
+
+    QCustomPlot *getPlot() const { return plot; }
+    QList<QColor> getAmpColors() const { return ampColors; }
+    QList<QColor> getPhaseColors() const { return phaseColors; }
+    QList<TransformerCheckBoxName> getGraphRecords() const { return graphRecords; }
+    QList<QCPItemTracer *> getTracers() const { return tracers; }
+    QCPCurve *getFrequencyCurve() const { return frequencyCurve; }
+    bool isLinearTickerActive() const { return linearTickerActive; }
+
+    // Live redraws are coalesced to at most one per this many milliseconds.
+    static constexpr int liveReplotIntervalMs = 40;
+
+signals:
+    void statusBarMessage(QString message);
+    void sendCurrentGraphColor(int index, int transIndex, QColor color, bool ampOrPhase);
+    void unselectCheckbox(int index, int transIndex, bool ampOrPhase);
+
+public slots:
+    void addChart(QList<double> xArray, QList<double> yArray, TransformerCheckBoxName checkBoxName);
+    void removeChart(TransformerCheckBoxName checkBoxName);
+    void removeAllGraphs();
+    void startMeasuerdChart(QAChDataSet startAchData);
+    void drawMeasuredChart(QList<QAChDataSet> vMidwayAchData);
+    void stopMeasuredChart();
+    void setCursorVisible(bool visible);
+    void graphClicked(QCPAbstractPlottable *plottable, int dataIndex);
+    void titleDoubleClick(QMouseEvent *event);
+
+private slots:
+    void changeTicker(QCPRange newRange);
+    void selectionChanged();
+    void mousePress();
+    void mouseWheel();
+    void axisLabelDoubleClick(QCPAxis *axis, QCPAxis::SelectablePart part);
+    void legendDoubleClick(QCPLegend *legend, QCPAbstractLegendItem *item);
+    void contextMenuRequest(QPoint pos);
+    void moveLegend();
+    void slotMousePress(QMouseEvent *event);
+    void showPointToolTip(QMouseEvent *event);
+
+private:
+    struct Extents
+    {
+        double freqLower = 0.0;
+        double freqUpper = 0.0;
+        double ampLower = 0.0;
+        double ampUpper = 0.0;
+        double phaseLower = 0.0;
+        double phaseUpper = 0.0;
+    };
+
+    void setupAxes();
+    void connectPlot();
+    void rebuildTracers();
+    void clearTracers();
+    int recordPosition(const TransformerCheckBoxName &checkBoxName) const;
+    QColor recordColor(const TransformerCheckBoxName &record) const;
+    void showFrequencyReadout(double frequency);
+    static void applyMinimumWindow(double &lower, double &upper, double width);
+    static GraphKey keyOf(const TransformerCheckBoxName &checkBoxName);
+
+    QCustomPlot *plot = nullptr;
+    bool debugOutput = false;
+    double freqLower = 10.0;
+    double freqUpper = 1000000.0;
+    double ampLower = -160.0;
+    double ampUpper = 160.0;
+    double phaseLower = -180.0;
+    double phaseUpper = 180.0;
+    Extents liveExtents;
+    QList<TransformerCheckBoxName> graphRecords;
+    QList<GraphKey> ampMeasureIndexes;
+    QList<GraphKey> phaseMeasureIndexes;
+    QList<QColor> ampColors;
+    QList<QColor> phaseColors;
+    QSharedPointer<QCPAxisTicker> linearTicker;
+    QSharedPointer<QCPAxisTickerLog> logTicker;
+    bool linearTickerActive = false;
+    QCPCurve *frequencyCurve = nullptr;
+    QList<QCPItemTracer *> tracers;
+
+    // The live curves are addressed by pointer, not by position, so that a batch that arrives
+    // after the graphs were cleared (a run error, a replaced object) draws nothing.
+    QPointer<QCPGraph> liveAmpGraph;
+    QPointer<QCPGraph> livePhaseGraph;
+    QTimer *liveReplotTimer = nullptr;
+};

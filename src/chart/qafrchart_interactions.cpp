@@ -1,0 +1,193 @@
+#include "qafrchart.h"
+
+#include <QAction>
+#include <QDebug>
+#include <QInputDialog>
+#include <QMenu>
+#include <cmath>
+
+// A press on a selected axis drags along that axis only; selection is off by default, so the
+// drag normally moves both ways.
+void QAFRChart::mousePress()
+{
+    if (plot->xAxis->selectedParts().testFlag(QCPAxis::spAxis))
+        plot->axisRect()->setRangeDrag(plot->xAxis->orientation());
+    else if (plot->yAxis->selectedParts().testFlag(QCPAxis::spAxis))
+        plot->axisRect()->setRangeDrag(plot->yAxis->orientation());
+    else
+        plot->axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
+}
+
+void QAFRChart::mouseWheel()
+{
+    if (plot->xAxis->selectedParts().testFlag(QCPAxis::spAxis))
+        plot->axisRect()->setRangeZoom(plot->xAxis->orientation());
+    else if (plot->yAxis->selectedParts().testFlag(QCPAxis::spAxis))
+        plot->axisRect()->setRangeZoom(plot->yAxis->orientation());
+    else
+        plot->axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
+}
+
+void QAFRChart::selectionChanged()
+{
+    const QCPAxis::SelectableParts both = QCPAxis::spAxis | QCPAxis::spTickLabels;
+    const QList<QPair<QCPAxis *, QCPAxis *>> pairs = {{plot->xAxis, plot->xAxis2},
+                                                      {plot->yAxis, plot->yAxis2}};
+    for (const auto &pair : pairs) {
+        if (pair.first->selectedParts().testFlag(QCPAxis::spAxis) ||
+            pair.first->selectedParts().testFlag(QCPAxis::spTickLabels) ||
+            pair.second->selectedParts().testFlag(QCPAxis::spAxis) ||
+            pair.second->selectedParts().testFlag(QCPAxis::spTickLabels)) {
+            pair.first->setSelectedParts(both);
+            pair.second->setSelectedParts(both);
+        }
+    }
+    for (int i = 0; i < plot->graphCount(); ++i) {
+        QCPGraph *graph = plot->graph(i);
+        QCPPlottableLegendItem *item = plot->legend->itemWithPlottable(graph);
+        if ((item && item->selected()) || graph->selected()) {
+            if (item)
+                item->setSelected(true);
+            graph->setSelection(QCPDataSelection(graph->data()->dataRange()));
+        }
+    }
+}
+
+void QAFRChart::axisLabelDoubleClick(QCPAxis *axis, QCPAxis::SelectablePart part)
+{
+    if (!axis || part != QCPAxis::spAxisLabel)
+        return;
+    bool ok = false;
+    const QString label = QInputDialog::getText(nullptr, QStringLiteral("QCustomPlot example"),
+                                                QStringLiteral("New axis label:"),
+                                                QLineEdit::Normal, axis->label(), &ok);
+    if (ok) {
+        axis->setLabel(label);
+        plot->replot();
+    }
+}
+
+void QAFRChart::legendDoubleClick(QCPLegend *legend, QCPAbstractLegendItem *item)
+{
+    Q_UNUSED(legend)
+    auto *plottableItem = qobject_cast<QCPPlottableLegendItem *>(item);
+    if (!plottableItem)
+        return;
+    QCPAbstractPlottable *plottable = plottableItem->plottable();
+    bool ok = false;
+    const QString name = QInputDialog::getText(nullptr, QStringLiteral("QCustomPlot example"),
+                                               QStringLiteral("New graph name:"), QLineEdit::Normal,
+                                               plottable->name(), &ok);
+    if (ok) {
+        plottable->setName(name);
+        plot->replot();
+    }
+}
+
+void QAFRChart::contextMenuRequest(QPoint pos)
+{
+    auto *menu = new QMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (plot->legend->selectTest(pos, false) >= 0) {
+        const QList<QPair<QString, Qt::Alignment>> moves = {
+            {tr("Move to top left"), Qt::AlignTop | Qt::AlignLeft},
+            {tr("Move to top center"), Qt::AlignTop | Qt::AlignHCenter},
+            {tr("Move to top right"), Qt::AlignTop | Qt::AlignRight},
+            {tr("Move to bottom right"), Qt::AlignBottom | Qt::AlignRight},
+            {tr("Move to bottom left"), Qt::AlignBottom | Qt::AlignLeft},
+        };
+        for (const auto &move : moves)
+            menu->addAction(move.first, this, &QAFRChart::moveLegend)->setData(int(move.second));
+    }
+    menu->popup(plot->mapToGlobal(pos));
+}
+
+void QAFRChart::moveLegend()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action)
+        return;
+    bool ok = false;
+    const int alignment = action->data().toInt(&ok);
+    if (!ok)
+        return;
+    plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::Alignment(alignment));
+    plot->replot();
+}
+
+// The read-out: every curve's marker jumps to its data point nearest the clicked frequency and
+// the legend shows the values there, the top entry the frequency of the first marker.
+void QAFRChart::slotMousePress(QMouseEvent *event)
+{
+    if (!event || plot->graphCount() == 0)
+        return;
+    const double key = plot->xAxis->pixelToCoord(std::round(event->position().x()));
+    const int count = std::min(graphRecords.size(), tracers.size());
+    for (int i = 0; i < count; ++i) {
+        QCPItemTracer *tracer = tracers[i];
+        tracer->setGraphKey(key);
+        // Positions are normally worked out while drawing, which a hidden tracer skips; the
+        // read-out must follow the click even after a removal hid the markers.
+        tracer->setVisible(true);
+        tracer->updatePosition();
+        const TransformerCheckBoxName &record = graphRecords[i];
+        const QString unit = record.ampOrPhase == 1 ? tr("dB") : tr("grad");
+        if (QCPGraph *graph = plot->graph(i))
+            graph->setName(record.measureName + QStringLiteral(" - ") +
+                           QString::number(tracer->position->value(), 'g', 6) + unit);
+    }
+    if (count > 0) {
+        if (debugOutput)
+            qDebug().noquote() << QString::number(tracers[0]->position->key(), 'g', 6);
+        showFrequencyReadout(tracers[0]->position->key());
+    }
+    plot->replot();
+}
+
+void QAFRChart::showFrequencyReadout(double frequency)
+{
+    QString text = tr("Frequency : ");
+    if (frequency < 1000)
+        text += QString::number(frequency, 'g', 6) + tr("Hz");
+    else if (frequency < 1000000)
+        text += QString::number(frequency / 1000, 'g', 6) + tr("kHz");
+    else
+        text += QString::number(frequency / 1000000, 'g', 6) + tr("MHz");
+    frequencyCurve->setName(text);
+}
+
+void QAFRChart::graphClicked(QCPAbstractPlottable *plottable, int dataIndex)
+{
+    if (!plottable || !plottable->interface1D())
+        return;
+    const double value = plottable->interface1D()->dataMainValue(dataIndex);
+    emit statusBarMessage(QStringLiteral("Clicked on graph '%1' at data point #%2 with value %3.")
+                              .arg(plottable->name())
+                              .arg(dataIndex)
+                              .arg(value));
+}
+
+void QAFRChart::titleDoubleClick(QMouseEvent *event)
+{
+    Q_UNUSED(event)
+    auto *title = qobject_cast<QCPTextElement *>(sender());
+    if (!title)
+        return;
+    bool ok = false;
+    const QString text = QInputDialog::getText(nullptr, QStringLiteral("QCustomPlot example"),
+                                               QStringLiteral("New plot title:"), QLineEdit::Normal,
+                                               title->text(), &ok);
+    if (ok) {
+        title->setText(text);
+        plot->replot();
+    }
+}
+
+void QAFRChart::showPointToolTip(QMouseEvent *event)
+{
+    if (!event)
+        return;
+    const int x = int(plot->xAxis->pixelToCoord(event->position().x()));
+    const int y = int(plot->yAxis->pixelToCoord(event->position().y()));
+    plot->setToolTip(QStringLiteral("%1 , %2").arg(x).arg(y));
+}

@@ -1,0 +1,534 @@
+#include "chart/qafrchart.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QInputDialog>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QtTest>
+#include <cmath>
+
+namespace {
+
+TransformerCheckBoxName box(int transformer, int measure, int kind)
+{
+    TransformerCheckBoxName name;
+    name.measureName = QStringLiteral("Obj%1 M%2 12:34").arg(transformer).arg(measure);
+    name.transformerIndex = transformer;
+    name.measureIndex = measure;
+    name.ampOrPhase = kind;
+    return name;
+}
+
+// Log-spaced like the device's sweeps: pointsPerDecade points in every decade from f0 to f1.
+QList<double> logSweep(double f0, double f1, int pointsPerDecade)
+{
+    QList<double> x;
+    const int n = int(std::round(std::log10(f1 / f0) * pointsPerDecade));
+    for (int i = 0; i <= n; ++i)
+        x.append(f0 * std::pow(10.0, double(i) / pointsPerDecade));
+    return x;
+}
+
+QList<double> values(const QList<double> &x, double offset)
+{
+    QList<double> y;
+    for (double f : x)
+        y.append(offset + 10 * std::sin(std::log10(f)));
+    return y;
+}
+
+// Stands in for one object's table: remembers the colours the chart reports for its own boxes
+// and answers an uncheck request by clearing the box, which sends the removal back at once.
+class FakeObject
+{
+public:
+    FakeObject(QAFRChart &chart, int transformerIndex) : chart(chart), transformer(transformerIndex)
+    {
+        QObject::connect(&chart, &QAFRChart::sendCurrentGraphColor, &chart,
+                         [this](int index, int transIndex, QColor color, bool amp) {
+                             if (transIndex == transformer)
+                                 colors[{index, amp ? 1 : 2}] = color;
+                         });
+        QObject::connect(&chart, &QAFRChart::unselectCheckbox, &chart,
+                         [this](int index, int transIndex, bool amp) {
+                             if (transIndex != transformer)
+                                 return;
+                             uncheckRequests.append({index, amp ? 1 : 2});
+                             uncheck(index, amp ? 1 : 2);
+                         });
+    }
+
+    void check(int row, int kind)
+    {
+        const QList<double> x = logSweep(10, 1e6, 10);
+        chart.addChart(x, values(x, kind == 1 ? -20 : 30), box(transformer, row, kind));
+    }
+    void uncheck(int row, int kind)
+    {
+        colors.remove({row, kind});
+        chart.removeChart(box(transformer, row, kind));
+    }
+
+    QAFRChart &chart;
+    int transformer;
+    QMap<QPair<int, int>, QColor> colors;
+    QList<QPair<int, int>> uncheckRequests;
+};
+
+QList<QColor> graphPens(QCustomPlot *plot)
+{
+    QList<QColor> pens;
+    for (int i = 0; i < plot->graphCount(); ++i)
+        pens.append(plot->graph(i)->pen().color());
+    return pens;
+}
+
+QList<QColor> tracerPens(const QAFRChart &chart)
+{
+    QList<QColor> pens;
+    for (QCPItemTracer *tracer : chart.getTracers())
+        pens.append(tracer->pen().color());
+    return pens;
+}
+
+QList<QPair<int, int>> recordKeys(const QAFRChart &chart)
+{
+    QList<QPair<int, int>> keys;
+    for (const TransformerCheckBoxName &record : chart.getGraphRecords())
+        keys.append({record.transformerIndex, record.measureIndex});
+    return keys;
+}
+
+const QColor darkBlue(Qt::darkBlue), green(Qt::green), darkGray(Qt::darkGray);
+const QColor magenta(Qt::magenta), darkRed(Qt::darkRed), cyan(Qt::cyan);
+
+} // namespace
+
+class TestQAFRChart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fourthAmplitudeGraphUnchecksOldest();
+    void freedPhaseColourMovesToEnd();
+    void unansweredUncheckStillRemovesOldest();
+    void twoObjectsWithEqualIndexesKeepTheirOwnCurves();
+    void removalFindsRenamedMeasurement();
+    void paletteOrderSurvivesRemoveAllGraphs();
+    void minimumWindows_data();
+    void minimumWindows();
+    void firstPhaseGraphReseedsFrequencyExtent();
+    void tickerSwitchesAtThousandHertz_data();
+    void tickerSwitchesAtThousandHertz();
+    void liveBatchStartingWithStartPoint();
+    void liveRedrawsAreCoalesced();
+    void liveBatchAfterGraphsClearedIsIgnored();
+    void readoutOnClick_data();
+    void readoutOnClick();
+    void readoutFollowsClickAfterRemoval();
+    void legendMenuOnLegendOnly();
+    void emptyAxisLabelRemovesLabel();
+
+private:
+    void showPlot(QAFRChart &chart);
+    void clickAtFrequency(QAFRChart &chart, double frequency);
+    QMenu *requestMenuAt(QAFRChart &chart, const QPoint &pos);
+};
+
+void TestQAFRChart::showPlot(QAFRChart &chart)
+{
+    QCustomPlot *plot = chart.getPlot();
+    plot->resize(900, 600);
+    plot->show();
+    QVERIFY(QTest::qWaitForWindowExposed(plot));
+    plot->replot();
+}
+
+void TestQAFRChart::clickAtFrequency(QAFRChart &chart, double frequency)
+{
+    QCustomPlot *plot = chart.getPlot();
+    const QRect rect = plot->axisRect()->rect();
+    const int x = int(std::round(plot->xAxis->coordToPixel(frequency)));
+    QTest::mouseClick(plot, Qt::LeftButton, {}, QPoint(x, rect.top() + rect.height() / 4));
+}
+
+void TestQAFRChart::fourthAmplitudeGraphUnchecksOldest()
+{
+    QAFRChart chart(false);
+    FakeObject object(chart, 0);
+    QSignalSpy colours(&chart, &QAFRChart::sendCurrentGraphColor);
+    for (int row = 0; row < 4; ++row)
+        object.check(row, 1);
+
+    QList<QColor> sent;
+    for (const QList<QVariant> &args : std::as_const(colours))
+        sent.append(args.at(2).value<QColor>());
+    QCOMPARE(sent, (QList<QColor>{darkBlue, green, darkGray, darkBlue}));
+    QCOMPARE(object.uncheckRequests, (QList<QPair<int, int>>{{0, 1}}));
+
+    QCOMPARE(chart.getPlot()->graphCount(), 3);
+    QCOMPARE(recordKeys(chart), (QList<QPair<int, int>>{{0, 1}, {0, 2}, {0, 3}}));
+    QCOMPARE(chart.getAmpColors(), (QList<QColor>{green, darkGray, darkBlue}));
+    QCOMPARE(graphPens(chart.getPlot()), (QList<QColor>{green, darkGray, darkBlue}));
+    QCOMPARE(tracerPens(chart), graphPens(chart.getPlot()));
+    QCOMPARE(object.colors.value({1, 1}), green);
+    QCOMPARE(object.colors.value({3, 1}), darkBlue);
+    QVERIFY(!object.colors.contains({0, 1}));
+}
+
+void TestQAFRChart::freedPhaseColourMovesToEnd()
+{
+    QAFRChart chart(false);
+    FakeObject object(chart, 0);
+    for (int row = 0; row < 3; ++row)
+        object.check(row, 2);
+    QCOMPARE(graphPens(chart.getPlot()), (QList<QColor>{magenta, darkRed, cyan}));
+
+    object.uncheck(1, 2);
+    QCOMPARE(chart.getPhaseColors(), (QList<QColor>{magenta, cyan, darkRed}));
+    QCOMPARE(graphPens(chart.getPlot()), (QList<QColor>{magenta, cyan}));
+
+    object.check(3, 2);
+    QCOMPARE(object.colors.value({3, 2}), darkRed);
+    QCOMPARE(graphPens(chart.getPlot()), (QList<QColor>{magenta, cyan, darkRed}));
+    QCOMPARE(tracerPens(chart), graphPens(chart.getPlot()));
+}
+
+void TestQAFRChart::unansweredUncheckStillRemovesOldest()
+{
+    QAFRChart chart(false);
+    const QList<double> x = logSweep(10, 1e6, 10);
+    for (int row = 0; row < 4; ++row)
+        chart.addChart(x, values(x, -20), box(0, row, 1));
+    QCOMPARE(chart.getPlot()->graphCount(), 3);
+    QCOMPARE(recordKeys(chart), (QList<QPair<int, int>>{{0, 1}, {0, 2}, {0, 3}}));
+    QCOMPARE(chart.getTracers().size(), 3);
+    QCOMPARE(tracerPens(chart), graphPens(chart.getPlot()));
+}
+
+// Both objects number their measurements from 0: every colour and every uncheck must reach the
+// object that owns the curve.
+void TestQAFRChart::twoObjectsWithEqualIndexesKeepTheirOwnCurves()
+{
+    QAFRChart chart(false);
+    FakeObject mainObject(chart, 0);
+    FakeObject compared(chart, 1);
+
+    // The compared object's phase curve is the oldest curve on the chart, so it must not decide
+    // which object is asked to clear its oldest amplitude box.
+    compared.check(5, 2);
+    mainObject.check(0, 1);
+    compared.check(0, 1);
+    mainObject.check(1, 1);
+    QCOMPARE(mainObject.colors.value({0, 1}), darkBlue);
+    QCOMPARE(compared.colors.value({0, 1}), green);
+    QCOMPARE(mainObject.colors.value({1, 1}), darkGray);
+    QCOMPARE(compared.colors.value({5, 2}), magenta);
+    QCOMPARE(mainObject.colors.size(), 2);
+
+    compared.check(1, 1);
+    QCOMPARE(mainObject.uncheckRequests, (QList<QPair<int, int>>{{0, 1}}));
+    QVERIFY(compared.uncheckRequests.isEmpty());
+    QCOMPARE(recordKeys(chart), (QList<QPair<int, int>>{{1, 5}, {1, 0}, {0, 1}, {1, 1}}));
+    QCOMPARE(graphPens(chart.getPlot()), (QList<QColor>{magenta, green, darkGray, darkBlue}));
+
+    // Row 1 is on the chart for both objects; the main object's entry comes first.
+    compared.uncheck(1, 1);
+    QCOMPARE(recordKeys(chart), (QList<QPair<int, int>>{{1, 5}, {1, 0}, {0, 1}}));
+    QCOMPARE(chart.getAmpColors(), (QList<QColor>{green, darkGray, darkBlue}));
+    QCOMPARE(graphPens(chart.getPlot()), (QList<QColor>{magenta, green, darkGray}));
+    QCOMPARE(tracerPens(chart), graphPens(chart.getPlot()));
+
+    mainObject.check(2, 1);
+    QCOMPARE(mainObject.colors.value({2, 1}), darkBlue);
+}
+
+void TestQAFRChart::removalFindsRenamedMeasurement()
+{
+    QAFRChart chart(false);
+    const QList<double> x = logSweep(10, 1e6, 10);
+    chart.addChart(x, values(x, -20), box(0, 0, 1));
+    TransformerCheckBoxName renamed = box(0, 0, 1);
+    renamed.measureName = QStringLiteral("edited 13:00");
+    chart.removeChart(renamed);
+    QCOMPARE(chart.getPlot()->graphCount(), 0);
+    QVERIFY(chart.getGraphRecords().isEmpty());
+}
+
+void TestQAFRChart::paletteOrderSurvivesRemoveAllGraphs()
+{
+    QAFRChart chart(false);
+    FakeObject object(chart, 0);
+    object.check(0, 1);
+    object.check(1, 1);
+    object.uncheck(0, 1);
+    chart.removeAllGraphs();
+    QCOMPARE(chart.getPlot()->graphCount(), 0);
+    QVERIFY(chart.getTracers().isEmpty());
+
+    object.check(5, 1);
+    QCOMPARE(object.colors.value({5, 1}), green);
+}
+
+void TestQAFRChart::minimumWindows_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QList<double>>("y");
+    QTest::addColumn<double>("lower");
+    QTest::addColumn<double>("upper");
+    QTest::newRow("flat amplitude") << 1 << QList<double>{-20, -20, -20} << -21.0 << -19.0;
+    QTest::newRow("amplitude wider than 2 dB")
+        << 1 << QList<double>{-20, -17, -19} << -20.0 << -17.0;
+    QTest::newRow("phase spread of 4 degrees") << 2 << QList<double>{10, 14, 12} << 9.0 << 15.0;
+}
+
+void TestQAFRChart::minimumWindows()
+{
+    QFETCH(int, kind);
+    QFETCH(QList<double>, y);
+    QFETCH(double, lower);
+    QFETCH(double, upper);
+    QAFRChart chart(false);
+    chart.addChart({100, 1000, 10000}, y, box(0, 0, kind));
+    const QCPRange range =
+        kind == 1 ? chart.getPlot()->yAxis->range() : chart.getPlot()->yAxis2->range();
+    QCOMPARE(range.lower, lower);
+    QCOMPARE(range.upper, upper);
+}
+
+void TestQAFRChart::firstPhaseGraphReseedsFrequencyExtent()
+{
+    QAFRChart chart(false);
+    const QList<double> wide = logSweep(10, 1e6, 10);
+    chart.addChart(wide, values(wide, -20), box(0, 0, 1));
+    QCOMPARE(chart.getPlot()->xAxis->range().lower, 10.0);
+
+    const QList<double> narrow{200, 2000, 20000};
+    chart.addChart(narrow, {1, 2, 30}, box(0, 1, 2));
+    for (QCPAxis *axis : {chart.getPlot()->xAxis, chart.getPlot()->xAxis2}) {
+        QCOMPARE(axis->range().lower, 200.0);
+        QCOMPARE(axis->range().upper, 20000.0);
+    }
+}
+
+void TestQAFRChart::tickerSwitchesAtThousandHertz_data()
+{
+    QTest::addColumn<double>("span");
+    QTest::addColumn<bool>("linear");
+    QTest::newRow("exactly 1000 Hz") << 1000.0 << true;
+    QTest::newRow("1000.5 Hz") << 1000.5 << false;
+}
+
+void TestQAFRChart::tickerSwitchesAtThousandHertz()
+{
+    QFETCH(double, span);
+    QFETCH(bool, linear);
+    QAFRChart chart(false);
+    QCustomPlot *plot = chart.getPlot();
+    // Go through the other state first so that each row sees a real switch.
+    plot->xAxis->setRange(5000, linear ? 9000 : 5500);
+    QCOMPARE(chart.isLinearTickerActive(), !linear);
+
+    plot->xAxis->setRange(5000, 5000 + span);
+    QCOMPARE(chart.isLinearTickerActive(), linear);
+    for (QCPAxis *axis : {plot->xAxis, plot->xAxis2}) {
+        QCOMPARE(axis->scaleType(), QCPAxis::stLogarithmic);
+        QCOMPARE(axis->numberFormat(), linear ? QStringLiteral("f") : QStringLiteral("eb"));
+        QCOMPARE(axis->numberPrecision(), linear ? 2 : 0);
+        QCOMPARE(bool(axis->ticker().dynamicCast<QCPAxisTickerLog>()), !linear);
+    }
+}
+
+void TestQAFRChart::liveBatchStartingWithStartPoint()
+{
+    QAFRChart chart(false);
+    QCustomPlot *plot = chart.getPlot();
+    const QAChDataSet start{100, -20, 10};
+    chart.startMeasuerdChart(start);
+    QCOMPARE(plot->graphCount(), 2);
+    QCOMPARE(plot->graph(0)->pen().color(), QColor(Qt::blue));
+    QCOMPARE(plot->graph(1)->valueAxis(), plot->yAxis2);
+
+    chart.drawMeasuredChart({start});
+    QCOMPARE(plot->xAxis->range().lower, 10.0);
+    QCOMPARE(plot->xAxis->range().upper, 1000000.0);
+    QCOMPARE(plot->yAxis->range().lower, -160.0);
+
+    // Per-point windows: -20 alone opens -21..-19, which already holds -20.5; a window taken
+    // over the whole batch would be centred on -20.25 instead.
+    chart.drawMeasuredChart({{200, -20.5, 11}});
+    QCOMPARE(plot->xAxis->range().lower, 100.0);
+    QCOMPARE(plot->xAxis2->range().upper, 200.0);
+    QCOMPARE(plot->yAxis->range().lower, -21.0);
+    QCOMPARE(plot->yAxis->range().upper, -19.0);
+    QCOMPARE(plot->yAxis2->range().lower, 7.0);
+    QCOMPARE(plot->yAxis2->range().upper, 13.0);
+    QCOMPARE(plot->graph(0)->dataCount(), 2);
+    QCOMPARE(plot->graph(1)->data()->at(1)->value, 11.0);
+
+    chart.stopMeasuredChart();
+    QCOMPARE(plot->graphCount(), 0);
+}
+
+void TestQAFRChart::liveRedrawsAreCoalesced()
+{
+    QAFRChart chart(false);
+    QCustomPlot *plot = chart.getPlot();
+    // Wider than 1000 Hz from the first batch on, so no ticker switch redraws in between.
+    chart.startMeasuerdChart({10000, -20, 0});
+    // The plot queues a first redraw of its own when it is built.
+    QCoreApplication::processEvents();
+    QSignalSpy replots(plot, &QCustomPlot::afterReplot);
+    double f = 10000;
+    for (int batch = 0; batch < 50; ++batch) {
+        QList<QAChDataSet> points;
+        for (int i = 0; i < 16; ++i)
+            points.append({f *= 1.01, -20.0 + i, double(i)});
+        chart.drawMeasuredChart(points);
+    }
+    QCOMPARE(replots.size(), 0);
+    QTRY_COMPARE(replots.size(), 1);
+    QTest::qWait(3 * QAFRChart::liveReplotIntervalMs);
+    QCOMPARE(replots.size(), 1);
+    QCOMPARE(plot->graph(0)->dataCount(), 800);
+}
+
+void TestQAFRChart::liveBatchAfterGraphsClearedIsIgnored()
+{
+    QAFRChart chart(false);
+    chart.startMeasuerdChart({10, -20, 0});
+    chart.removeAllGraphs();
+    chart.drawMeasuredChart({{20, -21, 1}});
+    QCOMPARE(chart.getPlot()->graphCount(), 0);
+
+    chart.startMeasuerdChart({10, -20, 0});
+    chart.getPlot()->clearGraphs();
+    chart.drawMeasuredChart({{20, -21, 1}});
+    QCOMPARE(chart.getPlot()->graphCount(), 0);
+}
+
+void TestQAFRChart::readoutOnClick_data()
+{
+    QTest::addColumn<double>("clickAt");
+    QTest::addColumn<double>("expectedKey");
+    QTest::addColumn<QString>("frequencyText");
+    const QList<double> x = logSweep(10, 1e6, 10);
+    double nearest = x[0];
+    for (double f : x)
+        if (std::abs(f - 50000) < std::abs(nearest - 50000))
+            nearest = f;
+    QTest::newRow("50 kHz") << 50000.0 << nearest
+                            << "Frequency : " + QString::number(nearest / 1000, 'g', 6) + "kHz";
+    QTest::newRow("left of all data") << 2.0 << 10.0 << QStringLiteral("Frequency : 10Hz");
+    QTest::newRow("MHz") << 1e6 << 1e6 << QStringLiteral("Frequency : 1MHz");
+}
+
+void TestQAFRChart::readoutOnClick()
+{
+    QFETCH(double, clickAt);
+    QFETCH(double, expectedKey);
+    QFETCH(QString, frequencyText);
+    QAFRChart chart(false);
+    const QList<double> x = logSweep(10, 1e6, 10);
+    const QList<double> amp = values(x, -20), phase = values(x, 30);
+    chart.addChart(x, amp, box(0, 0, 1));
+    chart.addChart(x, phase, box(0, 0, 2));
+    chart.getPlot()->xAxis->setRange(1, 2e6);
+    showPlot(chart);
+
+    clickAtFrequency(chart, clickAt);
+    const int at = x.indexOf(expectedKey);
+    QVERIFY(at >= 0);
+    const QList<QCPItemTracer *> tracers = chart.getTracers();
+    QCOMPARE(tracers.size(), 2);
+    for (QCPItemTracer *tracer : tracers)
+        QCOMPARE(tracer->position->key(), expectedKey);
+    QCustomPlot *plot = chart.getPlot();
+    QCOMPARE(plot->graph(0)->name(),
+             box(0, 0, 1).measureName + " - " + QString::number(amp[at], 'g', 6) + "dB");
+    QCOMPARE(plot->graph(1)->name(),
+             box(0, 0, 2).measureName + " - " + QString::number(phase[at], 'g', 6) + "grad");
+    QCOMPARE(chart.getFrequencyCurve()->name(), frequencyText);
+    QCOMPARE(plot->legend->item(0), plot->legend->itemWithPlottable(chart.getFrequencyCurve()));
+}
+
+void TestQAFRChart::readoutFollowsClickAfterRemoval()
+{
+    QAFRChart chart(false);
+    const QList<double> x = logSweep(10, 1e6, 10);
+    chart.addChart(x, values(x, -20), box(0, 0, 1));
+    chart.addChart(x, values(x, -10), box(0, 1, 1));
+    chart.removeChart(box(0, 0, 1));
+    showPlot(chart);
+
+    clickAtFrequency(chart, 50000);
+    QCOMPARE(chart.getTracers().size(), 1);
+    QCPItemTracer *tracer = chart.getTracers().first();
+    QVERIFY(tracer->visible());
+    QVERIFY(std::abs(tracer->position->key() - 50000) < 5000);
+    QVERIFY(chart.getFrequencyCurve()->name().endsWith(QStringLiteral("kHz")));
+}
+
+QMenu *TestQAFRChart::requestMenuAt(QAFRChart &chart, const QPoint &pos)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, chart.getPlot()->mapToGlobal(pos));
+    QApplication::sendEvent(chart.getPlot(), &event);
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *menu = qobject_cast<QMenu *>(widget))
+            if (!menu->testAttribute(Qt::WA_WState_Hidden) || menu->isVisible())
+                return menu;
+    return nullptr;
+}
+
+void TestQAFRChart::legendMenuOnLegendOnly()
+{
+    QAFRChart chart(false);
+    const QList<double> x = logSweep(10, 1e6, 10);
+    chart.addChart(x, values(x, -20), box(0, 0, 1));
+    showPlot(chart);
+    QCustomPlot *plot = chart.getPlot();
+
+    QMenu *menu = requestMenuAt(chart, plot->legend->outerRect().center());
+    QVERIFY(menu);
+    QStringList texts;
+    for (QAction *action : menu->actions())
+        texts.append(action->text());
+    QCOMPARE(texts, (QStringList{"Move to top left", "Move to top center", "Move to top right",
+                                 "Move to bottom right", "Move to bottom left"}));
+    menu->actions().at(1)->trigger();
+    QCOMPARE(plot->axisRect()->insetLayout()->insetAlignment(0), Qt::AlignTop | Qt::AlignHCenter);
+    QPointer<QMenu> closed(menu);
+    menu->close();
+    QTRY_VERIFY(!closed);
+
+    const QRect rect = plot->axisRect()->rect();
+    menu = requestMenuAt(chart, QPoint(rect.left() + 20, rect.bottom() - 20));
+    QVERIFY(menu);
+    QVERIFY(menu->actions().isEmpty());
+    menu->close();
+}
+
+void TestQAFRChart::emptyAxisLabelRemovesLabel()
+{
+    QAFRChart chart(false);
+    QCustomPlot *plot = chart.getPlot();
+    QVERIFY(!plot->xAxis->label().isEmpty());
+
+    emit plot->axisDoubleClick(plot->xAxis, QCPAxis::spTickLabels, nullptr);
+    QCOMPARE(plot->xAxis->label(), QStringLiteral("Частота, Гц"));
+
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->labelText(), QStringLiteral("New axis label:"));
+        dialog->setTextValue(QString());
+        dialog->accept();
+    });
+    emit plot->axisDoubleClick(plot->xAxis, QCPAxis::spAxisLabel, nullptr);
+    QVERIFY(plot->xAxis->label().isEmpty());
+}
+
+ORVIX_TEST_MAIN(TestQAFRChart)
+#include "tst_qafrchart.moc"
