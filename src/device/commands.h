@@ -1,0 +1,276 @@
+#pragma once
+
+#include "device/portsource.h"
+#include "measurement/qachdataset.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMetaType>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QWaitCondition>
+#include <atomic>
+
+class QSerialPort;
+class QTimer;
+class QTransformerModuleSettings;
+
+// The link to the measuring device. The object lives in the GUI thread, where requests are built
+// and answers decoded; only run() executes in the worker thread, which owns the serial port,
+// writes one request at a time and hands the raw answer back through response().
+class Commands : public QThread
+{
+    Q_OBJECT
+
+public:
+    // Indexes into commandTable; the system identifies commands by index, never by code byte.
+    enum CommandIndex {
+        indSelfTest = 0,
+        indStartStopGen = 1,
+        indIdentify = 2,
+        indRestart = 3,
+        indSetGenBias = 4,
+        indSetGenAmp = 5,
+        indSetGenAmpDefault = 6,
+        indSetGenFreq = 7,
+        indGenPowerOut = 8,
+        indGenOutState = 9,
+        indGenAttState = 10,
+        indCalGenMain = 11,
+        indCalGenPower = 12,
+        indSetMeasState = 13,
+        indSetMeasMode = 14,
+        indSetMeasBias = 15,
+        indSetMeasOSCD = 16,
+        indMGetPeriod = 17,
+        indMGetLPoint = 18,
+        indMGetLPointInArea = 19,
+        indAutoSignalCorrect = 20,
+        indAutoSignalAlign = 21,
+        indMGetRealBuffer = 22,
+        indGetSignal_Stereo = 23,
+        indGetInput_Stereo_1 = 24,
+        indGetInput_Stereo_2 = 25,
+        indGetInput_Stereo_3 = 26,
+        indGetAllParams = 27,
+        indWriteVSK = 28,
+        indRewriteVSKR = 29,
+        indRestoreVSKR = 30,
+        indGetReIm_Stereo = 31
+    };
+
+    struct CommandDescriptor
+    {
+        quint8 code;
+        qint32 answerLength; // whole answer; one point record for MGetLPointInArea
+        qint32 timeout;      // ms for the write and for each read wait; -1 = no limit
+    };
+
+    struct ParameterRecord
+    {
+        float recordValue = 0.0f;
+        QList<quint8> recordBytes;
+    };
+
+    // The device parameter block of GetAllParams.
+    struct QAllParameters
+    {
+        float parameterF1 = 0.0f;
+        float parameterF2 = 0.0f;
+        double parameterD1 = 0.0;
+        quint8 parameterB1 = 0;
+        quint8 parameterB2 = 0;
+        quint8 parameterB3 = 0;
+        quint8 parameterB4 = 0;
+        quint8 parameterB5 = 0;
+        QList<ParameterRecord> parameterRecords;
+        double parameterD2 = 0.0;
+        double parameterD3 = 0.0;
+        double parameterD4 = 0.0;
+        QList<double> coefficientsA;
+        QList<double> coefficientsB;
+    };
+
+    // How a point record is limited: the final answer keeps the phase within ±360, the live
+    // stream folds it into ±180 at once because the chart draws it as it comes.
+    enum class PointRule { FinalAnswer, LiveStream };
+
+    static const QList<CommandDescriptor> commandTable;
+    static const QStringList commandNames;
+    static const QList<int> runSequence;
+    static const QList<int> rangeSequence;
+
+    static constexpr quint8 frameHeader = 0xAA;
+    static constexpr int pointRecordSize = 16;
+
+    explicit Commands(bool debug, QObject *parent = nullptr);
+    ~Commands() override;
+
+    // Registers the types the link's signals carry across threads.
+    static void registerMetaTypes();
+
+    static quint8 checkSum(const QByteArray &bytes);
+    // Header, code, payload and checksum of one request.
+    static QByteArray buildFrame(int commandIndex, const QByteArray &payload);
+    static QByteArray setGenAmpPayload(double volts);
+    static QByteArray setGenFreqPayload(double hertz);
+    static QByteArray mGetPeriodPayload(double hertz, double seconds, quint16 parameter);
+    static QByteArray mGetLPointInAreaPayload(double startHz, double stopHz, double secondsPerPoint,
+                                              quint16 parameter, quint32 points, double volts);
+    static QByteArray autoSignalCorrectPayload(double hertz, quint16 a, double b,
+                                               quint16 parameter);
+    // Point records between byte offsets from and to (multiples of the record size).
+    static QList<QAChDataSet> decodePointRecords(const QByteArray &bytes, int from, int to,
+                                                 PointRule rule);
+    // The parameter block of a GetAllParams answer of at least 129 bytes.
+    static QAllParameters decodeAllParameters(const QByteArray &answer);
+    // How long a streamed sweep may stay silent before its answer is given up.
+    static int streamIdleLimit(double secondsPerPoint);
+
+    // Builds the frame and remembers its checksum for the echo check of the answer.
+    QByteArray makeFrame(int commandIndex, const QByteArray &payload);
+
+    void startStopGen(char value);
+    void genOutState(char value);
+    void setGenAmp(double volts);
+    void setGenFreq(double hertz);
+    void mGetPeriod(double hertz, double seconds, quint16 parameter);
+    void mGetLPointInArea(double startHz, double stopHz, double secondsPerPoint, quint16 parameter,
+                          quint32 points, double volts);
+    void autoSignalCorrect(double hertz, quint16 a, double b, quint16 parameter);
+    void getAllParams();
+    void findDevice();
+
+    // Hands one request to the worker; GUI thread only.
+    void sendCommand(const QByteArray &frame, int expectedLength, int timeout);
+
+    int getConnectionState() const { return connectionState; }
+    static QString getConnectionStateName(int state);
+    int getCurrentPortIndex() const { return currentPortIndex; }
+    bool getReopenPort() const { return reopenPort.load(); }
+
+    void setCommandIndexesStack(const QList<int> &stack) { commandIndexesStack = stack; }
+    QList<int> getCommandIndexesStack() const { return commandIndexesStack; }
+    bool isCommandIndexesStackEmpty() const { return commandIndexesStack.isEmpty(); }
+    void clearCommandIndexesStack() { commandIndexesStack.clear(); }
+    int getCurrentCommandIndex() const { return currentCommandIndex; }
+    void setCurrentCommandIndex(int index) { currentCommandIndex = index; }
+
+signals:
+    void response(QByteArray s);
+    void intError(QString s);
+    void extError(QString s);
+    void pointsRecieved(int s);
+    void startRanges(QAChDataSet startAchData);
+    void midwayResponse(QList<QAChDataSet> vMidwayAchData);
+
+    void responseIdentify(bool rollback, int s);
+    void responseStartStopGen(bool rollback, char sendingStartStopGen, bool genStartStopState);
+    void responseGenOutState(bool rollback, char sendingGenOutState, bool genOutState);
+    void responseSetGenAmp(bool rollback, ushort sendingUShortSetGenAmp);
+    void responseSetGenFreq(bool rollback, double sendingSetGenFreq);
+    void responseAutoSignalCorrect(bool rollback, bool correctionState);
+    void responseMGetPeriod(bool rollback, QList<QList<ushort>> tUWordADC, ulong tC1, ulong tC2);
+    void responseMGetLPointInArea(bool rollback, QList<QAChDataSet> vAchData);
+    void responseGetAllParams(bool rollback, Commands::QAllParameters allParameters);
+
+protected:
+    void run() override;
+
+private slots:
+    void waitFIdentify();
+    void errorParser(QString s);
+    void timeoutErrorMGetLPointInArea();
+    void parser(QByteArray s);
+    // Ends the worker; also called when the application quits, since the window never deletes
+    // the link.
+    void stopWorker();
+
+private:
+    // One request as the worker takes it over.
+    struct Job
+    {
+        QByteArray request;
+        int expectedLength = 0;
+        int waitTimeout = 0;
+        int idleLimit = 0;
+        int commandIndex = -1;
+    };
+
+    enum class Echo { Matches, Repeat, Failed };
+
+    quint8 nextRandomByte();
+    QByteArray identifyFrame();
+    void sendRequest(int commandIndex, const QByteArray &payload);
+    void handOver(const QByteArray &frame, int expectedLength, int timeout, int idleLimit);
+    QString configuredPortName();
+
+    // Worker side; the mutex must be held by the caller of takeJob.
+    bool takeJob(Job &job, QString &threadPortName);
+    void exchange(QSerialPort &serial, const Job &job);
+    bool waitForAnswerBytes(QSerialPort &serial, int limitMs);
+    bool quitRequested();
+    void streamPoints(const QByteArray &buffer);
+    // Leaves run() after a failure; the next sendCommand starts the worker again.
+    void endRun(const QString &error);
+
+    Echo checkEcho(quint8 echo, const QString &crcError);
+    void decodeIdentify(const QByteArray &s);
+    void decodeGeneratorState(const QByteArray &s, const QString &crcError,
+                              const QString &lengthError, char sending,
+                              void (Commands::*signal)(bool, char, bool));
+    void decodeStartStopGen(const QByteArray &s);
+    void decodeGenOutState(const QByteArray &s);
+    void decodeSetGenAmp(const QByteArray &s);
+    void decodeSetGenFreq(const QByteArray &s);
+    void decodeAutoSignalCorrect(const QByteArray &s);
+    void decodeMGetPeriod(const QByteArray &s);
+    void decodeMGetLPointInArea(const QByteArray &s);
+    void decodeGetAllParams(const QByteArray &s);
+
+    const bool debug;
+    QList<PortDescription> portInfos;
+    int currentPortIndex = -1;
+    int currentCommandIndex = -1;
+    int connectionState = 0;
+    QList<int> commandIndexesStack;
+
+    // Guards the hand-over of one request (portName ... idleLimit), the pending flag that keeps a
+    // request handed over while the worker is busy, whether run() is still serving, and quit.
+    QMutex mutex;
+    QWaitCondition condition;
+    QString portName;
+    QByteArray request;
+    int waitTimeout = 0;
+    int expectedLength = 0;
+    int idleLimit = 0;
+    int requestCommandIndex = -1;
+    bool pending = false;
+    bool workerActive = false;
+    bool quit = false;
+
+    // Written by the GUI thread, read by the worker before each write.
+    std::atomic<bool> reopenPort{false};
+    // Streaming position inside the current MGetLPointInArea answer; reset under the mutex when
+    // the request is handed over, then used by the worker alone.
+    int processedBytes = 0;
+
+    QTimer *identifyTimer = nullptr;
+    QTimer *pointsTimer = nullptr;
+    QRandomGenerator randomGenerator;
+    quint8 identifyRandomByte = 0;
+    QTransformerModuleSettings *settings = nullptr;
+
+    int repeatLimit = 5;
+    int repeatCount = 0;
+    quint8 sentCheckSum = 0;
+    quint8 receivedCheckSum = 0;
+    const QByteArray idDevice = QByteArray("\x14\x00\x01", 3);
+    char sendingStartStopGen = 0;
+    char sendingGenOutState = 0;
+};
+
+Q_DECLARE_METATYPE(Commands::QAllParameters)

@@ -1,0 +1,313 @@
+#include "commands.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QSerialPort>
+#include <QTime>
+#include <climits>
+
+namespace {
+
+constexpr quint16 ftdiVendorId = 0x0403;
+constexpr quint16 ftdiProductId = 0x6001;
+constexpr int identifyAnswerLength = 3;
+constexpr int identifyTimeoutMs = 400;
+
+// A device that keeps talking past the expected answer is cut off this many bytes later; the
+// length check of the parser then reports the answer like any other of the wrong length.
+constexpr int readOverrun = 4096;
+
+// Read waits are split into slices this long so that the worker notices quit while a slow sweep
+// is still coming in.
+constexpr int quitCheckMs = 50;
+
+bool isCandidate(const PortDescription &port)
+{
+    return port.vendorIdentifier == ftdiVendorId && port.productIdentifier == ftdiProductId;
+}
+
+QString clockText()
+{
+    return QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+}
+
+} // namespace
+
+void Commands::findDevice()
+{
+    currentCommandIndex = indIdentify;
+    const QByteArray frame = identifyFrame();
+
+    portInfos = PortSource::instance().availablePorts();
+    for (int i = portInfos.size() - 1; i >= 0; --i) {
+        const PortDescription port = portInfos.at(i);
+        if (debug)
+            qDebug().noquote() << QString::number(i) + QStringLiteral(" Port ") + port.portName +
+                                      QStringLiteral(" - ") + port.description;
+        if (!isCandidate(port)) {
+            if (debug)
+                qDebug().noquote() << QString::number(i) + QStringLiteral(" Remove port ") +
+                                          port.portName + QStringLiteral(" - ") + port.description;
+            portInfos.removeAt(i);
+        }
+    }
+
+    // A port named in the settings is tried first whatever bridge it sits behind.
+    const QString configured = configuredPortName();
+    if (!configured.isEmpty()) {
+        portInfos.removeIf([&configured](const PortDescription &port) {
+            return port.portName == configured || port.systemLocation == configured;
+        });
+        PortDescription port;
+        port.portName = configured;
+        port.systemLocation = configured;
+        port.description = QStringLiteral("Device/PortName");
+        portInfos.prepend(port);
+    }
+
+    if (portInfos.isEmpty()) {
+        connectionState = 0;
+        reopenPort = true;
+        if (debug)
+            qDebug() << "State is: Not Connected";
+        emit intError(tr("Not Connected"));
+        emit responseIdentify(false, 0);
+        return;
+    }
+
+    if (connectionState != 2) {
+        connectionState = 1;
+        reopenPort = true;
+        currentPortIndex = 0;
+        if (debug)
+            qDebug() << "State is: Power Off";
+        emit responseIdentify(false, 1);
+        emit intError(tr("Power Off"));
+    }
+    sendCommand(frame, identifyAnswerLength, identifyTimeoutMs);
+}
+
+void Commands::waitFIdentify()
+{
+    if (currentCommandIndex == -1)
+        findDevice();
+}
+
+void Commands::timeoutErrorMGetLPointInArea()
+{
+    emit extError(
+        QStringLiteral("mGetLPointInAreaError закончилось время ожидания ответа от прибора"));
+}
+
+void Commands::sendCommand(const QByteArray &frame, int expectedLength, int timeout)
+{
+    handOver(frame, expectedLength, timeout, timeout);
+}
+
+void Commands::handOver(const QByteArray &frame, int expectedLength, int timeout, int idleLimit)
+{
+    // Discovery may have dropped the port the requests went to.
+    if (!portInfos.isEmpty() && (currentPortIndex < 0 || currentPortIndex >= portInfos.size())) {
+        currentPortIndex = 0;
+        reopenPort = true;
+    }
+
+    QMutexLocker locker(&mutex);
+    if (quit)
+        return;
+    portName = portInfos.value(currentPortIndex).portName;
+    waitTimeout = timeout;
+    this->expectedLength = expectedLength;
+    request = frame;
+    this->idleLimit = idleLimit;
+    requestCommandIndex = currentCommandIndex;
+    pending = true;
+    if (workerActive) {
+        condition.wakeOne();
+        return;
+    }
+    // run() clears workerActive before its last signal, so it is at most finishing its return.
+    wait();
+    workerActive = true;
+    start();
+}
+
+void Commands::stopWorker()
+{
+    {
+        QMutexLocker locker(&mutex);
+        quit = true;
+        condition.wakeOne();
+    }
+    wait();
+}
+
+bool Commands::takeJob(Job &job, QString &threadPortName)
+{
+    pending = false;
+    job.request = request;
+    job.expectedLength = expectedLength;
+    job.waitTimeout = waitTimeout;
+    job.idleLimit = idleLimit;
+    job.commandIndex = requestCommandIndex;
+    if (portName == threadPortName)
+        return false;
+    threadPortName = portName;
+    return true;
+}
+
+void Commands::endRun(const QString &error)
+{
+    {
+        QMutexLocker locker(&mutex);
+        workerActive = false;
+    }
+    emit intError(error);
+}
+
+bool Commands::quitRequested()
+{
+    QMutexLocker locker(&mutex);
+    return quit;
+}
+
+void Commands::run()
+{
+    Job job;
+    QString threadPortName;
+    bool nameChanged = false;
+    {
+        QMutexLocker locker(&mutex);
+        nameChanged = takeJob(job, threadPortName);
+    }
+
+    QSerialPort serial;
+    if (threadPortName.isEmpty()) {
+        endRun(tr("No port name specified"));
+        return;
+    }
+
+    for (;;) {
+        if (nameChanged || reopenPort.load()) {
+            serial.close();
+            serial.setPortName(threadPortName);
+            serial.setBaudRate(210000);
+            serial.setDataBits(QSerialPort::Data8);
+            serial.setParity(QSerialPort::NoParity);
+            serial.setStopBits(QSerialPort::TwoStop);
+            serial.setFlowControl(QSerialPort::NoFlowControl);
+            if (!serial.open(QIODevice::ReadWrite)) {
+                const int code = int(serial.error());
+                if (debug)
+                    qDebug().noquote() << QStringLiteral("Can't open ") + threadPortName +
+                                              QStringLiteral(", error code ") +
+                                              QString::number(code);
+                endRun(tr("Can't open %1, error code %2").arg(threadPortName).arg(code));
+                return;
+            }
+        }
+
+        exchange(serial, job);
+
+        QMutexLocker locker(&mutex);
+        while (!pending && !quit)
+            condition.wait(&mutex);
+        if (quit) {
+            workerActive = false;
+            return;
+        }
+        nameChanged = takeJob(job, threadPortName);
+    }
+}
+
+void Commands::exchange(QSerialPort &serial, const Job &job)
+{
+    const int limit = job.waitTimeout < 0 ? job.idleLimit : job.waitTimeout;
+    QElapsedTimer timer;
+    timer.start();
+
+    // Whatever an answer given up earlier left behind would be taken for the start of this one.
+    serial.clearError();
+    serial.clear(QSerialPort::Input);
+
+    serial.write(job.request);
+    if (!serial.waitForBytesWritten(limit)) {
+        emit intError(tr("Wait write request timeout %1").arg(clockText()));
+        return;
+    }
+    if (debug) {
+        qDebug().noquote() << QStringLiteral("Запись в порт прошла за - ") +
+                                  QString::number(timer.elapsed());
+        qDebug().noquote() << QStringLiteral("ReadWaitTimeout - ") +
+                                  QString::number(job.waitTimeout);
+        qDebug().noquote() << QStringLiteral("Bytes Available to Read - ") +
+                                  QString::number(serial.bytesAvailable());
+    }
+
+    if (!waitForAnswerBytes(serial, limit)) {
+        if (quitRequested())
+            return;
+        if (debug)
+            qDebug().noquote() << QStringLiteral("T2 - ") + QString::number(timer.elapsed());
+        emit intError(tr("Wait read response timeout %1").arg(clockText()));
+        return;
+    }
+
+    const qint64 cap = qint64(job.expectedLength) + readOverrun;
+    QByteArray buffer = serial.read(cap);
+    if (buffer.size() != job.expectedLength) {
+        QElapsedTimer more;
+        more.start();
+        while (buffer.size() < cap) {
+            if (!waitForAnswerBytes(serial, limit))
+                break;
+            buffer.append(serial.read(cap - buffer.size()));
+            if (job.commandIndex == indMGetLPointInArea)
+                streamPoints(buffer);
+            if (buffer.size() == job.expectedLength)
+                break;
+        }
+        if (quitRequested())
+            return;
+        if (debug)
+            qDebug().noquote() << QStringLiteral("Last T4 - ") + QString::number(more.elapsed());
+    }
+    emit response(buffer);
+}
+
+bool Commands::waitForAnswerBytes(QSerialPort &serial, int limitMs)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (;;) {
+        const qint64 left = qint64(limitMs) - elapsed.elapsed();
+        if (left <= 0)
+            return false;
+        if (serial.waitForReadyRead(int(qMin<qint64>(left, quitCheckMs))))
+            return true;
+        const QSerialPort::SerialPortError error = serial.error();
+        if (error != QSerialPort::NoError && error != QSerialPort::TimeoutError)
+            return false;
+        if (quitRequested())
+            return false;
+    }
+}
+
+void Commands::streamPoints(const QByteArray &buffer)
+{
+    const int complete = int(buffer.size() / pointRecordSize);
+    emit pointsRecieved(complete);
+    const QList<QAChDataSet> batch = decodePointRecords(
+        buffer, processedBytes, complete * pointRecordSize, PointRule::LiveStream);
+    if (debug) {
+        for (const QAChDataSet &point : batch) {
+            qDebug().noquote() << QStringLiteral("Freq ") + QString::number(point.frequency);
+            qDebug().noquote() << QStringLiteral("Amp ") + QString::number(point.amplitude);
+        }
+        qDebug().noquote() << QStringLiteral("Batch size ") + QString::number(batch.size());
+    }
+    if (processedBytes == 0 && !batch.isEmpty())
+        emit startRanges(batch.first());
+    processedBytes = complete * pointRecordSize;
+    emit midwayResponse(batch);
+}

@@ -1,0 +1,455 @@
+#include "commands.h"
+
+#include <QDebug>
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int identifyAnswerLength = 3;
+constexpr int identifyTimeoutMs = 400;
+constexpr int startStopGenLength = 2;
+constexpr int setGenAmpLength = 4;
+constexpr int setGenFreqLength = 10;
+constexpr int autoSignalCorrectLength = 1;
+constexpr int mGetPeriodLength = 2057;
+constexpr int mGetPeriodSamples = 512;
+constexpr int getAllParamsLength = 130;
+constexpr double amplitudeLimit = 160.0;
+constexpr double finalPhaseLimit = 360.0;
+
+quint8 byteAt(const QByteArray &s, int i)
+{
+    return static_cast<quint8>(s.at(i));
+}
+
+// An empty answer has no echo; 0 never matches, because a request checksum is never 0.
+quint8 firstByte(const QByteArray &s)
+{
+    return s.isEmpty() ? 0 : byteAt(s, 0);
+}
+
+quint8 lastByte(const QByteArray &s)
+{
+    return s.isEmpty() ? 0 : byteAt(s, s.size() - 1);
+}
+
+quint16 uint16At(const QByteArray &s, int i)
+{
+    return qFromLittleEndian<quint16>(s.constData() + i);
+}
+
+quint32 uint32At(const QByteArray &s, int i)
+{
+    return qFromLittleEndian<quint32>(s.constData() + i);
+}
+
+double doubleAt(const QByteArray &s, int i)
+{
+    const quint64 bits = qFromLittleEndian<quint64>(s.constData() + i);
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+float floatAt(const QByteArray &s, int i)
+{
+    const quint32 bits = qFromLittleEndian<quint32>(s.constData() + i);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+double limited(double value, double limit)
+{
+    if (value > limit)
+        return limit;
+    if (value < -limit)
+        return -limit;
+    return value;
+}
+
+// Into -180..+180 as repeated steps of 360 would give, but in one step, so that a garbled record
+// with a huge or infinite phase cannot stall the worker.
+double foldedPhase(double phase)
+{
+    if (phase <= 180.0 && phase >= -180.0)
+        return phase;
+    phase = std::fmod(phase, 360.0);
+    if (phase > 180.0)
+        phase -= 360.0;
+    else if (phase < -180.0)
+        phase += 360.0;
+    return phase;
+}
+
+bool beginsWithKey(const QString &s, const QString &key, int length)
+{
+    return s.left(length) == key.left(length);
+}
+
+} // namespace
+
+QList<QAChDataSet> Commands::decodePointRecords(const QByteArray &bytes, int from, int to,
+                                                PointRule rule)
+{
+    QList<QAChDataSet> points;
+    if (from < 0)
+        from = 0;
+    const int end = qMin(to, int(bytes.size()));
+    if (end > from)
+        points.reserve((end - from) / pointRecordSize);
+    for (int at = from; at + pointRecordSize <= end; at += pointRecordSize) {
+        QAChDataSet point;
+        point.frequency = doubleAt(bytes, at);
+        point.amplitude = limited(floatAt(bytes, at + 8), amplitudeLimit);
+        const double phase = floatAt(bytes, at + 12);
+        point.phase =
+            rule == PointRule::LiveStream ? foldedPhase(phase) : limited(phase, finalPhaseLimit);
+        points.append(point);
+    }
+    return points;
+}
+
+Commands::QAllParameters Commands::decodeAllParameters(const QByteArray &answer)
+{
+    QAllParameters p;
+    if (answer.size() < getAllParamsLength - 1)
+        return p;
+    p.parameterF1 = floatAt(answer, 0);
+    p.parameterF2 = floatAt(answer, 3);
+    p.parameterD1 = doubleAt(answer, 7);
+    p.parameterB1 = byteAt(answer, 15);
+    p.parameterB2 = byteAt(answer, 16);
+    p.parameterB3 = byteAt(answer, 17);
+    p.parameterB4 = byteAt(answer, 18);
+    p.parameterB5 = byteAt(answer, 19);
+    for (int at : {20, 30}) {
+        ParameterRecord record;
+        record.recordValue = floatAt(answer, at);
+        for (int i = 4; i < 10; ++i)
+            record.recordBytes.append(byteAt(answer, at + i));
+        p.parameterRecords.append(record);
+    }
+    p.parameterD2 = doubleAt(answer, 40);
+    p.parameterD3 = doubleAt(answer, 48);
+    p.parameterD4 = doubleAt(answer, 56);
+    for (int i = 0; i < 4; ++i) {
+        p.coefficientsA.append(doubleAt(answer, 64 + 8 * i));
+        p.coefficientsB.append(doubleAt(answer, 96 + 8 * i));
+    }
+    return p;
+}
+
+void Commands::parser(QByteArray s)
+{
+    qDebug().noquote() << QStringLiteral("currentCommandIndex - ") +
+                              QString::number(currentCommandIndex);
+    switch (currentCommandIndex) {
+    case indIdentify:
+        decodeIdentify(s);
+        break;
+    case indStartStopGen:
+        decodeStartStopGen(s);
+        break;
+    case indGenOutState:
+        decodeGenOutState(s);
+        break;
+    case indSetGenAmp:
+        decodeSetGenAmp(s);
+        break;
+    case indSetGenFreq:
+        decodeSetGenFreq(s);
+        break;
+    case indAutoSignalCorrect:
+        decodeAutoSignalCorrect(s);
+        break;
+    case indMGetPeriod:
+        decodeMGetPeriod(s);
+        break;
+    case indMGetLPointInArea:
+        decodeMGetLPointInArea(s);
+        break;
+    case indGetAllParams:
+        decodeGetAllParams(s);
+        break;
+    default:
+        break;
+    }
+}
+
+Commands::Echo Commands::checkEcho(quint8 echo, const QString &crcError)
+{
+    receivedCheckSum = echo;
+    if (receivedCheckSum == sentCheckSum) {
+        repeatCount = 0;
+        return Echo::Matches;
+    }
+    if (repeatCount >= repeatLimit) {
+        currentCommandIndex = -1;
+        emit extError(crcError);
+        return Echo::Failed;
+    }
+    ++repeatCount;
+    return Echo::Repeat;
+}
+
+void Commands::decodeIdentify(const QByteArray &s)
+{
+    if (debug) {
+        qDebug().noquote() << QStringLiteral("Answer from device: ") +
+                                  QString::fromLatin1(s.toHex());
+        qDebug().noquote() << QStringLiteral("IdDevice: ") + QString::fromLatin1(idDevice.toHex());
+    }
+    if (s == idDevice) {
+        repeatCount = 0;
+        connectionState = 2;
+        reopenPort = false;
+        currentCommandIndex = -1;
+        emit responseIdentify(false, 2);
+        return;
+    }
+    if (repeatCount < repeatLimit) {
+        ++repeatCount;
+        emit responseIdentify(true, connectionState);
+        return;
+    }
+    currentCommandIndex = -1;
+    if (debug)
+        qDebug().noquote() << QStringLiteral("Wrong answer from device on port ") +
+                                  portInfos.value(currentPortIndex).portName;
+    if (currentPortIndex < portInfos.size() - 1) {
+        ++currentPortIndex;
+        currentCommandIndex = indIdentify;
+        sendCommand(identifyFrame(), identifyAnswerLength, identifyTimeoutMs);
+    }
+}
+
+void Commands::decodeGeneratorState(const QByteArray &s, const QString &crcError,
+                                    const QString &lengthError, char sending,
+                                    void (Commands::*signal)(bool, char, bool))
+{
+    switch (checkEcho(lastByte(s), crcError)) {
+    case Echo::Failed:
+        return;
+    case Echo::Repeat:
+        emit(this->*signal)(true, sending, false);
+        return;
+    case Echo::Matches:
+        break;
+    }
+    currentCommandIndex = -1;
+    if (s.size() != startStopGenLength) {
+        emit extError(lengthError);
+        return;
+    }
+    switch (byteAt(s, 0)) {
+    case 1:
+        emit(this->*signal)(false, sending, true);
+        break;
+    case 0:
+        emit(this->*signal)(false, sending, false);
+        break;
+    default:
+        emit intError(tr("Error: invalid response from device, the status of the generator %1")
+                          .arg(QString::fromLatin1(s.toHex())));
+        break;
+    }
+}
+
+void Commands::decodeStartStopGen(const QByteArray &s)
+{
+    decodeGeneratorState(s, tr("StartStopGen CRC Error"),
+                         tr("Error StartStopGen: invalid number of bytes received"),
+                         sendingStartStopGen, &Commands::responseStartStopGen);
+}
+
+void Commands::decodeGenOutState(const QByteArray &s)
+{
+    decodeGeneratorState(s, tr("GenOutState CRC Error"),
+                         tr("Error GenOutState: invalid number of bytes received"),
+                         sendingGenOutState, &Commands::responseGenOutState);
+}
+
+void Commands::decodeSetGenAmp(const QByteArray &s)
+{
+    switch (checkEcho(firstByte(s), tr("SetGenAmp CRC Error"))) {
+    case Echo::Failed:
+        return;
+    case Echo::Repeat:
+        emit responseSetGenAmp(true, s.size() >= 3 ? uint16At(s, 1) : 0);
+        return;
+    case Echo::Matches:
+        break;
+    }
+    currentCommandIndex = -1;
+    if (s.size() != setGenAmpLength) {
+        emit extError(tr("Error SetGenAmp: invalid number of bytes received"));
+        return;
+    }
+    if (checkSum(s.mid(1, 2)) == byteAt(s, 3))
+        emit responseSetGenAmp(false, uint16At(s, 1));
+    else
+        emit intError(tr("Error: invalid response from device, the status of the generator %1")
+                          .arg(QString::fromLatin1(s.toHex())));
+}
+
+void Commands::decodeSetGenFreq(const QByteArray &s)
+{
+    switch (checkEcho(firstByte(s), tr("SetGenFreq CRC Error"))) {
+    case Echo::Failed:
+        return;
+    case Echo::Repeat:
+        emit responseSetGenFreq(true, s.size() >= 9 ? doubleAt(s, 1) : 0.0);
+        return;
+    case Echo::Matches:
+        break;
+    }
+    qDebug() << "indSetGenFreq CRC равны";
+    currentCommandIndex = -1;
+    if (s.size() != setGenFreqLength) {
+        emit extError(tr("Error SetGenFreq: invalid number of bytes received"));
+        return;
+    }
+    qDebug() << "indSetGenFreq длина ответа ОК";
+    if (checkSum(s.mid(1, 8)) != byteAt(s, 9)) {
+        emit intError(tr("Error: invalid response from device, the frequency of the generator %1")
+                          .arg(QString::fromLatin1(s.toHex())));
+        return;
+    }
+    qDebug() << "indSetGenFreq CRC ответа ОК";
+    const double frequency = doubleAt(s, 1);
+    qDebug().noquote() << QStringLiteral("indSetGenFreq ответ - ") + QString::number(frequency) +
+                              QStringLiteral(" ") + QString::fromLatin1(s.mid(1, 8).toHex());
+    emit responseSetGenFreq(false, frequency);
+}
+
+void Commands::decodeAutoSignalCorrect(const QByteArray &s)
+{
+    switch (checkEcho(lastByte(s), tr("AutoSignalCorrect CRC Error"))) {
+    case Echo::Failed:
+        return;
+    case Echo::Repeat:
+        emit responseAutoSignalCorrect(true, false);
+        return;
+    case Echo::Matches:
+        break;
+    }
+    currentCommandIndex = -1;
+    if (s.size() != autoSignalCorrectLength) {
+        emit extError(tr("Error AutoSignalCorrect: invalid number of bytes received"));
+        return;
+    }
+    emit responseAutoSignalCorrect(false, true);
+}
+
+void Commands::decodeMGetPeriod(const QByteArray &s)
+{
+    switch (checkEcho(lastByte(s), tr("MGetPeriod CRC Error"))) {
+    case Echo::Failed:
+        return;
+    case Echo::Repeat:
+        emit responseMGetPeriod(true, {}, 0, 0);
+        return;
+    case Echo::Matches:
+        break;
+    }
+    currentCommandIndex = -1;
+    if (s.size() != mGetPeriodLength) {
+        emit extError(tr("Error MGetPeriod: invalid number of bytes received"));
+        return;
+    }
+    QList<ushort> first;
+    QList<ushort> second;
+    first.reserve(mGetPeriodSamples);
+    second.reserve(mGetPeriodSamples);
+    for (int i = 0; i < mGetPeriodSamples; ++i) {
+        first.append(uint16At(s, 4 * i));
+        second.append(uint16At(s, 4 * i + 2));
+    }
+    emit responseMGetPeriod(false, {first, second}, uint32At(s, 2048), uint32At(s, 2052));
+}
+
+void Commands::decodeMGetLPointInArea(const QByteArray &s)
+{
+    switch (checkEcho(lastByte(s), tr("MGetLPointInArea CRC Error"))) {
+    case Echo::Failed:
+        return;
+    case Echo::Repeat:
+        emit responseMGetLPointInArea(true, {});
+        return;
+    case Echo::Matches:
+        break;
+    }
+    currentCommandIndex = -1;
+    if ((s.size() - 1) % pointRecordSize != 0) {
+        emit extError(tr("Error MGetLPointInArea: invalid number of bytes received"));
+        return;
+    }
+    const QList<QAChDataSet> points =
+        decodePointRecords(s, 0, int(s.size()) - 1, PointRule::FinalAnswer);
+    if (debug) {
+        for (int i = 0; i < points.size(); ++i)
+            qDebug().noquote() << QStringLiteral("Amp ") + QString::number(i) +
+                                      QStringLiteral(" ") + QString::number(points.at(i).amplitude);
+    }
+    emit responseMGetLPointInArea(false, points);
+}
+
+void Commands::decodeGetAllParams(const QByteArray &s)
+{
+    switch (checkEcho(lastByte(s), tr("GetAllParams CRC Error"))) {
+    case Echo::Failed:
+        return;
+    case Echo::Repeat:
+        emit responseGetAllParams(true, QAllParameters());
+        return;
+    case Echo::Matches:
+        break;
+    }
+    currentCommandIndex = -1;
+    if (s.size() != getAllParamsLength) {
+        emit extError(tr("Error GetAllParams: invalid number of bytes received"));
+        return;
+    }
+    emit responseGetAllParams(false, decodeAllParameters(s));
+}
+
+void Commands::errorParser(QString s)
+{
+    if (debug) {
+        qDebug().noquote() << QStringLiteral("Error handler: ") + s;
+        qDebug().noquote() << QStringLiteral("Current command: ") +
+                                  commandNames.value(currentCommandIndex);
+    }
+    if (currentCommandIndex == indIdentify &&
+        (beginsWithKey(s, tr("Can't open"), 10) || beginsWithKey(s, tr("Wait read"), 9) ||
+         beginsWithKey(s, tr("Wait write"), 10))) {
+        if (debug)
+            qDebug().noquote() << QStringLiteral("Port ") +
+                                      portInfos.value(currentPortIndex).description +
+                                      QStringLiteral(" wait response timeout");
+        if (currentPortIndex >= portInfos.size() - 1) {
+            connectionState = 1;
+            reopenPort = true;
+            currentCommandIndex = -1;
+            if (debug)
+                qDebug().noquote() << QStringLiteral("None of the port is not responding ") +
+                                          QString::number(connectionState);
+            emit responseIdentify(false, 1);
+            return;
+        }
+        ++currentPortIndex;
+        if (debug)
+            qDebug().noquote() << QStringLiteral("Error handler: currentPortIndex = ") +
+                                      QString::number(currentPortIndex);
+        sendCommand(identifyFrame(), identifyAnswerLength, identifyTimeoutMs);
+        return;
+    }
+    if (currentCommandIndex == indMGetLPointInArea) {
+        qDebug() << "Ошибка получения данных с прибора";
+        emit extError(QStringLiteral("mGetLPointInAreaError ") + s +
+                      QStringLiteral(" если вы видете эту ошибку - такого просто не может быть!"));
+    }
+}

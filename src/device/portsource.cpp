@@ -1,0 +1,36 @@
+#include "portsource.h"
+
+#include <QSerialPortInfo>
+
+namespace {
+
+PortSource *replacedSource = nullptr;
+
+} // namespace
+
+PortSource &PortSource::instance()
+{
+    static SystemPortSource systemSource;
+    return replacedSource ? *replacedSource : systemSource;
+}
+
+void PortSource::setInstance(PortSource *source)
+{
+    replacedSource = source;
+}
+
+QList<PortDescription> SystemPortSource::availablePorts() const
+{
+    QList<PortDescription> ports;
+    const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : infos) {
+        PortDescription port;
+        port.portName = info.portName();
+        port.systemLocation = info.systemLocation();
+        port.description = info.description();
+        port.vendorIdentifier = info.vendorIdentifier();
+        port.productIdentifier = info.productIdentifier();
+        ports.append(port);
+    }
+    return ports;
+}
