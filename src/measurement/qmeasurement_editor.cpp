@@ -41,7 +41,8 @@ void QMeasurement::buildEditor()
 
     nameLabel = new QLabel(dataPage);
     nameLabel->setObjectName(QStringLiteral("nameLabel"));
-    nameLabel->setFixedWidth(50);
+    // At least the documented 50 px, but wide enough for the whole composed name.
+    nameLabel->setMinimumWidth(50);
     dateLabel = new QLabel(dataPage);
     dateLabel->setObjectName(QStringLiteral("dateLabel"));
     timeLabel = new QLabel(dataPage);
@@ -51,7 +52,8 @@ void QMeasurement::buildEditor()
     generatorAmplitudeSpinBox->setObjectName(QStringLiteral("generatorAmplitudeSpinBox"));
     generatorAmplitudeSpinBox->setRange(0.01, 15);
     generatorAmplitudeSpinBox->setSuffix(QStringLiteral(" В"));
-    generatorAmplitudeSpinBox->setFixedWidth(50);
+    generatorAmplitudeSpinBox->setMinimumWidth(50);
+    generatorAmplitudeSpinBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     generatorComboBox = terminalComboBox(dataPage);
     generatorComboBox->setObjectName(QStringLiteral("generatorComboBox"));

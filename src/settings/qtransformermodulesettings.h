@@ -46,13 +46,29 @@ public:
 
 public slots:
     void loadDefaultSettings();
+    // Opens the dialog on the stored ranges; returns the dialog result.
+    int exec() override;
 
 signals:
     void defaultSettingsLoaded();
 
+private slots:
+    void applied();
+    void canceled();
+    void loadDefault();
+    void on_DoubleSpinBox_Editing_Finished();
+    void on_SpinBox_Value_Changed(int value);
+    void on_PushButtonBrowse_clicked(bool);
+    void on_PushButtonInsert_clicked(bool);
+    void on_PushButtonDelete_clicked(bool);
+
 private:
     // Builds the dialog's pages; defined with the dialog.
     void buildDialog();
+    void drawTable();
+    void showStoredPaths();
+    void showStoredDevicePort();
+    void listPorts();
 
     QSettings *settings = nullptr;
     QString dataDirName;
@@ -62,4 +78,6 @@ private:
     QList<MeasurementSettingsSet> editedSettingsSets;
     QWidget *pathsPage = nullptr;
     QList<QLineEdit *> pathLineEdits;
+    QWidget *devicePage = nullptr;
+    QComboBox *devicePortComboBox = nullptr;
 };

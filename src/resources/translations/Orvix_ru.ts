@@ -638,6 +638,18 @@ Default</source>
 <context>
     <name>QTransformerModuleSettings</name>
     <message>
+        <source>Device</source>
+        <translation>Устройство</translation>
+    </message>
+    <message>
+        <source>Device port : </source>
+        <translation>Порт устройства: </translation>
+    </message>
+    <message>
+        <source>automatic</source>
+        <translation>автоматически</translation>
+    </message>
+    <message>
         <source>Browse...</source>
         <translation>Выбрать...</translation>
     </message>
