@@ -1,0 +1,317 @@
+#include "measurement/rangestable.h"
+#include "modaldialog.h"
+#include "scriptedprompts.h"
+#include "settings/qtransformermodulesettings.h"
+#include "testenv.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QtTest>
+
+using ModalDialog::button;
+using ModalDialog::whenModal;
+
+namespace {
+
+MeasurementSettingsSet range(quint16 perDecade, double start, double stop)
+{
+    MeasurementSettingsSet set;
+    set.countPointsPerDecade = perDecade;
+    set.startFrequency = start;
+    set.stopFrequency = stop;
+    set.measurementTime = 1;
+    return set;
+}
+
+QString describe(const QList<MeasurementSettingsSet> &sets)
+{
+    QStringList parts;
+    for (const MeasurementSettingsSet &s : sets)
+        parts << QStringLiteral("%1:%2-%3")
+                     .arg(s.countPointsPerDecade)
+                     .arg(s.startFrequency, 0, 'f', 0)
+                     .arg(s.stopFrequency, 0, 'f', 0);
+    return parts.join(QLatin1Char(' '));
+}
+
+QTableWidget *table(QDialog *d)
+{
+    return d->findChild<QTableWidget *>(QStringLiteral("rangesTable"));
+}
+
+QLineEdit *pathEdit(QDialog *d, int row)
+{
+    return d->findChild<QLineEdit *>(QStringLiteral("pathLineEdit%1").arg(row));
+}
+
+void clickCell(QDialog *d, int row, int column)
+{
+    auto *b = qobject_cast<QPushButton *>(table(d)->cellWidget(row, column));
+    QVERIFY2(b, "no button in that cell");
+    b->click();
+}
+
+} // namespace
+
+class TestSettingsDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void okStoresEditedPointsPerDecade();
+    void deleteKeepsRangesContiguous_data();
+    void deleteKeepsRangesContiguous();
+    void splitAndRangeLimits();
+    void cancelDiscardsWorkingCopy();
+    void loadDefaultResetsStoreAndShowsIt();
+    void pathsShownWithBackslashesStoredWithSlashes();
+    void browseThenCancelKeepsShownPath();
+    void browseOffersTheRightChooser_data();
+    void browseOffersTheRightChooser();
+    void devicePortAppliedLikePaths();
+
+private:
+    const QList<MeasurementSettingsSet> threeRanges = {range(10, 20, 100), range(20, 100, 1000),
+                                                       range(30, 1000, 2000000)};
+};
+
+void TestSettingsDialog::init()
+{
+    QTransformerModuleSettings store;
+    store.loadDefaultSettings();
+}
+
+void TestSettingsDialog::okStoresEditedPointsPerDecade()
+{
+    QTransformerModuleSettings dialog;
+    QVERIFY(dialog.windowTitle().isEmpty());
+    whenModal([](QDialog *d) {
+        qobject_cast<QSpinBox *>(table(d)->cellWidget(1, RangesTable::PointsPerDecadeColumn))
+            ->setValue(300);
+        button(d, QStringLiteral("OK"))->click();
+    });
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QTransformerModuleSettings other;
+    QCOMPARE(describe(other.getMeasurementSettingsSets()),
+             QStringLiteral("25:20-100 300:100-2000000"));
+}
+
+void TestSettingsDialog::deleteKeepsRangesContiguous_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("ranges");
+    QTest::newRow("middle") << 1 << "10:20-100 30:100-2000000";
+    QTest::newRow("last") << 2 << "10:20-100 20:100-1000";
+    QTest::newRow("first") << 0 << "20:20-1000 30:1000-2000000";
+}
+
+void TestSettingsDialog::deleteKeepsRangesContiguous()
+{
+    QFETCH(int, row);
+    QFETCH(QString, ranges);
+    QTransformerModuleSettings dialog;
+    dialog.writeMeasurementSettingsSets(threeRanges);
+    whenModal([row](QDialog *d) {
+        clickCell(d, row, RangesTable::DeleteColumn);
+        QCOMPARE(table(d)->rowCount(), 2);
+        button(d, QStringLiteral("Apply"))->click();
+        button(d, QStringLiteral("Cancel"))->click();
+    });
+    dialog.exec();
+    QCOMPARE(describe(dialog.getMeasurementSettingsSets()), ranges);
+}
+
+void TestSettingsDialog::splitAndRangeLimits()
+{
+    QTransformerModuleSettings dialog;
+    dialog.writeMeasurementSettingsSets({range(200, 100, 2000000)});
+    whenModal([](QDialog *d) {
+        clickCell(d, 0, RangesTable::DeleteColumn); // the only range stays
+        QCOMPARE(table(d)->rowCount(), 1);
+        clickCell(d, 0, RangesTable::InsertColumn);
+        QCOMPARE(table(d)->rowCount(), 2);
+        for (int i = 0; i < 20; ++i)
+            clickCell(d, 0, RangesTable::InsertColumn);
+        QCOMPARE(table(d)->rowCount(), 15);
+        button(d, QStringLiteral("OK"))->click();
+    });
+    dialog.exec();
+    const QList<MeasurementSettingsSet> sets = dialog.getMeasurementSettingsSets();
+    QCOMPARE(sets.size(), 15);
+    QCOMPARE(sets.last().startFrequency, 1000050.0);
+    QCOMPARE(sets.last().stopFrequency, 2000000.0);
+    QCOMPARE(sets.first().startFrequency, 100.0);
+    for (int i = 1; i < sets.size(); ++i)
+        QCOMPARE(sets.at(i).startFrequency, sets.at(i - 1).stopFrequency);
+}
+
+void TestSettingsDialog::cancelDiscardsWorkingCopy()
+{
+    QTransformerModuleSettings dialog;
+    whenModal([](QDialog *d) {
+        clickCell(d, 0, RangesTable::InsertColumn);
+        button(d, QStringLiteral("Cancel"))->click();
+    });
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    QCOMPARE(describe(dialog.getMeasurementSettingsSets()),
+             QStringLiteral("25:20-100 200:100-2000000"));
+    // The next opening starts again from the store.
+    whenModal([](QDialog *d) {
+        QCOMPARE(table(d)->rowCount(), 2);
+        button(d, QStringLiteral("Cancel"))->click();
+    });
+    dialog.exec();
+}
+
+void TestSettingsDialog::loadDefaultResetsStoreAndShowsIt()
+{
+    QTransformerModuleSettings dialog;
+    dialog.writeMeasurementSettingsSets(threeRanges);
+    dialog.setCurrentDirName(QStringLiteral("C:/Work"));
+    dialog.setDevicePortName(QStringLiteral("COM7"));
+    QTransformerModuleSettings shown; // its fields were filled from the changed store
+    const QString defaultDir = TestEnv::documentsDir() + QStringLiteral("/OrvixData");
+    whenModal([&](QDialog *d) {
+        QCOMPARE(pathEdit(d, 0)->text(), QStringLiteral("C:\\Work"));
+        button(d, QStringLiteral("Load\nDefault"))->click();
+        QCOMPARE(table(d)->rowCount(), 2);
+        QCOMPARE(pathEdit(d, 0)->text(), QString(defaultDir).replace('/', '\\'));
+        QCOMPARE(d->findChild<QComboBox *>()->currentText(), QString());
+        button(d, QStringLiteral("Cancel"))->click();
+    });
+    shown.exec();
+    QCOMPARE(describe(dialog.getMeasurementSettingsSets()),
+             QStringLiteral("25:20-100 200:100-2000000"));
+    QCOMPARE(dialog.getCurrentDirName(), defaultDir);
+    QCOMPARE(dialog.getDevicePortName(), QString());
+
+    // OK after Load Default keeps the defaults instead of writing the old fields back.
+    dialog.writeMeasurementSettingsSets(threeRanges);
+    whenModal([](QDialog *d) {
+        button(d, QStringLiteral("Load\nDefault"))->click();
+        button(d, QStringLiteral("OK"))->click();
+    });
+    shown.exec();
+    QCOMPARE(describe(dialog.getMeasurementSettingsSets()),
+             QStringLiteral("25:20-100 200:100-2000000"));
+    QCOMPARE(dialog.getCurrentDirName(), defaultDir);
+}
+
+void TestSettingsDialog::pathsShownWithBackslashesStoredWithSlashes()
+{
+    QTransformerModuleSettings dialog;
+    QCOMPARE(pathEdit(&dialog, 1)->text(),
+             QString(TestEnv::dataDir() + QStringLiteral("/title.html")).replace('/', '\\'));
+    whenModal([](QDialog *d) {
+        pathEdit(d, 0)->setText(QStringLiteral("D:\\Orvix\\Data"));
+        pathEdit(d, 1)->setText(QStringLiteral("D:\\Orvix\\title.html"));
+        pathEdit(d, 2)->setText(QStringLiteral("D:/Orvix\\page.html"));
+        button(d, QStringLiteral("OK"))->click();
+    });
+    dialog.exec();
+    QCOMPARE(dialog.getCurrentDirName(), QStringLiteral("D:/Orvix/Data"));
+    QCOMPARE(dialog.getTransformerPrintTemplateFileName(), QStringLiteral("D:/Orvix/title.html"));
+    QCOMPARE(dialog.getMeasurePrintTemplateFileName(), QStringLiteral("D:/Orvix/page.html"));
+}
+
+void TestSettingsDialog::browseThenCancelKeepsShownPath()
+{
+    ScriptedPrompts user;
+    user.paths << QStringLiteral("/home/user/Work");
+    QTransformerModuleSettings dialog;
+    const QString stored = dialog.getCurrentDirName();
+    whenModal([](QDialog *d) {
+        d->findChild<QPushButton *>(QStringLiteral("pushButtonBrowse0"))->click();
+        QCOMPARE(pathEdit(d, 0)->text(), QStringLiteral("\\home\\user\\Work"));
+        // A cancelled chooser leaves the field alone.
+        d->findChild<QPushButton *>(QStringLiteral("pushButtonBrowse0"))->click();
+        QCOMPARE(pathEdit(d, 0)->text(), QStringLiteral("\\home\\user\\Work"));
+        button(d, QStringLiteral("Cancel"))->click();
+    });
+    dialog.exec();
+    QCOMPARE(dialog.getCurrentDirName(), stored);
+    QCOMPARE(user.prompts.size(), 2);
+    QCOMPARE(user.prompts[0].dir, stored);
+    QCOMPARE(user.prompts[1].dir, QStringLiteral("/home/user/Work"));
+
+    whenModal([](QDialog *d) {
+        QCOMPARE(pathEdit(d, 0)->text(), QStringLiteral("\\home\\user\\Work"));
+        button(d, QStringLiteral("OK"))->click();
+    });
+    dialog.exec();
+    QCOMPARE(dialog.getCurrentDirName(), QStringLiteral("/home/user/Work"));
+}
+
+void TestSettingsDialog::browseOffersTheRightChooser_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("work directory") << 0 << "existingDirectory"
+                                    << "Select work directory"
+                                    << "";
+    QTest::newRow("title template") << 1 << "openFileName"
+                                    << "Select title page .html template file"
+                                    << "HTML files (*.html)";
+    QTest::newRow("page template") << 2 << "openFileName"
+                                   << "Select measure page .html template file"
+                                   << "HTML files (*.html)";
+}
+
+void TestSettingsDialog::browseOffersTheRightChooser()
+{
+    QFETCH(int, row);
+    QFETCH(QString, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, filter);
+    ScriptedPrompts user;
+    user.paths << QStringLiteral("/x/chosen.html");
+    QTransformerModuleSettings dialog;
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButtonBrowse%1").arg(row))->click();
+    QCOMPARE(user.prompts.size(), 1);
+    QCOMPARE(user.prompts[0].kind, kind);
+    QCOMPARE(user.prompts[0].title, title);
+    QCOMPARE(user.prompts[0].filter, filter);
+    QCOMPARE(user.prompts[0].parent, static_cast<QWidget *>(&dialog));
+    if (row == 0)
+        QVERIFY(user.prompts[0].options.testFlag(QFileDialog::ShowDirsOnly));
+    QCOMPARE(pathEdit(&dialog, row)->text(), QStringLiteral("\\x\\chosen.html"));
+}
+
+void TestSettingsDialog::devicePortAppliedLikePaths()
+{
+    QTransformerModuleSettings dialog;
+    whenModal([](QDialog *d) {
+        auto *port = d->findChild<QComboBox *>(QStringLiteral("devicePortComboBox"));
+        QVERIFY(port->isEditable());
+        QCOMPARE(port->currentText(), QString());
+        port->setCurrentText(QStringLiteral("/dev/pts/4"));
+        button(d, QStringLiteral("Cancel"))->click();
+    });
+    dialog.exec();
+    QCOMPARE(dialog.getDevicePortName(), QString());
+
+    whenModal([](QDialog *d) {
+        auto *port = d->findChild<QComboBox *>(QStringLiteral("devicePortComboBox"));
+        QCOMPARE(port->currentText(), QStringLiteral("/dev/pts/4"));
+        button(d, QStringLiteral("Apply"))->click();
+        QCOMPARE(static_cast<QTransformerModuleSettings *>(d)->getDevicePortName(),
+                 QStringLiteral("/dev/pts/4"));
+        port->setCurrentText(QStringLiteral("  "));
+        button(d, QStringLiteral("OK"))->click();
+    });
+    QSettings ini(dialog.getDataDirName() + QStringLiteral("/defaultSettings.ini"),
+                  QSettings::IniFormat);
+    dialog.exec();
+    QCOMPARE(dialog.getDevicePortName(), QString());
+    ini.sync();
+    QVERIFY(!ini.contains(QStringLiteral("Device/PortName")));
+}
+
+ORVIX_TEST_MAIN(TestSettingsDialog)
+#include "tst_settingsdialog.moc"
