@@ -40,5 +40,11 @@ test-sanitize: bootstrap
 	@cmake --build $(BUILD)-tsan -j $(JOBS)
 	@cd $(BUILD)-tsan && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -R '$(THREADED_TESTS)'
 
+# Benchmarks are built in a tree of their own; each program prints its figures.
+bench: bootstrap
+	@cmake -S . -B $(BUILD)-bench -DORVIX_BUILD_BENCH=ON -DORVIX_BUILD_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD)-bench -j $(JOBS)
+	@QT_QPA_PLATFORM=offscreen $(BUILD)-bench/bench/bench_chart_live
+
 clean:
 	rm -rf $(BUILD)

@@ -6,8 +6,10 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTranslator>
 #include <QtTest>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -101,6 +103,13 @@ QList<QPair<int, int>> recordKeys(const QAFRChart &chart)
     return keys;
 }
 
+// The chart leaves its plot to whoever shows it; in the program that is the main window.
+struct PlotOwner
+{
+    explicit PlotOwner(QAFRChart &chart) : plot(chart.getPlot()) {}
+    std::unique_ptr<QCustomPlot> plot;
+};
+
 const QColor darkBlue(Qt::darkBlue), green(Qt::green), darkGray(Qt::darkGray);
 const QColor magenta(Qt::magenta), darkRed(Qt::darkRed), cyan(Qt::cyan);
 
@@ -130,6 +139,7 @@ private slots:
     void readoutFollowsClickAfterRemoval();
     void legendMenuOnLegendOnly();
     void emptyAxisLabelRemovesLabel();
+    void russianTextsFromCatalog();
 
 private:
     void showPlot(QAFRChart &chart);
@@ -157,6 +167,7 @@ void TestQAFRChart::clickAtFrequency(QAFRChart &chart, double frequency)
 void TestQAFRChart::fourthAmplitudeGraphUnchecksOldest()
 {
     QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
     FakeObject object(chart, 0);
     QSignalSpy colours(&chart, &QAFRChart::sendCurrentGraphColor);
     for (int row = 0; row < 4; ++row)
@@ -181,6 +192,7 @@ void TestQAFRChart::fourthAmplitudeGraphUnchecksOldest()
 void TestQAFRChart::freedPhaseColourMovesToEnd()
 {
     QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
     FakeObject object(chart, 0);
     for (int row = 0; row < 3; ++row)
         object.check(row, 2);
@@ -199,6 +211,7 @@ void TestQAFRChart::freedPhaseColourMovesToEnd()
 void TestQAFRChart::unansweredUncheckStillRemovesOldest()
 {
     QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
     const QList<double> x = logSweep(10, 1e6, 10);
     for (int row = 0; row < 4; ++row)
         chart.addChart(x, values(x, -20), box(0, row, 1));
@@ -213,6 +226,7 @@ void TestQAFRChart::unansweredUncheckStillRemovesOldest()
 void TestQAFRChart::twoObjectsWithEqualIndexesKeepTheirOwnCurves()
 {
     QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
     FakeObject mainObject(chart, 0);
     FakeObject compared(chart, 1);
 
@@ -248,6 +262,7 @@ void TestQAFRChart::twoObjectsWithEqualIndexesKeepTheirOwnCurves()
 void TestQAFRChart::removalFindsRenamedMeasurement()
 {
     QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
     const QList<double> x = logSweep(10, 1e6, 10);
     chart.addChart(x, values(x, -20), box(0, 0, 1));
     TransformerCheckBoxName renamed = box(0, 0, 1);
@@ -260,6 +275,7 @@ void TestQAFRChart::removalFindsRenamedMeasurement()
 void TestQAFRChart::paletteOrderSurvivesRemoveAllGraphs()
 {
     QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
     FakeObject object(chart, 0);
     object.check(0, 1);
     object.check(1, 1);
@@ -291,6 +307,7 @@ void TestQAFRChart::minimumWindows()
     QFETCH(double, lower);
     QFETCH(double, upper);
     QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
     chart.addChart({100, 1000, 10000}, y, box(0, 0, kind));
     const QCPRange range =
         kind == 1 ? chart.getPlot()->yAxis->range() : chart.getPlot()->yAxis2->range();
@@ -301,6 +318,7 @@ void TestQAFRChart::minimumWindows()
 void TestQAFRChart::firstPhaseGraphReseedsFrequencyExtent()
 {
     QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
     const QList<double> wide = logSweep(10, 1e6, 10);
     chart.addChart(wide, values(wide, -20), box(0, 0, 1));
     QCOMPARE(chart.getPlot()->xAxis->range().lower, 10.0);
@@ -326,6 +344,7 @@ void TestQAFRChart::tickerSwitchesAtThousandHertz()
     QFETCH(double, span);
     QFETCH(bool, linear);
     QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
     QCustomPlot *plot = chart.getPlot();
     // Go through the other state first so that each row sees a real switch.
     plot->xAxis->setRange(5000, linear ? 9000 : 5500);
@@ -344,6 +363,7 @@ void TestQAFRChart::tickerSwitchesAtThousandHertz()
 void TestQAFRChart::liveBatchStartingWithStartPoint()
 {
     QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
     QCustomPlot *plot = chart.getPlot();
     const QAChDataSet start{100, -20, 10};
     chart.startMeasuerdChart(start);
@@ -375,6 +395,7 @@ void TestQAFRChart::liveBatchStartingWithStartPoint()
 void TestQAFRChart::liveRedrawsAreCoalesced()
 {
     QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
     QCustomPlot *plot = chart.getPlot();
     // Wider than 1000 Hz from the first batch on, so no ticker switch redraws in between.
     chart.startMeasuerdChart({10000, -20, 0});
@@ -398,6 +419,7 @@ void TestQAFRChart::liveRedrawsAreCoalesced()
 void TestQAFRChart::liveBatchAfterGraphsClearedIsIgnored()
 {
     QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
     chart.startMeasuerdChart({10, -20, 0});
     chart.removeAllGraphs();
     chart.drawMeasuredChart({{20, -21, 1}});
@@ -431,6 +453,7 @@ void TestQAFRChart::readoutOnClick()
     QFETCH(double, expectedKey);
     QFETCH(QString, frequencyText);
     QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
     const QList<double> x = logSweep(10, 1e6, 10);
     const QList<double> amp = values(x, -20), phase = values(x, 30);
     chart.addChart(x, amp, box(0, 0, 1));
@@ -457,6 +480,7 @@ void TestQAFRChart::readoutOnClick()
 void TestQAFRChart::readoutFollowsClickAfterRemoval()
 {
     QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
     const QList<double> x = logSweep(10, 1e6, 10);
     chart.addChart(x, values(x, -20), box(0, 0, 1));
     chart.addChart(x, values(x, -10), box(0, 1, 1));
@@ -485,6 +509,7 @@ QMenu *TestQAFRChart::requestMenuAt(QAFRChart &chart, const QPoint &pos)
 void TestQAFRChart::legendMenuOnLegendOnly()
 {
     QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
     const QList<double> x = logSweep(10, 1e6, 10);
     chart.addChart(x, values(x, -20), box(0, 0, 1));
     showPlot(chart);
@@ -507,12 +532,15 @@ void TestQAFRChart::legendMenuOnLegendOnly()
     menu = requestMenuAt(chart, QPoint(rect.left() + 20, rect.bottom() - 20));
     QVERIFY(menu);
     QVERIFY(menu->actions().isEmpty());
+    closed = menu;
     menu->close();
+    QTRY_VERIFY(!closed);
 }
 
 void TestQAFRChart::emptyAxisLabelRemovesLabel()
 {
     QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
     QCustomPlot *plot = chart.getPlot();
     QVERIFY(!plot->xAxis->label().isEmpty());
 
@@ -528,6 +556,50 @@ void TestQAFRChart::emptyAxisLabelRemovesLabel()
     });
     emit plot->axisDoubleClick(plot->xAxis, QCPAxis::spAxisLabel, nullptr);
     QVERIFY(plot->xAxis->label().isEmpty());
+}
+
+// Three curves of each kind with a read-out, in Russian. Set ORVIX_CHART_PNG to a file name to
+// keep the picture and look at it.
+void TestQAFRChart::russianTextsFromCatalog()
+{
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/Orvix_ru.qm")));
+    QCoreApplication::installTranslator(&translator);
+    QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
+    QCustomPlot *plot = chart.getPlot();
+    const QList<double> x = logSweep(20, 2e6, 60);
+    for (int row = 0; row < 3; ++row) {
+        QList<double> amp, phase;
+        for (double f : x) {
+            const double l = std::log10(f);
+            amp.append(-10 - 12 * l + 8 * std::sin(3 * l + row) + 4 * std::sin(11 * l - row));
+            phase.append(70 * std::cos(2.2 * l + 0.4 * row) + 10 * std::sin(9 * l));
+        }
+        chart.addChart(x, amp, box(0, row, 1));
+        chart.addChart(x, phase, box(0, row, 2));
+    }
+    plot->resize(1200, 700);
+    showPlot(chart);
+    clickAtFrequency(chart, 50000);
+    QCoreApplication::removeTranslator(&translator);
+
+    QCOMPARE(plot->xAxis->label(), QStringLiteral("Частота, Гц"));
+    QCOMPARE(plot->yAxis->label(), QStringLiteral("Амплитуда, дБ"));
+    QCOMPARE(plot->yAxis2->label(), QStringLiteral("Фаза, град"));
+    QVERIFY(chart.getFrequencyCurve()->name().startsWith(QStringLiteral("Частота : 5")));
+    QVERIFY(chart.getFrequencyCurve()->name().endsWith(QStringLiteral("кГц")));
+    QVERIFY(plot->graph(0)->name().endsWith(QStringLiteral("дБ")));
+    QVERIFY(plot->graph(1)->name().endsWith(QStringLiteral("град")));
+    const QString png = qEnvironmentVariable("ORVIX_CHART_PNG");
+    if (!png.isEmpty())
+        QVERIFY(plot->grab().save(png));
+
+    QCOMPARE(plot->axisRect()->insetLayout()->insetAlignment(0), Qt::AlignRight | Qt::AlignBottom);
+    const QRect legend = plot->legend->outerRect();
+    const QRect rect = plot->axisRect()->rect();
+    QVERIFY(rect.contains(legend));
+    QVERIFY(rect.right() - legend.right() < 20 && rect.bottom() - legend.bottom() < 20);
 }
 
 ORVIX_TEST_MAIN(TestQAFRChart)

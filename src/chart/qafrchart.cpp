@@ -1,6 +1,7 @@
 #include "qafrchart.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <cmath>
 
@@ -28,7 +29,7 @@ QAFRChart::QAFRChart(bool debug, QObject *parent) : QObject(parent), debugOutput
     liveReplotTimer = new QTimer(this);
     liveReplotTimer->setSingleShot(true);
     liveReplotTimer->setInterval(liveReplotIntervalMs);
-    connect(liveReplotTimer, &QTimer::timeout, plot, [this] { plot->replot(); });
+    connect(liveReplotTimer, &QTimer::timeout, this, &QAFRChart::replotLive);
 
     connectPlot();
 }
@@ -288,6 +289,7 @@ void QAFRChart::startMeasuerdChart(QAChDataSet startAchData)
     liveExtents.freqLower = liveExtents.freqUpper = startAchData.frequency;
     liveExtents.ampLower = liveExtents.ampUpper = startAchData.amplitude;
     liveExtents.phaseLower = liveExtents.phaseUpper = startAchData.phase;
+    liveReplotTimer->setInterval(liveReplotIntervalMs);
     liveAmpGraph = plot->addGraph(plot->xAxis, plot->yAxis);
     livePhaseGraph = plot->addGraph(plot->xAxis, plot->yAxis2);
     liveAmpGraph->setPen(QPen(Qt::blue));
@@ -328,6 +330,19 @@ void QAFRChart::drawMeasuredChart(QList<QAChDataSet> vMidwayAchData)
     plot->yAxis2->setRange(e.phaseLower, e.phaseUpper);
     if (!liveReplotTimer->isActive())
         liveReplotTimer->start();
+}
+
+// A redraw walks every point of the live curves, so late in a long sweep it costs several times
+// what it did at the start; spacing the redraws by their cost keeps the share of the GUI thread
+// they take, and so the cost per point, the same all through the sweep.
+void QAFRChart::replotLive()
+{
+    QElapsedTimer clock;
+    clock.start();
+    plot->replot();
+    const qint64 spent = clock.elapsed();
+    liveReplotTimer->setInterval(
+        int(std::max<qint64>(liveReplotIntervalMs, liveReplotShare * spent)));
 }
 
 void QAFRChart::stopMeasuredChart()

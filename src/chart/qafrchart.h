@@ -43,8 +43,10 @@ public:
     QCPCurve *getFrequencyCurve() const { return frequencyCurve; }
     bool isLinearTickerActive() const { return linearTickerActive; }
 
-    // Live redraws are coalesced to at most one per this many milliseconds.
+    // Live redraws are coalesced to at most one per this many milliseconds, and spaced further
+    // apart once a redraw of the growing curves takes more than a tenth of that.
     static constexpr int liveReplotIntervalMs = 40;
+    static constexpr int liveReplotShare = 10;
 
 signals:
     void statusBarMessage(QString message);
@@ -73,6 +75,7 @@ private slots:
     void moveLegend();
     void slotMousePress(QMouseEvent *event);
     void showPointToolTip(QMouseEvent *event);
+    void replotLive();
 
 private:
     struct Extents
