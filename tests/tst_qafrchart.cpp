@@ -140,6 +140,7 @@ private slots:
     void legendMenuOnLegendOnly();
     void emptyAxisLabelRemovesLabel();
     void russianTextsFromCatalog();
+    void debugLinesWhenDebugIsOn();
 
 private:
     void showPlot(QAFRChart &chart);
@@ -600,6 +601,25 @@ void TestQAFRChart::russianTextsFromCatalog()
     const QRect rect = plot->axisRect()->rect();
     QVERIFY(rect.contains(legend));
     QVERIFY(rect.right() - legend.right() < 20 && rect.bottom() - legend.bottom() < 20);
+}
+
+void TestQAFRChart::debugLinesWhenDebugIsOn()
+{
+    QAFRChart chart(true);
+    const PlotOwner plotOwner(chart);
+    QTest::ignoreMessage(QtDebugMsg, "Current graph - 0");
+    QTest::ignoreMessage(QtDebugMsg, "1 1");
+    chart.addChart({100, 1000}, {-20, -30}, box(0, 0, 1));
+    QTest::ignoreMessage(QtDebugMsg, "0");
+    QTest::ignoreMessage(QtDebugMsg, "0 0");
+    chart.removeChart(box(0, 0, 1));
+    QTest::ignoreMessage(QtDebugMsg, "-1");
+    QTest::ignoreMessage(QtDebugMsg, "0 0");
+    chart.removeChart(box(0, 3, 1));
+
+    chart.startMeasuerdChart({100, -20, 10});
+    QTest::ignoreMessage(QtDebugMsg, "150.5--20.25-10");
+    chart.drawMeasuredChart({{150.5, -20.25, 10}});
 }
 
 ORVIX_TEST_MAIN(TestQAFRChart)

@@ -135,12 +135,11 @@ void QAFRChart::slotMousePress(QMouseEvent *event)
         if (QCPGraph *graph = plot->graph(i))
             graph->setName(record.measureName + QStringLiteral(" - ") +
                            QString::number(tracer->position->value(), 'g', 6) + unit);
-    }
-    if (count > 0) {
         if (debugOutput)
             qDebug().noquote() << QString::number(tracers[0]->position->key(), 'g', 6);
-        showFrequencyReadout(tracers[0]->position->key());
     }
+    if (count > 0)
+        showFrequencyReadout(tracers[0]->position->key());
     plot->replot();
 }
 
