@@ -48,13 +48,15 @@ public:
     {
         return ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
     }
-    // Reads until `expected` bytes came or the line stayed quiet for `quietMs`.
-    QByteArray read(int expected, int quietMs = 300, bool *hungUp = nullptr) const
+    // Reads until `expected` bytes came, nothing came within `firstMs`, or the line then stayed
+    // quiet for `quietMs`.
+    QByteArray read(int expected, int firstMs = 3000, int quietMs = 300,
+                    bool *hungUp = nullptr) const
     {
         QByteArray answer;
         while (answer.size() < expected) {
             pollfd p = {fd, POLLIN, 0};
-            if (::poll(&p, 1, quietMs) <= 0)
+            if (::poll(&p, 1, answer.isEmpty() ? firstMs : quietMs) <= 0)
                 break;
             char buffer[4096];
             const ssize_t n = ::read(fd, buffer, sizeof(buffer));
@@ -243,7 +245,7 @@ void TestDeviceSimulator::sweepIsLogSpaced()
     QVERIFY(sim.start());
     Line line(sim.slavePath());
     QVERIFY(line.write(pointsRequest(100.0, 2000000.0, 1.0, 860)));
-    const QByteArray answer = line.read(16 * 860 + 1);
+    const QByteArray answer = line.read(16 * 860 + 1, 3000, 3000);
     QCOMPARE(answer.size(), 16 * 860 + 1);
     QCOMPARE(recordFrequency(answer, 0), 100.0);
     QVERIFY(std::abs(recordFrequency(answer, 859) / 2e6 - 1.0) < 1e-12);
@@ -297,6 +299,10 @@ void TestDeviceSimulator::scriptedFaults_data()
         << QList<QByteArray>{hex("14 00 01"), QByteArray(), QByteArray(), hex("14 00 01")};
     QTest::newRow("one byte short") << "wrong-length@StartStopGen" << hex("AA 20 01 CB")
                                     << QList<QByteArray>{hex("01"), hex("01 CB")};
+    QTest::newRow("generator state byte 5")
+        << "state-byte@StartStopGen" << hex("AA 20 01 CB") << QList<QByteArray>{hex("05 CB")};
+    QTest::newRow("inner checksum")
+        << "inner-checksum" << hex("AA 19 F4 01 B9") << QList<QByteArray>{hex("B9 F4 01 0A")};
     QTest::newRow("other command untouched")
         << "wrong-echo@GenOutState*inf" << hex("AA 20 01 CB") << QList<QByteArray>{hex("01 CB")};
 }
@@ -316,7 +322,7 @@ void TestDeviceSimulator::scriptedFaults()
     Line line(sim.slavePath());
     for (const QByteArray &expected : answers) {
         QVERIFY(line.write(request));
-        QCOMPARE(line.read(expected.size() + 1, expected.isEmpty() ? 200 : 50).toHex(' '),
+        QCOMPARE(line.read(expected.size() + 1, expected.isEmpty() ? 200 : 3000, 50).toHex(' '),
                  expected.toHex(' '));
     }
 }
@@ -329,9 +335,9 @@ void TestDeviceSimulator::stopsMidSweep()
     QVERIFY(sim.start());
     Line line(sim.slavePath());
     QVERIFY(line.write(pointsRequest(20.0, 100.0, 0.1, 17)));
-    QCOMPARE(line.read(273, 300).size(), 48);
+    QCOMPARE(line.read(273, 3000, 300).size(), 48);
     QVERIFY(line.write(pointsRequest(20.0, 100.0, 0.1, 17)));
-    QCOMPARE(line.read(273, 300).size(), 273);
+    QCOMPARE(line.read(273).size(), 273);
 }
 
 void TestDeviceSimulator::hangUpComesBackOnTheLink()
@@ -348,7 +354,7 @@ void TestDeviceSimulator::hangUpComesBackOnTheLink()
         Line line(options.linkPath);
         QVERIFY(line.write(identify));
         bool hungUp = false;
-        QCOMPARE(line.read(3, 1000, &hungUp), QByteArray());
+        QCOMPARE(line.read(3, 1000, 1000, &hungUp), QByteArray());
         QVERIFY(hungUp);
     }
     // The new pty may reuse the old number, so only a working line tells it came back.

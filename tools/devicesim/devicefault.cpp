@@ -24,6 +24,8 @@ const KindInfo kinds[] = {
     {DeviceFault::Kind::StopAfter, "stop-after", DeviceProtocol::MGetLPointInArea, 0, true},
     {DeviceFault::Kind::Garbage, "garbage", -1, 16, false},
     {DeviceFault::Kind::HangUp, "hang-up", -1, -1, false},
+    {DeviceFault::Kind::StateByte, "state-byte", -1, 5, false},
+    {DeviceFault::Kind::InnerChecksum, "inner-checksum", -1, 0, false},
 };
 
 } // namespace
@@ -100,6 +102,8 @@ QString DeviceFault::syntaxHelp()
         "    garbage[=N]         N random bytes instead of the answer (default 16)\n"
         "    hang-up[=MS]        the line goes dead (master closed); back after MS ms on a\n"
         "                        new pty (the --link follows), or never without =MS\n"
+        "    state-byte[=V]      StartStopGen/GenOutState report state byte V (default 5)\n"
+        "    inner-checksum      SetGenAmp/SetGenFreq answers with a wrong inner checksum\n"
         "  Examples: wrong-echo@GenOutState*6  silence@Identify*inf  stop-after=100\n"
         "            amp-off-by-one*4  hang-up@MGetLPointInArea=2000\n");
 }

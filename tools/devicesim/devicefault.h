@@ -16,6 +16,8 @@ struct DeviceFault
         StopAfter,     // MGetLPointInArea sends `value` points and then nothing more
         Garbage,       // `value` random bytes instead of the answer
         HangUp,        // the line goes dead; back after `value` ms, or never when `value` < 0
+        StateByte,     // StartStopGen / GenOutState report state byte `value` (e.g. 5)
+        InnerChecksum, // SetGenAmp / SetGenFreq answers carry a wrong inner checksum
     };
 
     Kind kind = Kind::Silence;

@@ -386,6 +386,8 @@ void DeviceSimulator::handle(const QByteArray &frame)
     if (fault(DeviceFault::Kind::Silence))
         return;
     if (const DeviceFault *f = fault(DeviceFault::Kind::HangUp)) {
+        // The link goes with the line: the pty number is free for others to take meanwhile.
+        removeLink();
         closePty();
         reopenPending = f->value >= 0;
         reopenAt = Clock::now() + std::chrono::milliseconds(std::max(0, f->value));
@@ -408,6 +410,14 @@ void DeviceSimulator::handle(const QByteArray &frame)
         std::memcpy(answer.data() + 1, &reported, sizeof(reported));
         answer[3] = char(DeviceProtocol::checkSum(answer.mid(1, 2)));
     }
+    if (const DeviceFault *f = fault(DeviceFault::Kind::StateByte)) {
+        if (code == DeviceProtocol::StartStopGen || code == DeviceProtocol::GenOutState)
+            answer[0] = char(f->value);
+    }
+    if (fault(DeviceFault::Kind::InnerChecksum)) {
+        if (code == DeviceProtocol::SetGenAmp || code == DeviceProtocol::SetGenFreq)
+            answer.back() = char(~uint8_t(answer.back()));
+    }
     if (fault(DeviceFault::Kind::WrongEcho)) {
         if (code == DeviceProtocol::MGetLPointInArea)
             chunks.back().bytes[0] = char(echo ^ 0xFF);
@@ -427,6 +437,7 @@ void DeviceSimulator::handle(const QByteArray &frame)
         } else {
             int cut = -f->value;
             while (cut > 0 && !chunks.isEmpty()) {
+                measure(&chunks.back());
                 QByteArray &last = chunks.back().bytes;
                 const int n = std::min<int>(cut, last.size());
                 last.chop(n);
@@ -504,11 +515,10 @@ QByteArray DeviceSimulator::pointsAnswer(const QByteArray &payload, uint8_t echo
     const quint32 count = std::min(readValue<quint32>(payload, 26), maxPoints);
     const double volts = readValue<double>(payload, 30);
 
-    WindingModel winding;
     double speed = 0.0;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        winding = model;
+        sweepModel = model;
         speed = options.speedFactor;
         deviceState.amplitude = uint16_t(std::lround(volts * 100.0));
         deviceState.frequency = stop;
@@ -518,15 +528,21 @@ QByteArray DeviceSimulator::pointsAnswer(const QByteArray &payload, uint8_t echo
     const double hi = std::max(stop, 1e-3);
     for (quint32 i = 0; i < count; ++i) {
         const double f = count == 1 ? lo : lo * std::pow(hi / lo, double(i) / double(count - 1));
-        const WindingModel::Point point = winding.response(f);
-        QByteArray record;
-        appendValue(&record, f);
-        appendValue(&record, float(point.amplitudeDb));
-        appendValue(&record, float(point.phaseDeg));
-        chunks->append({record, perPoint * speed});
+        chunks->append({QByteArray(), perPoint * speed, f});
     }
     chunks->append({QByteArray(1, char(echo)), 0.0});
     return {};
+}
+
+void DeviceSimulator::measure(Chunk *chunk) const
+{
+    if (chunk->pointFrequency < 0.0)
+        return;
+    const WindingModel::Point point = sweepModel.response(chunk->pointFrequency);
+    appendValue(&chunk->bytes, chunk->pointFrequency);
+    appendValue(&chunk->bytes, float(point.amplitudeDb));
+    appendValue(&chunk->bytes, float(point.phaseDeg));
+    chunk->pointFrequency = -1.0;
 }
 
 QByteArray DeviceSimulator::periodAnswer(const QByteArray &payload)
@@ -584,22 +600,45 @@ QByteArray DeviceSimulator::randomBytes(int count)
     return bytes;
 }
 
-DeviceSimulator::Wait DeviceSimulator::send(const QList<Chunk> &chunks)
+DeviceSimulator::Wait DeviceSimulator::send(QList<Chunk> &chunks)
 {
     double lineRate = 0.0;
     {
         std::lock_guard<std::mutex> lock(mutex);
         lineRate = options.lineRate;
     }
+    // Unpaced, what is due at the same moment goes out in writes of up to a pty buffer, so a
+    // short answer reaches the client whole and a long one starts before it is all measured.
+    const int unpacedWrite = 4096;
+    QByteArray pending;
     auto next = Clock::now();
-    for (const Chunk &chunk : chunks) {
-        if (chunk.delaySeconds > 0.0 && !sleepFor(chunk.delaySeconds))
-            return Wait::Stopped;
-        const Wait w = writePaced(chunk.bytes, lineRate, &next);
-        if (w != Wait::Done)
-            return w;
+    for (Chunk &chunk : chunks) {
+        if (chunk.delaySeconds > 0.0) {
+            if (!pending.isEmpty()) {
+                const Wait w = writeAll(pending.constData(), int(pending.size()));
+                pending.clear();
+                if (w != Wait::Done)
+                    return w;
+            }
+            if (!sleepFor(chunk.delaySeconds))
+                return Wait::Stopped;
+        }
+        measure(&chunk);
+        if (lineRate > 0.0) {
+            const Wait w = writePaced(chunk.bytes, lineRate, &next);
+            if (w != Wait::Done)
+                return w;
+            continue;
+        }
+        pending.append(chunk.bytes);
+        if (pending.size() >= unpacedWrite) {
+            const Wait w = writeAll(pending.constData(), int(pending.size()));
+            pending.clear();
+            if (w != Wait::Done)
+                return w;
+        }
     }
-    return Wait::Done;
+    return pending.isEmpty() ? Wait::Done : writeAll(pending.constData(), int(pending.size()));
 }
 
 DeviceSimulator::Wait DeviceSimulator::writePaced(const QByteArray &bytes, double lineRate,

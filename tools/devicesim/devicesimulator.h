@@ -76,7 +76,8 @@ private:
     struct Chunk
     {
         QByteArray bytes;
-        double delaySeconds = 0.0; // time the device spends before sending it
+        double delaySeconds = 0.0;    // time the device spends before sending it
+        double pointFrequency = -1.0; // >= 0: a point record, measured only when it is due
     };
     enum class Wait { Done, Stopped, HungUp };
 
@@ -95,7 +96,8 @@ private:
     QByteArray periodAnswer(const QByteArray &payload);
     QByteArray allParamsAnswer();
     QByteArray randomBytes(int count);
-    Wait send(const QList<Chunk> &chunks);
+    void measure(Chunk *chunk) const;
+    Wait send(QList<Chunk> &chunks);
     Wait writePaced(const QByteArray &bytes, double lineRate,
                     std::chrono::steady_clock::time_point *next);
     Wait writeAll(const char *data, int size);
@@ -120,6 +122,7 @@ private:
     QByteArray input;
     std::chrono::steady_clock::time_point lastInput;
     std::chrono::steady_clock::time_point reopenAt;
+    WindingModel sweepModel; // the model as it was when the current sweep began
     bool reopenPending = false;
     std::mt19937 garbageSource{20240521u};
 };
