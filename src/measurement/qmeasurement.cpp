@@ -31,7 +31,6 @@ QMeasurement::QMeasurement(bool debug, const QString &measureID, const int &inde
     : QObject(parent), debug(debug), index(index), measureID(measureID)
 {
     moduleSettings = new QTransformerModuleSettings;
-    buildEditor();
     if (!fromFile)
         measurementSettingsSets = moduleSettings->getMeasurementSettingsSets();
 

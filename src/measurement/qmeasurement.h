@@ -132,7 +132,8 @@ private slots:
     void on_PushButtonDelete_clicked(bool);
 
 private:
-    // The whole editor is built here and nowhere else, so that it can be built on first use.
+    // An object file may hold a hundred measurements, most never edited: the editor is built on
+    // the first edit() only. Until then its widget pointers are null.
     void buildEditor();
     void logIndexError(const char *operation, int i) const;
     bool isPointIndexValid(int i) const { return i >= 0 && i < vAchData.size(); }

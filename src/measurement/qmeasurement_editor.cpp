@@ -150,6 +150,8 @@ void QMeasurement::buildEditor()
 
 int QMeasurement::edit(const QString &title)
 {
+    if (!dialog)
+        buildEditor();
     dialog->setWindowTitle(title);
     editedSettingsSets = measurementSettingsSets;
     drawTable();
