@@ -79,6 +79,7 @@ private slots:
     void deleteJoinsNeighbour();
     void rangeCountStaysWithinLimits();
     void cellEditsReachRangesOnlyOnApply();
+    void enterInCellStoresValueAndCloses();
     void okAppliesEveryFieldAndRenames();
     void loadDefaultTakesEffectBeforeApply();
     void measuredMeasurementKeepsItsDescriptionLocked();
@@ -191,6 +192,26 @@ void TestMeasurementEditor::cellEditsReachRangesOnlyOnApply()
     m.edit(QString());
     QCOMPARE(describe(rangesOf(m)),
              QStringLiteral("40:20-60@1 40:60-100@1 200:2000000-2000000@0.25"));
+}
+
+void TestMeasurementEditor::enterInCellStoresValueAndCloses()
+{
+    QMeasurement m(false, QStringLiteral("T1"), 0, false);
+    whenModal([](QDialog *d) {
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        auto *start = qobject_cast<QDoubleSpinBox *>(
+            table(d)->cellWidget(0, RangesTable::StartFrequencyColumn));
+        start->setFocus();
+        start->selectAll();
+        QTest::keyClicks(start, QStringLiteral("30"));
+        // Enter ends the edit, which redraws the table under the focused box, and then presses
+        // the dialog's default button, OK.
+        QTest::keyClick(start, Qt::Key_Return);
+    });
+    QCOMPARE(m.edit(QString()), int(QDialog::Accepted));
+    QCOMPARE(m.getStartFrequency(0), 30.0);
+    QCOMPARE(m.countRanges(), 2);
 }
 
 void TestMeasurementEditor::okAppliesEveryFieldAndRenames()
