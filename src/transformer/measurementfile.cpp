@@ -1,0 +1,281 @@
+#include "measurementfile.h"
+
+#include "streamxmlreader.h"
+
+#include <QDebug>
+#include <QIODevice>
+#include <QXmlStreamWriter>
+#include <climits>
+
+namespace {
+
+const char *const fromCommentEnglish =
+    "the \"from\" attribute holds the tap position from which the tap-changer was moved to reach "
+    "the tap-position used during the measuremen";
+const char *const fromCommentRussian =
+    "атрибут \"from\" содержит положение крана, из которого кран-чейнджер был перемещен для "
+    "достижения положения крана, используемого во время измерения";
+
+// The text elements of a block that map one to one onto a measurement field.
+struct TextElement
+{
+    const char *name;
+    MeasurementField field;
+};
+
+const TextElement measurementTextElements[] = {
+    {"Date", MeasurementField::Date},
+    {"Time", MeasurementField::Time},
+    {"PeakVoltage", MeasurementField::GeneratorAmplitude},
+    {"ReferenceTerminal", MeasurementField::InputTerminalName},
+    {"ResponseTerminal", MeasurementField::OutputTerminalName},
+    {"ConnectedTerminals", MeasurementField::LinkedTerminalNames},
+    {"EarthedTerminals", MeasurementField::GroundedTerminalNames},
+    {"DETC", MeasurementField::PositionDETC},
+    {"TransformerTemperature", MeasurementField::TransformerTemperature},
+    {"FluidFilled", MeasurementField::Filling},
+    {"LenghtofUnshieldedConnection", MeasurementField::UnshieldedCableLength},
+    {"Comments", MeasurementField::MeasureComments},
+};
+
+void writeText(QXmlStreamWriter &writer, const char *name, const QString &text)
+{
+    // writeCharacters even for empty text keeps the start and end tag pair.
+    writer.writeStartElement(QLatin1String(name));
+    writer.writeCharacters(text);
+    writer.writeEndElement();
+}
+
+void writeTextWithAttribute(QXmlStreamWriter &writer, const char *name, const char *attribute,
+                            const QString &value, const QString &text)
+{
+    writer.writeStartElement(QLatin1String(name));
+    writer.writeAttribute(QLatin1String(attribute), value);
+    writer.writeCharacters(text);
+    writer.writeEndElement();
+}
+
+double toNumber(QStringView text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+} // namespace
+
+QString MeasurementBlock::text(MeasurementField field) const
+{
+    for (auto it = fields.crbegin(); it != fields.crend(); ++it) {
+        if (it->first == field)
+            return it->second;
+    }
+    return QString();
+}
+
+bool MeasurementBlock::has(MeasurementField field) const
+{
+    for (const auto &entry : fields) {
+        if (entry.first == field)
+            return true;
+    }
+    return false;
+}
+
+namespace MeasurementFile {
+
+QString formatNumber(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+void writeBlock(QXmlStreamWriter &writer, const MeasurementIdentity &identity,
+                const MeasurementBlock &block)
+{
+    using F = MeasurementField;
+    writer.writeStartElement(QStringLiteral("Transformer"));
+    writer.writeAttribute(QStringLiteral("identifier"), identity.objectName);
+    writeText(writer, "Date", block.text(F::Date));
+    writeText(writer, "Time", block.text(F::Time));
+    writeText(writer, "Manufacturer", identity.manufacturingPlantName);
+    writeText(writer, "ObjectLabel", identity.objectLabel);
+    writeText(writer, "SerialNumber", identity.transformerSerialNumber);
+    writer.writeEndElement();
+
+    writer.writeStartElement(QStringLiteral("MeasurementSetup"));
+    writer.writeEmptyElement(QStringLiteral("MeasuringEquipment"));
+    writer.writeAttribute(QStringLiteral("manufacturer"), identity.deviceManufacturerName);
+    writer.writeAttribute(QStringLiteral("instrument"), identity.deviceName);
+    writer.writeAttribute(QStringLiteral("serial"), identity.deviceSerialNumber);
+    writeTextWithAttribute(writer, "PeakVoltage", "unit", QStringLiteral("V"),
+                           block.text(F::GeneratorAmplitude));
+    writeText(writer, "ReferenceTerminal", block.text(F::InputTerminalName));
+    writeText(writer, "ResponseTerminal", block.text(F::OutputTerminalName));
+    writeText(writer, "ConnectedTerminals", block.text(F::LinkedTerminalNames));
+    writeText(writer, "EarthedTerminals", block.text(F::GroundedTerminalNames));
+    writer.writeComment(QString::fromUtf8(fromCommentEnglish));
+    writer.writeComment(QString::fromUtf8(fromCommentRussian));
+    writeTextWithAttribute(writer, "OLTC", "from", block.text(F::PreviousPositionOLTC),
+                           block.text(F::PositionOLTC));
+    writeText(writer, "DETC", block.text(F::PositionDETC));
+    writeTextWithAttribute(writer, "TransformerTemperature", "unit", QStringLiteral("°C"),
+                           block.text(F::TransformerTemperature));
+    writeText(writer, "FluidFilled", block.text(F::Filling));
+    writeTextWithAttribute(writer, "LenghtofUnshieldedConnection", "unit", QStringLiteral("mm"),
+                           block.text(F::UnshieldedCableLength));
+    writeText(writer, "Comments", block.text(F::MeasureComments));
+    writer.writeEndElement();
+
+    writer.writeStartElement(QStringLiteral("MeasurementResult"));
+    for (const QAChDataSet &point : block.points) {
+        writer.writeEmptyElement(QStringLiteral("Point"));
+        writer.writeAttribute(QStringLiteral("phase"), formatNumber(point.phase));
+        writer.writeAttribute(QStringLiteral("amplitude"), formatNumber(point.amplitude));
+        writer.writeAttribute(QStringLiteral("frequency"), formatNumber(point.frequency));
+    }
+    writer.writeEndElement();
+
+    writer.writeStartElement(QStringLiteral("MeasurementSettings"));
+    for (const MeasurementSettingsSet &range : block.ranges) {
+        writer.writeEmptyElement(QStringLiteral("Range"));
+        writer.writeAttribute(QStringLiteral("StartFrequency"), formatNumber(range.startFrequency));
+        writer.writeAttribute(QStringLiteral("StopFrequency"), formatNumber(range.stopFrequency));
+        writer.writeAttribute(QStringLiteral("CountPointsPerDecade"),
+                              QString::number(range.countPointsPerDecade));
+        writer.writeAttribute(QStringLiteral("MeasurementTime"),
+                              formatNumber(range.measurementTime));
+    }
+    writer.writeEndElement();
+}
+
+bool write(QIODevice *device, const MeasurementIdentity &identity, const MeasurementBlock &block)
+{
+    QXmlStreamWriter writer(device);
+    writer.setAutoFormatting(true);
+    writer.setAutoFormattingIndent(4);
+    writer.writeStartDocument();
+    writer.writeComment(QStringLiteral("Here can be your advertising"));
+    writer.writeStartElement(QStringLiteral("IECFraFile"));
+    writer.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
+    writeBlock(writer, identity, block);
+    writer.writeEndDocument();
+    return !writer.hasError();
+}
+
+bool readFieldElement(StreamXmlReader &xml, MeasurementBlock &block)
+{
+    if (xml.isStartElement("OLTC")) {
+        block.setText(MeasurementField::PreviousPositionOLTC, xml.attribute("from").toString());
+        block.setText(MeasurementField::PositionOLTC, xml.readElementText());
+        return true;
+    }
+    for (const TextElement &element : measurementTextElements) {
+        if (xml.isStartElement(element.name)) {
+            block.setText(element.field, xml.readElementText());
+            return true;
+        }
+    }
+    return false;
+}
+
+void readPoints(StreamXmlReader &xml, MeasurementBlock &block, int &counter,
+                const ProgressFunction &progress, bool debug)
+{
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement("MeasurementResult"))
+            return;
+        if (!xml.isStartOrEndElement("Point"))
+            continue;
+        if (progress)
+            progress(counter);
+        if (counter < INT_MAX)
+            ++counter;
+        if (xml.attribute("frequency").isEmpty())
+            continue;
+        QAChDataSet point;
+        point.phase = toNumber(xml.attribute("phase"));
+        point.amplitude = toNumber(xml.attribute("amplitude"));
+        point.frequency = toNumber(xml.attribute("frequency"));
+        block.points.append(point);
+        if (debug)
+            qDebug().noquote() << QStringLiteral("%1 - %2 - %3")
+                                      .arg(point.frequency)
+                                      .arg(point.amplitude)
+                                      .arg(point.phase);
+    }
+}
+
+void readRanges(StreamXmlReader &xml, MeasurementBlock &block, bool debug)
+{
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement("MeasurementSettings"))
+            return;
+        if (!xml.isStartOrEndElement("Range") || xml.attribute("StartFrequency").isEmpty())
+            continue;
+        MeasurementSettingsSet range;
+        range.measurementTime = toNumber(xml.attribute("MeasurementTime"));
+        range.startFrequency = toNumber(xml.attribute("StartFrequency"));
+        range.stopFrequency = toNumber(xml.attribute("StopFrequency"));
+        // toUShort gives 0 for text that is not a number or exceeds 65535.
+        range.countPointsPerDecade = xml.attribute("CountPointsPerDecade").toUShort();
+        block.ranges.append(range);
+        if (debug)
+            qDebug().noquote() << QStringLiteral("%1 - %2 - %3 - %4")
+                                      .arg(range.startFrequency)
+                                      .arg(range.stopFrequency)
+                                      .arg(range.countPointsPerDecade)
+                                      .arg(range.measurementTime);
+    }
+}
+
+FileReadResult read(QIODevice *device, MeasurementIdentity &identity, MeasurementBlock &block,
+                    const ProgressFunction &progress, bool debug)
+{
+    StreamXmlReader xml(device);
+    int counter = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.isStartElement("Transformer")) {
+            identity.objectName = xml.attribute("identifier").toString();
+        } else if (xml.isStartElement("Manufacturer")) {
+            identity.manufacturingPlantName = xml.readElementText();
+        } else if (xml.isStartElement("ObjectLabel")) {
+            identity.objectLabel = xml.readElementText();
+        } else if (xml.isStartElement("SerialNumber")) {
+            identity.transformerSerialNumber = xml.readElementText();
+        } else if (xml.isStartElement("MeasuringEquipment")) {
+            identity.deviceManufacturerName = xml.attribute("manufacturer").toString();
+            identity.deviceName = xml.attribute("instrument").toString();
+            identity.deviceSerialNumber = xml.attribute("serial").toString();
+        } else if (xml.isStartElement("MeasurementResult")) {
+            readPoints(xml, block, counter, progress, debug);
+        } else if (xml.isStartElement("MeasurementSettings")) {
+            readRanges(xml, block, debug);
+        } else {
+            readFieldElement(xml, block);
+        }
+    }
+    if (debug)
+        qDebug() << "End of File";
+
+    FileReadResult result;
+    result.opened = true;
+    result.parseError = xml.hasError();
+    if (result.parseError) {
+        result.reason = xml.errorString();
+        result.line = xml.lineNumber();
+        result.column = xml.columnNumber();
+    }
+    return result;
+}
+
+int progressMaximum(QIODevice *device)
+{
+    const qint64 count = countOccurrences(device, QByteArrayLiteral("Point"));
+    return count > INT_MAX ? INT_MAX : int(count);
+}
+
+} // namespace MeasurementFile

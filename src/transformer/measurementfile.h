@@ -1,0 +1,97 @@
+#pragma once
+
+#include "filereadresult.h"
+#include "measurement/measurementsettingsset.h"
+#include "measurement/qachdataset.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <utility>
+
+class QIODevice;
+class QXmlStreamWriter;
+class StreamXmlReader;
+
+// The object's fields that every measurement block repeats.
+struct MeasurementIdentity
+{
+    QString objectName;
+    QString manufacturingPlantName;
+    QString objectLabel;
+    QString transformerSerialNumber;
+    QString deviceManufacturerName;
+    QString deviceName;
+    QString deviceSerialNumber;
+};
+
+// The descriptive fields of a measurement as the files hold them, in their text forms.
+enum class MeasurementField {
+    Date,
+    Time,
+    GeneratorAmplitude,
+    InputTerminalName,
+    OutputTerminalName,
+    LinkedTerminalNames,
+    GroundedTerminalNames,
+    PreviousPositionOLTC,
+    PositionOLTC,
+    PositionDETC,
+    TransformerTemperature,
+    Filling,
+    UnshieldedCableLength,
+    MeasureComments,
+};
+
+// One measurement's part of a file. The reader keeps every field element in the order it met
+// them, so that the measurement's setters later run in file order (a repeated element wins, an
+// unknown filling word after a good one keeps the good one).
+struct MeasurementBlock
+{
+    QList<std::pair<MeasurementField, QString>> fields;
+    QList<QAChDataSet> points;
+    QList<MeasurementSettingsSet> ranges;
+
+    void setText(MeasurementField field, const QString &text) { fields.append({field, text}); }
+    // The last text given for the field; empty when there is none.
+    QString text(MeasurementField field) const;
+    bool has(MeasurementField field) const;
+};
+
+using ProgressFunction = std::function<void(int)>;
+
+namespace MeasurementFile {
+
+// Writes a whole measurement file; false when the device reports a write error.
+bool write(QIODevice *device, const MeasurementIdentity &identity, const MeasurementBlock &block);
+
+// Reads a measurement file from the device's current position. Object fields found in the file
+// replace those in identity; the measurement's fields, points and ranges are appended to block.
+// progress gets the running count of "Point" tags.
+FileReadResult read(QIODevice *device, MeasurementIdentity &identity, MeasurementBlock &block,
+                    const ProgressFunction &progress, bool debug);
+
+// The progress range announced before reading: the number of "Point" texts in the file (the
+// "CountPointsPerDecade" attribute counts too). The device is left where it was.
+int progressMaximum(QIODevice *device);
+
+// The elements from "Transformer" to the end of "MeasurementSettings", shared with the object file.
+void writeBlock(QXmlStreamWriter &writer, const MeasurementIdentity &identity,
+                const MeasurementBlock &block);
+
+// Reads the measurement's own text element the reader stands on ("Date" to "Comments"); false when
+// the element is not one of them.
+bool readFieldElement(StreamXmlReader &xml, MeasurementBlock &block);
+
+// The loops over "Point" and "Range" tags, shared with the object file; both stop at their end
+// tag, at the end of the document or at a parse error. The point counter is advanced for every
+// "Point" start and end tag.
+void readPoints(StreamXmlReader &xml, MeasurementBlock &block, int &counter,
+                const ProgressFunction &progress, bool debug);
+void readRanges(StreamXmlReader &xml, MeasurementBlock &block, bool debug);
+
+// Number text in the form the files use: shortest of fixed and exponent notation, 6 significant
+// digits, point as separator (printf %g).
+QString formatNumber(double value);
+
+} // namespace MeasurementFile

@@ -1,0 +1,355 @@
+#include "objectfile.h"
+
+#include "streamxmlreader.h"
+
+#include <QDebug>
+#include <QIODevice>
+#include <QXmlStreamWriter>
+
+namespace {
+
+const char *const dateFormat = "d.M.yyyy";
+
+void writeText(QXmlStreamWriter &writer, const char *name, const QString &text)
+{
+    // writeCharacters even for empty text keeps the start and end tag pair.
+    writer.writeStartElement(QLatin1String(name));
+    writer.writeCharacters(text);
+    writer.writeEndElement();
+}
+
+int toInt(const QString &text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? value : 0;
+}
+
+double toNumber(const QString &text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+// Text fields of the record that are read one to one, with their progress step.
+struct RecordText
+{
+    const char *name;
+    QString ObjectRecord::*field;
+    int step;
+};
+
+const RecordText recordTexts[] = {
+    {"ManufacturingPlantName", &ObjectRecord::manufacturingPlantName, 1},
+    {"ObjectLabel", &ObjectRecord::objectLabel, 1},
+    {"TransformerSerialNumber", &ObjectRecord::transformerSerialNumber, 3},
+    {"WindingConfiguration", &ObjectRecord::windingConfiguration, 8},
+    {"TypeTransformerName", &ObjectRecord::typeTransformerName, 10},
+    {"ConfigurationTransformerName", &ObjectRecord::configurationTransformerName, 11},
+    {"StructureTransformerName", &ObjectRecord::structureTransformerName, 12},
+    {"ConfigurationOLTCName", &ObjectRecord::configurationOLTCName, 13},
+    {"ConfigurationDETCName", &ObjectRecord::configurationDETCName, 14},
+    {"OrganizationName", &ObjectRecord::organizationName, 15},
+    {"OperationOrganizationName", &ObjectRecord::operationOrganizationName, 16},
+    {"TransformerComments", &ObjectRecord::transformerComments, 17},
+    {"ObjectPlaceName", &ObjectRecord::objectPlaceName, 18},
+    {"LocationName", &ObjectRecord::locationName, 19},
+    {"SurroundingConditionsName", &ObjectRecord::surroundingConditionsName, 20},
+    {"ObjectComments", &ObjectRecord::objectComments, 21},
+    {"DeviceType", &ObjectRecord::deviceType, 22},
+    {"DeviceName", &ObjectRecord::deviceName, 23},
+    {"DeviceManufacturerName", &ObjectRecord::deviceManufacturerName, 24},
+    {"DeviceSerialNumber", &ObjectRecord::deviceSerialNumber, 25},
+    {"DeviceComments", &ObjectRecord::deviceComments, 27},
+    {"MeasuringOrganisationName", &ObjectRecord::measuringOrganisationName, 28},
+    {"CustomerMeasuringOrganisationName", &ObjectRecord::customerMeasuringOrganisationName, 29},
+    {"MeasuringOrganisationComments", &ObjectRecord::measuringOrganisationComments, 30},
+    {"RemanentMagnetization", &ObjectRecord::remanentMagnetization, 31},
+    {"TypeMeasure", &ObjectRecord::typeMeasure, 33},
+    {"CableGroundingLength", &ObjectRecord::cableGroundingLength, 34},
+    {"ReasonMeasure", &ObjectRecord::reasonMeasure, 36},
+    {"CommonComments", &ObjectRecord::commonComments, 37},
+};
+
+// The multi-line nameplate fields, whose form depends on the file version.
+struct NameplateText
+{
+    const char *name;
+    const char *pointAttribute; // version 1.0 kept the text in "Point" children
+    QString ObjectRecord::*field;
+    int step;
+};
+
+const NameplateText nameplateTexts[] = {
+    {"MaxRatedPower", "maxRatedPower", &ObjectRecord::maxRatedPower, 4},
+    {"RatedVoltage", "ratedVoltage", &ObjectRecord::ratedVoltage, 5},
+    {"ShortcutVoltage", "shortcutVoltage", &ObjectRecord::shortcutVoltage, 6},
+};
+
+class Reader
+{
+public:
+    Reader(QIODevice *device, ObjectRecord &record, QList<MeasurementBlock> &blocks,
+           const ProgressFunction &progress, bool debug)
+        : xml(device), record(record), blocks(blocks), progress(progress), debug(debug)
+    {}
+
+    FileReadResult run();
+
+private:
+    bool readRecordElement();
+    void readNameplate(const NameplateText &element);
+    void readMeasurements();
+    void step(int value)
+    {
+        if (progress)
+            progress(value);
+    }
+    void logObjectName()
+    {
+        if (debug)
+            qDebug().noquote() << record.objectName;
+    }
+
+    StreamXmlReader xml;
+    ObjectRecord &record;
+    QList<MeasurementBlock> &blocks;
+    const ProgressFunction &progress;
+    bool debug;
+    QString version;
+};
+
+FileReadResult Reader::run()
+{
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) {
+            logObjectName();
+            continue;
+        }
+        if (debug)
+            qDebug().noquote() << xml.name();
+        if (!readRecordElement())
+            logObjectName();
+    }
+    logObjectName();
+
+    FileReadResult result;
+    result.opened = true;
+    result.parseError = xml.hasError();
+    if (result.parseError) {
+        result.reason = xml.errorString();
+        result.line = xml.lineNumber();
+        result.column = xml.columnNumber();
+    }
+    return result;
+}
+
+// Acts on the start element the reader stands on; false when it has no action.
+bool Reader::readRecordElement()
+{
+    if (xml.isStartElement("OrvixFile")) {
+        version = xml.attribute("version").toString();
+        return true;
+    }
+    if (xml.isStartElement("ObjectData")) {
+        record.objectName = xml.attribute("ObjectName").toString();
+        step(0);
+        return true;
+    }
+    for (const RecordText &element : recordTexts) {
+        if (xml.isStartElement(element.name)) {
+            record.*element.field = xml.readElementText();
+            step(element.step);
+            return true;
+        }
+    }
+    for (const NameplateText &element : nameplateTexts) {
+        if (xml.isStartElement(element.name)) {
+            readNameplate(element);
+            step(element.step);
+            return true;
+        }
+    }
+    if (xml.isStartElement("ManufacturingYear")) {
+        record.manufacturingYear = toInt(xml.readElementText());
+        step(2);
+    } else if (xml.isStartElement("RatedFrequency")) {
+        record.ratedFrequency = toInt(xml.readElementText());
+        step(7);
+    } else if (xml.isStartElement("PhaseCount")) {
+        record.phaseCount = toInt(xml.readElementText());
+        step(9);
+    } else if (xml.isStartElement("DeviceCalibrationDate")) {
+        record.deviceCalibrationDate =
+            QDate::fromString(xml.readElementText(), QLatin1String(dateFormat));
+        step(26);
+    } else if (xml.isStartElement("TankGrounding")) {
+        record.tankGrounding = ObjectFile::tankGroundingFromText(xml.readElementText());
+        step(32);
+    } else if (xml.isStartElement("CableLength")) {
+        record.cableLength = toNumber(xml.readElementText());
+        step(35);
+    } else if (xml.isStartElement("Measurements")) {
+        readMeasurements();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void Reader::readNameplate(const NameplateText &element)
+{
+    QString &field = record.*element.field;
+    if (version == QLatin1String("1.1")) {
+        field = xml.readElementText();
+    } else if (version == QLatin1String("1.0")) {
+        field.clear();
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isEndElement(element.name))
+                break;
+            if (xml.isStartElement("Point"))
+                field += xml.attribute(element.pointAttribute);
+        }
+    }
+    // Any other version: the field keeps its value and the main loop passes over the text.
+}
+
+void Reader::readMeasurements()
+{
+    while (!xml.atEnd()) {
+        xml.readNext();
+        qDebug().noquote() << "XML token " << xml.name();
+        if (xml.isEndElement("Measurements"))
+            return;
+        if (xml.isStartElement("Transformer")) {
+            if (debug)
+                qDebug() << "Measurements count: " << blocks.size();
+            blocks.append(MeasurementBlock());
+            record.objectName = xml.attribute("identifier").toString();
+            continue;
+        }
+        // Elements of a block before its "Transformer" have no measurement to go to.
+        if (blocks.isEmpty() || xml.tokenType() != QXmlStreamReader::StartElement)
+            continue;
+        MeasurementBlock &block = blocks.last();
+        if (xml.isStartElement("MeasurementResult")) {
+            int counter = 0;
+            MeasurementFile::readPoints(xml, block, counter, progress, debug);
+        } else if (xml.isStartElement("MeasurementSettings")) {
+            MeasurementFile::readRanges(xml, block, debug);
+        } else {
+            MeasurementFile::readFieldElement(xml, block);
+        }
+    }
+}
+
+} // namespace
+
+namespace ObjectFile {
+
+bool tankGroundingFromText(const QString &text)
+{
+    static const QStringList yes = {
+        QStringLiteral("1"),    QStringLiteral("y"),    QStringLiteral("yes"),
+        QStringLiteral("Yes"),  QStringLiteral("YES"),  QStringLiteral("true"),
+        QStringLiteral("True"), QStringLiteral("TRUE"), QStringLiteral("да"),
+        QStringLiteral("Да"),   QStringLiteral("ДА")};
+    return yes.contains(text);
+}
+
+MeasurementIdentity identityOf(const ObjectRecord &record)
+{
+    MeasurementIdentity identity;
+    identity.objectName = record.objectName;
+    identity.manufacturingPlantName = record.manufacturingPlantName;
+    identity.objectLabel = record.objectLabel;
+    identity.transformerSerialNumber = record.transformerSerialNumber;
+    identity.deviceManufacturerName = record.deviceManufacturerName;
+    identity.deviceName = record.deviceName;
+    identity.deviceSerialNumber = record.deviceSerialNumber;
+    return identity;
+}
+
+bool write(QIODevice *device, const ObjectRecord &r, const QList<MeasurementBlock> &blocks)
+{
+    QXmlStreamWriter w(device);
+    w.setAutoFormatting(true);
+    w.setAutoFormattingIndent(4);
+    w.writeStartDocument();
+    w.writeStartElement(QStringLiteral("OrvixFile"));
+    w.writeAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
+
+    w.writeStartElement(QStringLiteral("ObjectData"));
+    w.writeAttribute(QStringLiteral("ObjectName"), r.objectName);
+    writeText(w, "ManufacturingPlantName", r.manufacturingPlantName);
+    writeText(w, "ObjectLabel", r.objectLabel);
+    writeText(w, "ManufacturingYear", QString::number(r.manufacturingYear));
+    writeText(w, "TransformerSerialNumber", r.transformerSerialNumber);
+    writeText(w, "MaxRatedPower", r.maxRatedPower);
+    writeText(w, "RatedVoltage", r.ratedVoltage);
+    writeText(w, "ShortcutVoltage", r.shortcutVoltage);
+    writeText(w, "RatedFrequency", QString::number(r.ratedFrequency));
+    writeText(w, "WindingConfiguration", r.windingConfiguration);
+    writeText(w, "PhaseCount", QString::number(r.phaseCount));
+    writeText(w, "TypeTransformerName", r.typeTransformerName);
+    writeText(w, "ConfigurationTransformerName", r.configurationTransformerName);
+    writeText(w, "StructureTransformerName", r.structureTransformerName);
+    writeText(w, "ConfigurationOLTCName", r.configurationOLTCName);
+    writeText(w, "ConfigurationDETCName", r.configurationDETCName);
+    writeText(w, "OrganizationName", r.organizationName);
+    writeText(w, "OperationOrganizationName", r.operationOrganizationName);
+    writeText(w, "TransformerComments", r.transformerComments);
+    w.writeEndElement();
+
+    w.writeStartElement(QStringLiteral("MeasurementPlace"));
+    writeText(w, "ObjectPlaceName", r.objectPlaceName);
+    writeText(w, "LocationName", r.locationName);
+    writeText(w, "SurroundingConditionsName", r.surroundingConditionsName);
+    writeText(w, "ObjectComments", r.objectComments);
+    w.writeEndElement();
+
+    w.writeStartElement(QStringLiteral("DeviceData"));
+    writeText(w, "DeviceType", r.deviceType);
+    writeText(w, "DeviceName", r.deviceName);
+    writeText(w, "DeviceManufacturerName", r.deviceManufacturerName);
+    writeText(w, "DeviceSerialNumber", r.deviceSerialNumber);
+    writeText(w, "DeviceCalibrationDate",
+              r.deviceCalibrationDate.toString(QLatin1String(dateFormat)));
+    writeText(w, "DeviceComments", r.deviceComments);
+    w.writeEndElement();
+
+    w.writeStartElement(QStringLiteral("MeasuringOrganisation"));
+    writeText(w, "MeasuringOrganisationName", r.measuringOrganisationName);
+    writeText(w, "CustomerMeasuringOrganisationName", r.customerMeasuringOrganisationName);
+    writeText(w, "MeasuringOrganisationComments", r.measuringOrganisationComments);
+    w.writeEndElement();
+
+    w.writeStartElement(QStringLiteral("MeasureSetup"));
+    writeText(w, "RemanentMagnetization", r.remanentMagnetization);
+    writeText(w, "TankGrounding", r.tankGrounding ? QStringLiteral("1") : QStringLiteral("0"));
+    writeText(w, "TypeMeasure", r.typeMeasure);
+    writeText(w, "CableGroundingLength", r.cableGroundingLength);
+    writeText(w, "CableLength", MeasurementFile::formatNumber(r.cableLength));
+    writeText(w, "ReasonMeasure", r.reasonMeasure);
+    writeText(w, "CommonComments", r.commonComments);
+    w.writeEndElement();
+
+    w.writeStartElement(QStringLiteral("Measurements"));
+    const MeasurementIdentity identity = identityOf(r);
+    for (const MeasurementBlock &block : blocks)
+        MeasurementFile::writeBlock(w, identity, block);
+    w.writeEndElement();
+
+    w.writeEndDocument();
+    return !w.hasError();
+}
+
+FileReadResult read(QIODevice *device, ObjectRecord &record, QList<MeasurementBlock> &blocks,
+                    const ProgressFunction &progress, bool debug)
+{
+    return Reader(device, record, blocks, progress, debug).run();
+}
+
+} // namespace ObjectFile

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "filereadresult.h"
+#include "measurementfile.h"
+#include "objectrecord.h"
+
+#include <QList>
+
+class QIODevice;
+
+namespace ObjectFile {
+
+// The progress range announced before an object file is read: one step per record field.
+constexpr int progressMaximum = 37;
+
+// Writes the record and one block per measurement, in list order; false when the device reports
+// a write error.
+bool write(QIODevice *device, const ObjectRecord &record, const QList<MeasurementBlock> &blocks);
+
+// Reads an object file from the device's current position into record (fields found replace the
+// values it holds) and appends one block per "Transformer" element of the measurement list.
+// progress gets the record step of each field and, per measurement, the running count of "Point"
+// tags.
+FileReadResult read(QIODevice *device, ObjectRecord &record, QList<MeasurementBlock> &blocks,
+                    const ProgressFunction &progress, bool debug);
+
+// The identification every block of this object repeats.
+MeasurementIdentity identityOf(const ObjectRecord &record);
+
+// "TankGrounding" text to the flag: only the listed words mean true.
+bool tankGroundingFromText(const QString &text);
+
+} // namespace ObjectFile

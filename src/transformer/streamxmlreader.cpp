@@ -1,0 +1,100 @@
+#include "streamxmlreader.h"
+
+#include <QCoreApplication>
+#include <QIODevice>
+
+namespace {
+
+constexpr qint64 chunkSize = 64 * 1024;
+
+} // namespace
+
+StreamXmlReader::StreamXmlReader(QIODevice *device) : device(device) {}
+
+void StreamXmlReader::feed()
+{
+    const QByteArray chunk = device->read(chunkSize);
+    if (chunk.isEmpty()) {
+        exhausted = true;
+        // An incomplete UTF-8 sequence at the very end becomes a replacement character.
+        const QString rest = decoder.decode(QByteArrayView());
+        if (!rest.isEmpty())
+            reader.addData(rest);
+        return;
+    }
+    reader.addData(QString(decoder.decode(chunk)));
+}
+
+QXmlStreamReader::TokenType StreamXmlReader::readNext()
+{
+    for (;;) {
+        const QXmlStreamReader::TokenType type = reader.readNext();
+        if (reader.error() != QXmlStreamReader::PrematureEndOfDocumentError || exhausted)
+            return type;
+        feed();
+    }
+}
+
+QString StreamXmlReader::readElementText()
+{
+    QString text;
+    for (;;) {
+        switch (readNext()) {
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            text += reader.text();
+            break;
+        case QXmlStreamReader::EndElement:
+            return text;
+        case QXmlStreamReader::StartElement:
+            reader.raiseError(
+                QCoreApplication::translate("QXmlStream", "Expected character data."));
+            return text;
+        default:
+            if (reader.atEnd())
+                return text;
+            break;
+        }
+    }
+}
+
+QStringView StreamXmlReader::attribute(const char *name) const
+{
+    return reader.attributes().value(QLatin1String(name));
+}
+
+bool StreamXmlReader::isStartElement(const char *name) const
+{
+    return reader.tokenType() == QXmlStreamReader::StartElement &&
+           reader.name() == QLatin1String(name);
+}
+
+bool StreamXmlReader::isEndElement(const char *name) const
+{
+    return reader.tokenType() == QXmlStreamReader::EndElement &&
+           reader.name() == QLatin1String(name);
+}
+
+bool StreamXmlReader::isStartOrEndElement(const char *name) const
+{
+    return isStartElement(name) || isEndElement(name);
+}
+
+qint64 countOccurrences(QIODevice *device, const QByteArray &text)
+{
+    const qint64 start = device->pos();
+    qint64 count = 0;
+    // Keeping the last text.size() - 1 bytes of a chunk finds an occurrence that straddles two
+    // chunks exactly once, since no whole occurrence fits in the kept bytes.
+    QByteArray carry;
+    for (;;) {
+        const QByteArray chunk = device->read(chunkSize);
+        if (chunk.isEmpty())
+            break;
+        const QByteArray window = carry + chunk;
+        count += window.count(text);
+        carry = window.right(text.size() - 1);
+    }
+    device->seek(start);
+    return count;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+
+class QIODevice;
+
+// An XML token reader that pulls its input from a device in small chunks and decodes them as UTF-8
+// whatever the document declares. Our files are always UTF-8, and pulling chunks keeps memory
+// bound to what has been parsed, so a huge or endless file cannot exhaust it before the first
+// token is seen.
+class StreamXmlReader
+{
+public:
+    explicit StreamXmlReader(QIODevice *device);
+
+    QXmlStreamReader::TokenType readNext();
+    // True at the end of the document and after any parse error.
+    bool atEnd() const { return reader.atEnd(); }
+
+    // Text of the current start element up to its end tag; a child element is a parse error, as
+    // with QXmlStreamReader::readElementText.
+    QString readElementText();
+
+    QXmlStreamReader::TokenType tokenType() const { return reader.tokenType(); }
+    QStringView name() const { return reader.name(); }
+    QStringView attribute(const char *name) const;
+    bool isStartElement(const char *name) const;
+    bool isEndElement(const char *name) const;
+    bool isStartOrEndElement(const char *name) const;
+
+    bool hasError() const { return reader.hasError(); }
+    QString errorString() const { return reader.errorString(); }
+    qint64 lineNumber() const { return reader.lineNumber(); }
+    qint64 columnNumber() const { return reader.columnNumber(); }
+
+private:
+    void feed();
+
+    QIODevice *device;
+    QStringDecoder decoder{QStringDecoder::Utf8};
+    QXmlStreamReader reader;
+    bool exhausted = false;
+};
+
+// Number of occurrences of text in everything the device has from its current position, read in
+// chunks; the device is put back to where it was.
+qint64 countOccurrences(QIODevice *device, const QByteArray &text);
