@@ -1,0 +1,315 @@
+#include "testenv.h"
+#include "transformer/measurementfile.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QtTest>
+
+using F = MeasurementField;
+
+namespace {
+
+struct ReadBack
+{
+    FileReadResult result;
+    MeasurementIdentity identity;
+    MeasurementBlock block;
+    QList<int> progress;
+};
+
+ReadBack readBytes(QByteArray bytes, MeasurementIdentity identity = MeasurementIdentity())
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    ReadBack back;
+    back.identity = identity;
+    back.result = MeasurementFile::read(
+        &buffer, back.identity, back.block, [&](int n) { back.progress << n; }, false);
+    return back;
+}
+
+QByteArray writeBytes(const MeasurementIdentity &identity, const MeasurementBlock &block)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!MeasurementFile::write(&buffer, identity, block))
+        return QByteArray();
+    return buffer.data();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A measurement file around the given body of "IECFraFile".
+QByteArray document(const QByteArray &body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<IECFraFile version=\"1.0\">\n" + body +
+           "\n</IECFraFile>\n";
+}
+
+MeasurementIdentity sampleIdentity()
+{
+    MeasurementIdentity id;
+    id.objectName = QStringLiteral("Т-1 <блок 2>");
+    id.manufacturingPlantName = QStringLiteral("Завод & Ко");
+    id.objectLabel = QStringLiteral("ТДЦ-250000/500");
+    id.transformerSerialNumber = QStringLiteral("48213");
+    id.deviceManufacturerName = QStringLiteral("ООО \"Зелтакс\"");
+    id.deviceName = QStringLiteral("Орвикс-5");
+    id.deviceSerialNumber = QStringLiteral("0042");
+    return id;
+}
+
+MeasurementBlock sampleBlock()
+{
+    MeasurementBlock b;
+    b.setText(F::Date, QStringLiteral("3.3.2023"));
+    b.setText(F::Time, QStringLiteral("09:05"));
+    b.setText(F::GeneratorAmplitude, QStringLiteral("5.00"));
+    b.setText(F::InputTerminalName, QStringLiteral("A"));
+    b.setText(F::OutputTerminalName, QStringLiteral("B"));
+    b.setText(F::LinkedTerminalNames, QStringLiteral("b c"));
+    b.setText(F::GroundedTerminalNames, QStringLiteral("N"));
+    b.setText(F::PreviousPositionOLTC, QStringLiteral("4"));
+    b.setText(F::PositionOLTC, QStringLiteral("5"));
+    b.setText(F::PositionDETC, QStringLiteral("III"));
+    b.setText(F::TransformerTemperature, QStringLiteral("23"));
+    b.setText(F::Filling, QStringLiteral("yes"));
+    b.setText(F::UnshieldedCableLength, QStringLiteral("150"));
+    b.setText(F::MeasureComments, QStringLiteral("первая строка\nвторая строка"));
+    b.points = {{20, -3.25, 12.5}, {1234567.8, -41.0625, -88.125}, {2000000, -60.5, 0.5}};
+    b.ranges = {{25, 20, 100, 1}, {200, 100, 2000000, 0.5}};
+    return b;
+}
+
+} // namespace
+
+class TestMeasurementFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writerMatchesFixture();
+    void roundTripKeepsSixDigits();
+    void emptyMeasurementWritesEmptyElements();
+    void progressCountsEveryPointTag();
+    void readerEdgeCases();
+    void truncatedFileKeepsPointsBeforeCut_data();
+    void truncatedFileKeepsPointsBeforeCut();
+    void pointsAcrossChunkBoundaries();
+    void declaredEncodingIgnored();
+    void hostileInputEndsWithError_data();
+    void hostileInputEndsWithError();
+};
+
+// Every byte of the layout (indentation, both comments, empty-element forms, escaping, %g numbers)
+// is pinned down by the fixture.
+void TestMeasurementFile::writerMatchesFixture()
+{
+    const QByteArray written = writeBytes(sampleIdentity(), sampleBlock());
+    const QByteArray expected = fileBytes(TestEnv::fixture(QStringLiteral("measurement.orxd")));
+    if (written != expected) {
+        QFile actual(QDir::temp().filePath(QStringLiteral("measurement-actual.orxd")));
+        if (actual.open(QIODevice::WriteOnly))
+            actual.write(written);
+        QFAIL(qPrintable("writer output differs from the fixture; see " + actual.fileName()));
+    }
+}
+
+void TestMeasurementFile::roundTripKeepsSixDigits()
+{
+    const ReadBack back =
+        readBytes(fileBytes(TestEnv::fixture(QStringLiteral("measurement.orxd"))));
+    QVERIFY(back.result.isComplete());
+
+    const MeasurementIdentity id = sampleIdentity();
+    QCOMPARE(back.identity.objectName, id.objectName);
+    QCOMPARE(back.identity.manufacturingPlantName, id.manufacturingPlantName);
+    QCOMPARE(back.identity.objectLabel, id.objectLabel);
+    QCOMPARE(back.identity.transformerSerialNumber, id.transformerSerialNumber);
+    QCOMPARE(back.identity.deviceManufacturerName, id.deviceManufacturerName);
+    QCOMPARE(back.identity.deviceName, id.deviceName);
+    QCOMPARE(back.identity.deviceSerialNumber, id.deviceSerialNumber);
+
+    const MeasurementBlock sample = sampleBlock();
+    for (const auto &field : sample.fields)
+        QCOMPARE(back.block.text(field.first), field.second);
+    // The previous tap position comes before the position, as the measurement's setters expect.
+    const int from = back.block.fields.indexOf({F::PreviousPositionOLTC, QStringLiteral("4")});
+    QVERIFY(from >= 0);
+    QCOMPARE(back.block.fields.value(from + 1).first, F::PositionOLTC);
+
+    QCOMPARE(back.block.points.size(), 3);
+    QCOMPARE(back.block.points[1].frequency, 1234570.0);
+    QCOMPARE(back.block.points[1].amplitude, -41.0625);
+    QCOMPARE(back.block.points[1].phase, -88.125);
+    QCOMPARE(back.block.points[2].frequency, 2000000.0);
+    QCOMPARE(back.block.ranges.size(), 2);
+    QCOMPARE(back.block.ranges[1].countPointsPerDecade, uint16_t(200));
+    QCOMPARE(back.block.ranges[1].stopFrequency, 2000000.0);
+    QCOMPARE(back.block.ranges[1].measurementTime, 0.5);
+}
+
+void TestMeasurementFile::emptyMeasurementWritesEmptyElements()
+{
+    const QByteArray written = writeBytes(MeasurementIdentity(), MeasurementBlock());
+    QVERIFY(written.contains("\n    <MeasurementResult/>\n    <MeasurementSettings/>\n"));
+    QVERIFY(written.contains("        <Date></Date>\n"));
+    QVERIFY(written.contains("        <PeakVoltage unit=\"V\"></PeakVoltage>\n"));
+    const ReadBack back = readBytes(written);
+    QVERIFY(back.result.isComplete());
+    QVERIFY(back.block.points.isEmpty());
+    QVERIFY(back.block.ranges.isEmpty());
+}
+
+// The announced maximum counts "Point" texts (ranges too, through "CountPointsPerDecade"), while
+// the counter advances on start and end tags alike.
+void TestMeasurementFile::progressCountsEveryPointTag()
+{
+    QByteArray bytes = fileBytes(TestEnv::fixture(QStringLiteral("measurement.orxd")));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QCOMPARE(MeasurementFile::progressMaximum(&buffer), 3 + 2);
+    QCOMPARE(buffer.pos(), qint64(0));
+    const ReadBack back = readBytes(bytes);
+    QCOMPARE(back.progress, QList<int>({0, 1, 2, 3, 4, 5}));
+}
+
+void TestMeasurementFile::readerEdgeCases()
+{
+    MeasurementIdentity before;
+    before.objectLabel = QStringLiteral("kept");
+    const ReadBack back = readBytes(
+        document("<Transformer identifier=\"X\">"
+                 "<Manufacturer>first</Manufacturer><Manufacturer>second</Manufacturer>"
+                 "</Transformer>"
+                 "<MeasurementResult>"
+                 "<Point phase=\"1\" amplitude=\"2\"/>"
+                 "<Point phase=\"x\" amplitude=\"\" frequency=\"50\"/>"
+                 "</MeasurementResult>"
+                 "<MeasurementSettings>"
+                 "<Range StartFrequency=\"20\" StopFrequency=\"100\" CountPointsPerDecade=\"70000\""
+                 " MeasurementTime=\"1\"/>"
+                 "<Range StopFrequency=\"100\" CountPointsPerDecade=\"10\"/>"
+                 "</MeasurementSettings>"
+                 "<FluidFilled>да</FluidFilled><FluidFilled>maybe</FluidFilled>"),
+        before);
+    QVERIFY(back.result.isComplete());
+    QCOMPARE(back.identity.objectName, QStringLiteral("X"));
+    QCOMPARE(back.identity.manufacturingPlantName, QStringLiteral("second"));
+    QCOMPARE(back.identity.objectLabel, QStringLiteral("kept"));
+
+    // The point without frequency is skipped but still counted.
+    QCOMPARE(back.block.points.size(), 1);
+    QCOMPARE(back.block.points[0].frequency, 50.0);
+    QCOMPARE(back.block.points[0].amplitude, 0.0);
+    QCOMPARE(back.block.points[0].phase, 0.0);
+    QCOMPARE(back.progress, QList<int>({0, 1, 2, 3}));
+
+    // Points per decade beyond 16 bits read as 0; a range without start frequency is skipped.
+    QCOMPARE(back.block.ranges.size(), 1);
+    QCOMPARE(back.block.ranges[0].countPointsPerDecade, uint16_t(0));
+    QCOMPARE(back.block.ranges[0].startFrequency, 20.0);
+
+    // Both filling words are handed on in order; the measurement decides which one it accepts.
+    QCOMPARE(back.block.fields.size(), 2);
+    QCOMPARE(back.block.fields[0].second, QStringLiteral("да"));
+    QCOMPARE(back.block.fields[1].second, QStringLiteral("maybe"));
+}
+
+void TestMeasurementFile::truncatedFileKeepsPointsBeforeCut_data()
+{
+    QTest::addColumn<QByteArray>("cutBefore");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("ranges");
+    QTest::newRow("inside MeasurementResult") << QByteArray("<Point phase=\"-88.125\"") << 1 << 0;
+    QTest::newRow("inside a Point tag") << QByteArray("amplitude=\"-41.0625\"") << 1 << 0;
+    QTest::newRow("inside MeasurementSettings")
+        << QByteArray("<Range StartFrequency=\"100\"") << 3 << 1;
+    QTest::newRow("inside Comments") << QByteArray("вторая") << 0 << 0;
+}
+
+void TestMeasurementFile::truncatedFileKeepsPointsBeforeCut()
+{
+    QFETCH(QByteArray, cutBefore);
+    QFETCH(int, points);
+    QFETCH(int, ranges);
+    const QByteArray whole = fileBytes(TestEnv::fixture(QStringLiteral("measurement.orxd")));
+    const qsizetype cut = whole.indexOf(cutBefore);
+    QVERIFY(cut > 0);
+    const ReadBack back = readBytes(whole.left(cut));
+    QVERIFY(back.result.opened);
+    QVERIFY(back.result.parseError);
+    QVERIFY(!back.result.reason.isEmpty());
+    QVERIFY(back.result.line > 1);
+    QCOMPARE(back.block.points.size(), points);
+    QCOMPARE(back.block.ranges.size(), ranges);
+    QCOMPARE(back.identity.objectName, sampleIdentity().objectName);
+}
+
+// Input arrives in chunks; elements, attribute values and the counted "Point" texts that straddle
+// a chunk border must come out whole.
+void TestMeasurementFile::pointsAcrossChunkBoundaries()
+{
+    MeasurementBlock block;
+    for (int i = 0; i < 5000; ++i)
+        block.points.append({20.0 + i, -0.001 * i, 0.5 * i});
+    const QByteArray bytes = writeBytes(MeasurementIdentity(), block);
+    QVERIFY(bytes.size() > 4 * 64 * 1024);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QCOMPARE(MeasurementFile::progressMaximum(&buffer), 5000);
+    const ReadBack back = readBytes(bytes);
+    QVERIFY(back.result.isComplete());
+    QCOMPARE(back.block.points.size(), 5000);
+    QCOMPARE(back.block.points[4999].frequency, 5019.0);
+    QCOMPARE(back.block.points[4999].phase, 2499.5);
+    QCOMPARE(back.progress.size(), 10000);
+}
+
+void TestMeasurementFile::declaredEncodingIgnored()
+{
+    const ReadBack back = readBytes("<?xml version=\"1.0\" encoding=\"ISO-8859-5\"?>\n"
+                                    "<IECFraFile><Transformer identifier=\"Т-1\"/></IECFraFile>");
+    QVERIFY(back.result.isComplete());
+    QCOMPARE(back.identity.objectName, QStringLiteral("Т-1"));
+}
+
+void TestMeasurementFile::hostileInputEndsWithError_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("binary") << QByteArray("\x00\xff\xfe<\x01\x02>", 8).repeated(1000);
+    QTest::newRow("unclosed result")
+        << QByteArray("<IECFraFile><MeasurementResult><Point frequency=\"1\"/>");
+    QTest::newRow("element inside text") << document("<Comments>a<b/>c</Comments>");
+    QTest::newRow("mismatched tags")
+        << QByteArray("<IECFraFile><MeasurementSettings></MeasurementResult></IECFraFile>");
+    QTest::newRow("entity expansion")
+        << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\">"
+                      "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c "
+                      "\"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+                      "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e "
+                      "\"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+                      "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\"><!ENTITY g "
+                      "\"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">]>"
+                      "<IECFraFile><Comments>&g;</Comments></IECFraFile>");
+}
+
+// Malformed input of any kind stops at a parse error instead of crashing or stalling the loops.
+void TestMeasurementFile::hostileInputEndsWithError()
+{
+    QFETCH(QByteArray, bytes);
+    const ReadBack back = readBytes(bytes);
+    QVERIFY(back.result.opened);
+    QVERIFY(back.result.parseError);
+    QVERIFY(back.block.text(F::MeasureComments).size() < 1000000);
+}
+
+ORVIX_TEST_MAIN(TestMeasurementFile)
+#include "tst_measurementfile.moc"
