@@ -183,7 +183,7 @@ struct ContextCount
 };
 const ContextCount contextCounts[] = {
     {"Commands", 22, 0},     {"MainWindow", 89, 0},   {"QAFRChart", 11, 0},
-    {"QMeasurement", 20, 0}, {"QTransformer", 11, 0}, {"QTransformerModuleSettings", 10, 3},
+    {"QMeasurement", 20, 0}, {"QTransformer", 11, 2}, {"QTransformerModuleSettings", 10, 3},
 };
 
 struct TsMessage

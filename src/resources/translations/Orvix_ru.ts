@@ -634,6 +634,18 @@ Default</source>
         <source>Transformer Data Loading</source>
         <translation>Данные трансформатора загружаются</translation>
     </message>
+    <message>
+        <source>Cannot read file %1:
+%2.</source>
+        <translation>Невозможно прочитать файл %1:
+%2.</translation>
+    </message>
+    <message>
+        <source>File %1 is damaged at line %2, column %3:
+%4.</source>
+        <translation>Файл %1 повреждён в строке %2, столбце %3:
+%4.</translation>
+    </message>
 </context>
 <context>
     <name>QTransformerModuleSettings</name>

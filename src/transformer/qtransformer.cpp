@@ -1,0 +1,569 @@
+#include "qtransformer.h"
+
+#include "common/userprompts.h"
+#include "measurement/qmeasurement.h"
+#include "settings/qtransformermodulesettings.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QTableWidget>
+
+QTransformer::QTransformer(bool debug, QObject *parent, int transformerIndex)
+    : QObject(parent), debug(debug), transformerIndex(transformerIndex)
+{
+    moduleSettings = new QTransformerModuleSettings;
+    buildObjectDialog();
+    buildMeasureTable();
+    buildSummaryBox();
+    plotHostWidget = new QWidget;
+    plotHostWidget->hide();
+
+    connect(measureTable, &QTableWidget::cellDoubleClicked, this, &QTransformer::editCurrentRow);
+    connect(this, &QTransformer::transformerNameChanged, this, &QTransformer::setMeasureIDs);
+}
+
+QTransformer::~QTransformer()
+{
+    emit objectDeleting();
+    qDeleteAll(measurements);
+    measurements.clear();
+    delete measureTable.data();
+    delete summaryBox.data();
+    delete plotHostWidget.data();
+    delete objectDialog;
+    delete moduleSettings;
+}
+
+QTableWidget *QTransformer::getMeasureTable() const
+{
+    return measureTable;
+}
+
+QGroupBox *QTransformer::getSummaryBox() const
+{
+    return summaryBox;
+}
+
+QWidget *QTransformer::getPlotHostWidget() const
+{
+    return plotHostWidget;
+}
+
+void QTransformer::setObjectFile(const QString &path)
+{
+    objectFile.setFile(path);
+}
+
+QString QTransformer::getObjectFilePath() const
+{
+    return objectFile.absoluteFilePath();
+}
+
+QString QTransformer::getObjectFileName() const
+{
+    return objectFile.fileName();
+}
+
+QString QTransformer::getObjectDirectory()
+{
+    // A never-saved object has an empty path, whose "absolute directory" would be the process's
+    // working directory; the dialogs start in the work directory instead.
+    if (!objectFile.filePath().isEmpty()) {
+        const QString dir = objectFile.absolutePath();
+        if (!dir.isEmpty())
+            return dir;
+    }
+    return moduleSettings->getCurrentDirName();
+}
+
+void QTransformer::setModified()
+{
+    modified = true;
+}
+
+void QTransformer::setUnmodified()
+{
+    modified = false;
+}
+
+void QTransformer::logIndexError(const char *logText, int index) const
+{
+    if (debug)
+        qDebug() << logText << index;
+}
+
+bool QTransformer::checkMeasureIndex(int index, const char *logText) const
+{
+    if (isMeasureIndexValid(index))
+        return true;
+    logIndexError(logText, index);
+    return false;
+}
+
+bool QTransformer::isRowValid(int index) const
+{
+    return measureTable && index >= 0 && index < measureTable->rowCount() &&
+           index < amplitudeCheckBoxes.size() && index < phaseCheckBoxes.size();
+}
+
+QMeasurement *QTransformer::getMeasure(int index) const
+{
+    return isMeasureIndexValid(index) ? measurements.at(index) : nullptr;
+}
+
+void QTransformer::connectMeasure(QMeasurement *measure)
+{
+    connect(measure, &QMeasurement::isChanged, this, &QTransformer::setModified);
+    connect(measure, &QMeasurement::measureNameChanged, this, &QTransformer::refreshTable);
+}
+
+void QTransformer::appendNewMeasure(const QString &title)
+{
+    auto *measure = new QMeasurement(debug, record.objectName, count(), false);
+    if (measure->edit(title) == 0) {
+        delete measure;
+        return;
+    }
+    measure->setMeasureID(record.objectName);
+    measurements.append(measure);
+    addRowInTable(measureTable->rowCount());
+    resizeTable();
+    connectMeasure(measure);
+    modified = true;
+}
+
+void QTransformer::insertMeasure(int index, bool fromFile)
+{
+    if (index < 0 || index > count()) {
+        if (debug) {
+            qDebug() << "insertMeasure index ERROR count: " << count();
+            qDebug() << "insertMeasure index ERROR index: " << index;
+        }
+        return;
+    }
+    auto *measure = new QMeasurement(debug, record.objectName, count(), fromFile);
+    measurements.insert(index, measure);
+    measure->setMeasureID(record.objectName);
+    addRowInTable(index);
+    resizeTable();
+    connectMeasure(measure);
+    modified = true;
+}
+
+void QTransformer::deleteMeasure(int index)
+{
+    if (!checkMeasureIndex(index, "deleteMeasure index ERROR: "))
+        return;
+    delete measurements.takeAt(index);
+    measureTable->removeRow(index);
+    amplitudeCheckBoxes.removeAt(index);
+    phaseCheckBoxes.removeAt(index);
+    renameCheckBoxes();
+    modified = true;
+    refreshTable();
+}
+
+// Exchanges the measurements of rows upper and upper + 1 together with what their boxes show:
+// curves are taken off the chart and drawn again under the new row numbers.
+void QTransformer::swapRows(int upper)
+{
+    const int lower = upper + 1;
+    const bool upperAmplitude = amplitudeCheckBoxes[upper]->isChecked();
+    const bool upperPhase = phaseCheckBoxes[upper]->isChecked();
+    const bool lowerAmplitude = amplitudeCheckBoxes[lower]->isChecked();
+    const bool lowerPhase = phaseCheckBoxes[lower]->isChecked();
+    const bool upperCheckable = amplitudeCheckBoxes[upper]->isCheckable();
+    const bool lowerCheckable = amplitudeCheckBoxes[lower]->isCheckable();
+
+    amplitudeCheckBoxes[upper]->setChecked(false);
+    phaseCheckBoxes[upper]->setChecked(false);
+    amplitudeCheckBoxes[lower]->setChecked(false);
+    phaseCheckBoxes[lower]->setChecked(false);
+
+    measurements.swapItemsAt(upper, lower);
+
+    // Whether a row can be drawn depends on its measurement having points, so the flag moves
+    // with the measurement; otherwise a measured curve would land in a row that cannot show it.
+    amplitudeCheckBoxes[upper]->setCheckable(lowerCheckable);
+    phaseCheckBoxes[upper]->setCheckable(lowerCheckable);
+    amplitudeCheckBoxes[lower]->setCheckable(upperCheckable);
+    phaseCheckBoxes[lower]->setCheckable(upperCheckable);
+
+    amplitudeCheckBoxes[lower]->setChecked(upperAmplitude);
+    phaseCheckBoxes[lower]->setChecked(upperPhase);
+    amplitudeCheckBoxes[upper]->setChecked(lowerAmplitude);
+    phaseCheckBoxes[upper]->setChecked(lowerPhase);
+    refreshTable();
+}
+
+void QTransformer::moveMeasureDown(int index)
+{
+    if (count() < 2 || measureTable->currentRow() >= count() - 1)
+        return;
+    if (index < 0 || index >= count() - 1 || !isRowValid(index + 1))
+        return;
+    swapRows(index);
+    measureTable->setCurrentCell(index + 1, 0);
+    modified = true;
+}
+
+void QTransformer::moveMeasureUp(int index)
+{
+    if (count() < 2 || measureTable->currentRow() <= 0)
+        return;
+    if (index < 1 || index >= count() || !isRowValid(index))
+        return;
+    swapRows(index - 1);
+    measureTable->setCurrentCell(index - 1, 0);
+    modified = true;
+}
+
+void QTransformer::setMeasureIDs(QString name)
+{
+    for (QMeasurement *measure : std::as_const(measurements))
+        measure->setMeasureID(name);
+}
+
+void QTransformer::sortMeasure(int index)
+{
+    if (checkMeasureIndex(index, "sortMeasure index ERROR: "))
+        measurements[index]->sortAChData();
+}
+
+bool QTransformer::isMeasureEmpty(int index)
+{
+    if (!checkMeasureIndex(index, "isMeasureEmpty index ERROR: "))
+        return true;
+    return measurements[index]->isEmpty();
+}
+
+void QTransformer::appendAChDataSet(int index, const QList<QAChDataSet> &points)
+{
+    if (checkMeasureIndex(index, "appendAChDataSet index ERROR: "))
+        measurements[index]->appendAChDataSet(points);
+}
+
+int QTransformer::countRanges(int index)
+{
+    if (!checkMeasureIndex(index, "countRanges index ERROR: "))
+        return 0;
+    return measurements[index]->countRanges();
+}
+
+double QTransformer::getGeneratorAmplitude(int index)
+{
+    if (!checkMeasureIndex(index, "getGeneratorAmplitude index ERROR: "))
+        return 0.0;
+    return measurements[index]->getGeneratorAmplitude();
+}
+
+void QTransformer::editMeausre(const QString &title, int index)
+{
+    if (checkMeasureIndex(index, "editMeausre index ERROR: "))
+        measurements[index]->edit(title);
+}
+
+void QTransformer::setMeasurementDateTime(int index, const QDate &date, const QTime &time)
+{
+    if (!checkMeasureIndex(index, "setMeasurementDateTime index ERROR: "))
+        return;
+    measurements[index]->setDateMeasure(date);
+    measurements[index]->setTimeMeasure(time);
+}
+
+quint16 QTransformer::getCountPointsPerDecade(int measureIndex, int rangeIndex)
+{
+    if (!checkMeasureIndex(measureIndex, "getCountPointsPerDecade measure index ERROR: "))
+        return 0;
+    QMeasurement *measure = measurements[measureIndex];
+    if (rangeIndex < 0 || rangeIndex >= measure->countRanges()) {
+        logIndexError("getCountPointsPerDecade settings index ERROR: ", rangeIndex);
+        return 0;
+    }
+    return measure->getCountPointsPerDecade(rangeIndex);
+}
+
+double QTransformer::getMeasurementTime(int measureIndex, int rangeIndex)
+{
+    if (!checkMeasureIndex(measureIndex, "getMeasurementTime measure index ERROR: "))
+        return 0.0;
+    QMeasurement *measure = measurements[measureIndex];
+    if (rangeIndex < 0 || rangeIndex >= measure->countRanges()) {
+        logIndexError("getMeasurementTime settings index ERROR: ", rangeIndex);
+        return 0.0;
+    }
+    return measure->getMeasurementTime(rangeIndex);
+}
+
+double QTransformer::getStartFrequency(int measureIndex, int rangeIndex)
+{
+    if (!checkMeasureIndex(measureIndex, "getStartFrequency measure index ERROR: "))
+        return 0.0;
+    QMeasurement *measure = measurements[measureIndex];
+    if (rangeIndex < 0 || rangeIndex >= measure->countRanges()) {
+        logIndexError("getStartFrequency settings index ERROR: ", rangeIndex);
+        return 0.0;
+    }
+    return measure->getStartFrequency(rangeIndex);
+}
+
+double QTransformer::getStopFrequency(int measureIndex, int rangeIndex)
+{
+    if (!checkMeasureIndex(measureIndex, "getStopFrequency measure index ERROR: "))
+        return 0.0;
+    QMeasurement *measure = measurements[measureIndex];
+    if (rangeIndex < 0 || rangeIndex >= measure->countRanges()) {
+        logIndexError("getStopFrequency settings index ERROR: ", rangeIndex);
+        return 0.0;
+    }
+    return measure->getStopFrequency(rangeIndex);
+}
+
+QString QTransformer::getMeasureName(int index) const
+{
+    return isMeasureIndexValid(index) ? measurements[index]->getMeasureName() : QString();
+}
+
+void QTransformer::clearAChData(int index)
+{
+    if (isMeasureIndexValid(index))
+        measurements[index]->clearAChData();
+}
+
+void QTransformer::addMeasurementSettingsSet(int index, double startFrequency, double stopFrequency,
+                                             ushort countPointsPerDecade, double measurementTime)
+{
+    if (isMeasureIndexValid(index))
+        measurements[index]->addMeasurementSettingsSet(startFrequency, stopFrequency,
+                                                       countPointsPerDecade, measurementTime);
+}
+
+void QTransformer::buildMeasureTable()
+{
+    measureTable = new QTableWidget;
+    measureTable->setObjectName(QStringLiteral("measureTable"));
+    measureTable->setColumnCount(5);
+    measureTable->setHorizontalHeaderLabels(
+        {QStringLiteral("№"), QStringLiteral("АЧХ"), QStringLiteral("ФЧХ"),
+         QStringLiteral("Дата и время съемки"), QStringLiteral("Идентификатор измерения")});
+    measureTable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    measureTable->verticalHeader()->hide();
+    measureTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    measureTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    fillTable();
+}
+
+void QTransformer::resizeTable()
+{
+    measureTable->resizeRowsToContents();
+    measureTable->resizeColumnsToContents();
+}
+
+void QTransformer::fillTable()
+{
+    measureTable->clearContents();
+    measureTable->setRowCount(0);
+    amplitudeCheckBoxes.clear();
+    phaseCheckBoxes.clear();
+    for (int i = 0; i < count(); ++i)
+        addRowInTable(i);
+    resizeTable();
+}
+
+void QTransformer::addRowInTable(int index)
+{
+    if (index < 0 || index > count() || index > measureTable->rowCount()) {
+        logIndexError("addRowInTable index ERROR: ", index);
+        return;
+    }
+    const QMeasurement *measure = getMeasure(index);
+    const QString date = measure ? measure->getDateMeasureString() : QString();
+    const QString time = measure ? measure->getTimeMeasureString() : QString();
+
+    measureTable->insertRow(index);
+    auto *number = new QTableWidgetItem(QString::number(index + 1));
+    number->setTextAlignment(Qt::AlignCenter);
+    measureTable->setItem(index, 0, number);
+
+    measureTable->setCellWidget(index, 1, createCheckBoxCell(index, 1));
+    measureTable->setCellWidget(index, 2, createCheckBoxCell(index, 2));
+    renameCheckBoxes();
+    if (time.isEmpty()) {
+        amplitudeCheckBoxes[index]->setCheckable(false);
+        phaseCheckBoxes[index]->setCheckable(false);
+    }
+
+    auto *when = new QTableWidgetItem(date + QLatin1Char(' ') + time);
+    when->setTextAlignment(Qt::AlignCenter);
+    when->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    measureTable->setItem(index, 3, when);
+
+    auto *name = new QTableWidgetItem(measure ? measure->getMeasureName() : QString());
+    name->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    measureTable->setItem(index, 4, name);
+}
+
+QWidget *QTransformer::createCheckBoxCell(int row, int kind)
+{
+    auto *cell = new QWidget;
+    auto *box = new QCheckBox(cell);
+    box->setObjectName(QStringLiteral("checkBox-%1-%2").arg(row).arg(kind));
+    auto *layout = new QHBoxLayout(cell);
+    layout->addWidget(box);
+    layout->setAlignment(Qt::AlignCenter);
+    layout->setContentsMargins(0, 0, 0, 0);
+    (kind == 1 ? amplitudeCheckBoxes : phaseCheckBoxes).insert(row, box);
+    connect(box, &QCheckBox::stateChanged, this, &QTransformer::drawCheckedCharts);
+    return cell;
+}
+
+// A box tells the chart its row through its name, so after rows were inserted or removed above
+// it the names must follow the rows again.
+void QTransformer::renameCheckBoxes()
+{
+    for (int row = 0; row < amplitudeCheckBoxes.size(); ++row)
+        amplitudeCheckBoxes[row]->setObjectName(QStringLiteral("checkBox-%1-1").arg(row));
+    for (int row = 0; row < phaseCheckBoxes.size(); ++row)
+        phaseCheckBoxes[row]->setObjectName(QStringLiteral("checkBox-%1-2").arg(row));
+}
+
+void QTransformer::refreshTable()
+{
+    if (!measureTable || measureTable->rowCount() == 0 || measurements.isEmpty())
+        return;
+    for (int i = 0; i < count() && i < measureTable->rowCount(); ++i) {
+        const QMeasurement *measure = measurements[i];
+        if (QTableWidgetItem *when = measureTable->item(i, 3))
+            when->setText(measure->getDateMeasureString() + QLatin1Char(' ') +
+                          measure->getTimeMeasureString());
+        if (QTableWidgetItem *name = measureTable->item(i, 4))
+            name->setText(measure->getMeasureName());
+    }
+}
+
+void QTransformer::drawCheckedCharts(int state)
+{
+    Q_UNUSED(state)
+    auto *box = qobject_cast<QCheckBox *>(sender());
+    if (!box)
+        return;
+    const QStringList parts = box->objectName().split(QLatin1Char('-'), Qt::SkipEmptyParts);
+    const int row = parts.value(1).toInt();
+    const int kind = parts.value(2).toInt();
+
+    TransformerCheckBoxName name;
+    name.measureName = getMeasureName(row);
+    name.transformerIndex = transformerIndex;
+    name.measureIndex = row;
+    name.ampOrPhase = kind;
+
+    if (box->isChecked()) {
+        const QMeasurement *measure = getMeasure(row);
+        if (!measure)
+            return;
+        if (kind == 1)
+            emit checkBoxSendData(measure->getFrequencies(), measure->getAmplitudes(), name);
+        else if (kind == 2)
+            emit checkBoxSendData(measure->getFrequencies(), measure->getPhases(), name);
+        return;
+    }
+    emit uncheckBoxSendData(name);
+    if (QWidget *cell = measureTable->cellWidget(row, kind))
+        cell->setStyleSheet(QString());
+}
+
+void QTransformer::setCurrentCheckBoxColor(int measureIndex, int transformerIndex, QColor color,
+                                           bool ampOrPhase)
+{
+    // The chart answers both objects; a reply for the other one is none of this object's
+    // business, not even an index error.
+    if (transformerIndex != this->transformerIndex)
+        return;
+    if (!isRowValid(measureIndex)) {
+        logIndexError("setCurrentCheckBoxColor index ERROR: ", measureIndex);
+        return;
+    }
+    if (QWidget *cell = measureTable->cellWidget(measureIndex, ampOrPhase ? 1 : 2))
+        cell->setStyleSheet(QStringLiteral("background-color: %1").arg(color.name()));
+}
+
+void QTransformer::setMeasureUnchecked(int measureIndex, int transInd, bool ampOrPhase)
+{
+    if (transInd != transformerIndex)
+        return;
+    if (!isRowValid(measureIndex)) {
+        logIndexError("setMeasureUnchecked index ERROR: ", measureIndex);
+        return;
+    }
+    (ampOrPhase ? amplitudeCheckBoxes : phaseCheckBoxes)[measureIndex]->setChecked(false);
+}
+
+void QTransformer::setMeasureCheckable(int index)
+{
+    if (!isRowValid(index)) {
+        logIndexError("setMeasureCheckable index ERROR: ", index);
+        return;
+    }
+    amplitudeCheckBoxes[index]->setCheckable(true);
+    phaseCheckBoxes[index]->setCheckable(true);
+}
+
+void QTransformer::setMeasureChecked(int index, bool amplitude, bool phase)
+{
+    if (!isRowValid(index)) {
+        logIndexError("setMeasureChecked index ERROR: ", index);
+        return;
+    }
+    amplitudeCheckBoxes[index]->setChecked(amplitude);
+    phaseCheckBoxes[index]->setChecked(phase);
+}
+
+void QTransformer::uncheckAllMeasures()
+{
+    for (QCheckBox *box : std::as_const(amplitudeCheckBoxes))
+        box->setChecked(false);
+    for (QCheckBox *box : std::as_const(phaseCheckBoxes))
+        box->setChecked(false);
+}
+
+void QTransformer::updateMeasuresCheckable()
+{
+    for (int row = 0; row < amplitudeCheckBoxes.size() && row < phaseCheckBoxes.size(); ++row) {
+        const QMeasurement *measure = getMeasure(row);
+        const bool drawable = measure && !measure->isEmpty();
+        // Unchecking first lets a drawn curve leave the chart; setCheckable(false) alone would
+        // clear the box silently.
+        if (!drawable) {
+            amplitudeCheckBoxes[row]->setChecked(false);
+            phaseCheckBoxes[row]->setChecked(false);
+        }
+        amplitudeCheckBoxes[row]->setCheckable(drawable);
+        phaseCheckBoxes[row]->setCheckable(drawable);
+    }
+}
+
+bool QTransformer::isRowSelected(bool silent)
+{
+    const int row = measureTable->currentRow();
+    if (measureTable->rowCount() > 0 && row >= 0 && row < measureTable->rowCount())
+        return true;
+    if (!silent)
+        UserPrompts::current().information(
+            nullptr, QStringLiteral("Таблица измерений"),
+            QStringLiteral("Внимание! Выберите пожалуйста строку в таблице измерений и повторите "
+                           "попытку."));
+    return false;
+}
+
+void QTransformer::editCurrentRow()
+{
+    const int row = measureTable->currentRow();
+    QMeasurement *measure = getMeasure(row);
+    if (!measure)
+        return;
+    measure->edit(tr("Edit measurement: %1").arg(measure->getMeasureName()));
+}

@@ -1,0 +1,232 @@
+#pragma once
+
+#include "filereadresult.h"
+#include "measurement/qachdataset.h"
+#include "objectrecord.h"
+#include "transformercheckboxname.h"
+
+#include <QColor>
+#include <QFileInfo>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDialog;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QSpinBox;
+class QTableWidget;
+class QTransformerModuleSettings;
+class QWidget;
+class QMeasurement;
+struct MeasurementBlock;
+struct MeasurementIdentity;
+
+// The measured object: its descriptive record, its ordered list of measurements with the
+// measurement table (two curve check boxes per row), the summary box and the object data editor.
+// Every index argument is a table row, equal to the measurement's position in the list.
+class QTransformer : public QObject
+{
+    Q_OBJECT
+
+public:
+    using TransformerCheckBoxName = ::TransformerCheckBoxName;
+
+    // transformerIndex: 0 for the main object, 1 for the compared one; it names this object in
+    // every exchange with the chart.
+    explicit QTransformer(bool debug, QObject *parent = nullptr, int transformerIndex = 0);
+    ~QTransformer() override;
+
+    // Record and file identity.
+    QString getObjectName() const { return record.objectName; }
+    const ObjectRecord &getRecord() const { return record; }
+    // Replaces the record as the object file does: directly, without any change signal.
+    void setRecord(const ObjectRecord &newRecord) { record = newRecord; }
+    int getTransformerIndex() const { return transformerIndex; }
+    void setObjectFile(const QString &path);
+    QString getObjectFilePath() const;
+    QString getObjectFileName() const;
+    QString getObjectDirectory();
+    bool isModified() const { return modified; }
+
+    // The widgets the main window places in its docks; the object keeps owning them.
+    QTableWidget *getMeasureTable() const;
+    QGroupBox *getSummaryBox() const;
+    // Hidden widget in which the report lays out the chart it renders.
+    QWidget *getPlotHostWidget() const;
+
+    // Measurement list.
+    int count() const { return int(measurements.size()); }
+    // The measurement at index, nullptr for a bad index.
+    QMeasurement *getMeasure(int index) const;
+    void appendNewMeasure(const QString &title);
+    void insertMeasure(int index, bool fromFile);
+    void deleteMeasure(int index);
+    void moveMeasureUp(int index);
+    void moveMeasureDown(int index);
+
+    // Forwarding to the measurement at index.
+    void sortMeasure(int index);
+    bool isMeasureEmpty(int index);
+    void appendAChDataSet(int index, const QList<QAChDataSet> &points);
+    int countRanges(int index);
+    double getGeneratorAmplitude(int index);
+    void editMeausre(const QString &title, int index);
+    void setMeasurementDateTime(int index, const QDate &date, const QTime &time);
+    quint16 getCountPointsPerDecade(int measureIndex, int rangeIndex);
+    double getMeasurementTime(int measureIndex, int rangeIndex);
+    double getStartFrequency(int measureIndex, int rangeIndex);
+    double getStopFrequency(int measureIndex, int rangeIndex);
+    QString getMeasureName(int index) const;
+    void clearAChData(int index);
+    void addMeasurementSettingsSet(int index, double startFrequency, double stopFrequency,
+                                   ushort countPointsPerDecade, double measurementTime);
+
+    // Table and check boxes.
+    void addRowInTable(int index);
+    void fillTable();
+    bool isRowSelected(bool silent);
+    void setMeasureCheckable(int index);
+    void setMeasureChecked(int index, bool amplitude, bool phase);
+    void uncheckAllMeasures();
+    void updateMeasuresCheckable();
+
+    // Object data editor: loads the record into the editor and runs it modally.
+    void editObjectData();
+
+    // Measurement file. Saving replaces the file only once the new one is complete.
+    bool saveMeasureToXml(const int &index, const QString &fileName);
+    // Reads the file into the measurement at index (created for loading) and the object's
+    // identification fields; reports how reading ended and tells nobody.
+    FileReadResult loadMeasureFromXml(const int &index, const QString &fileName);
+    // Replaces the measurement at index by the one in the file. A file that cannot be opened or
+    // is not well-formed leaves the old measurement in place, tells the user and gives false.
+    bool replaceMeasureFromXml(const int &index, const QString &fileName);
+
+    // Object file. Saving replaces the file only once the new one is complete; a failure is
+    // shown to the user and gives false. Loading keeps whatever was read before a parse error,
+    // tells the user about an unreadable or damaged file, and reports how reading ended so that
+    // the caller can keep its current object when nothing was read.
+    bool saveObjectToXml(const QString &fileName);
+    FileReadResult loadObjectFromXml(const QString &fileName);
+
+signals:
+    void error(QString s);
+    void transformerNameChanged(QString name);
+    void checkBoxSendData(QList<double> xArray, QList<double> yArray,
+                          TransformerCheckBoxName checkBoxName);
+    void uncheckBoxSendData(TransformerCheckBoxName checkBoxName);
+    void objectDeleting();
+    void openProgress(int value);
+    void startOpen(QString text, int min, int max);
+    void stopOpen();
+
+public slots:
+    void setMeasureUnchecked(int measureIndex, int transInd, bool ampOrPhase);
+    void setCurrentCheckBoxColor(int measureIndex, int transformerIndex, QColor color,
+                                 bool ampOrPhase);
+    void setModified();
+    void setUnmodified();
+    void refreshTable();
+
+private slots:
+    void editCurrentRow();
+    void applied();
+    void canceled();
+    void setMeasureIDs(QString name);
+    void mainTransformerDataUpdate();
+    void drawCheckedCharts(int state);
+
+private:
+    bool isMeasureIndexValid(int index) const { return index >= 0 && index < count(); }
+    bool isRowValid(int index) const;
+    bool checkMeasureIndex(int index, const char *logText) const;
+    void logIndexError(const char *logText, int index) const;
+    void connectMeasure(QMeasurement *measure);
+    QWidget *createCheckBoxCell(int row, int kind);
+    void renameCheckBoxes();
+    void resizeTable();
+    void swapRows(int upper);
+    void warnUnreadable(const QString &fileName, const FileReadResult &result);
+
+    FileReadResult readMeasureFile(const QString &fileName, MeasurementIdentity &identity,
+                                   MeasurementBlock &block);
+    void applyMeasureFile(int index, const MeasurementIdentity &identity,
+                          const MeasurementBlock &block);
+    static void applyBlock(QMeasurement *measure, const MeasurementBlock &block);
+    static MeasurementBlock blockOf(const QMeasurement *measure);
+
+    void buildMeasureTable();
+    void buildObjectDialog();
+    QWidget *buildObjectPage();
+    QWidget *buildConditionsPage();
+    void buildSummaryBox();
+
+    bool debug;
+    int transformerIndex;
+    ObjectRecord record;
+
+    QList<QMeasurement *> measurements;
+    // Owned; a dock may hold it meanwhile, so a guard tells whether it still exists.
+    QPointer<QTableWidget> measureTable;
+    QList<QCheckBox *> amplitudeCheckBoxes;
+    QList<QCheckBox *> phaseCheckBoxes;
+    bool modified = false;
+    QFileInfo objectFile;
+    QTransformerModuleSettings *moduleSettings = nullptr;
+    QPointer<QWidget> plotHostWidget;
+
+    QDialog *objectDialog = nullptr;
+    QLineEdit *objectNameEdit = nullptr;
+    QLineEdit *manufacturingPlantNameEdit = nullptr;
+    QLineEdit *objectLabelEdit = nullptr;
+    QComboBox *manufacturingYearBox = nullptr;
+    QLineEdit *transformerSerialNumberEdit = nullptr;
+    QPlainTextEdit *maxRatedPowerEdit = nullptr;
+    QPlainTextEdit *ratedVoltageEdit = nullptr;
+    QPlainTextEdit *shortcutVoltageEdit = nullptr;
+    QSpinBox *ratedFrequencyBox = nullptr;
+    QLineEdit *windingConfigurationEdit = nullptr;
+    QComboBox *phaseCountBox = nullptr;
+    QComboBox *typeTransformerNameBox = nullptr;
+    QLineEdit *configurationTransformerNameEdit = nullptr;
+    QLineEdit *structureTransformerNameEdit = nullptr;
+    QLineEdit *configurationOLTCNameEdit = nullptr;
+    QLineEdit *configurationDETCNameEdit = nullptr;
+    QLineEdit *organizationNameEdit = nullptr;
+    QLineEdit *operationOrganizationNameEdit = nullptr;
+    QPlainTextEdit *transformerCommentsEdit = nullptr;
+    QLineEdit *objectPlaceNameEdit = nullptr;
+    QLineEdit *locationNameEdit = nullptr;
+    QLineEdit *surroundingConditionsNameEdit = nullptr;
+    QPlainTextEdit *objectCommentsEdit = nullptr;
+    QLineEdit *deviceSerialNumberEdit = nullptr;
+    QDateEdit *deviceCalibrationDateEdit = nullptr;
+    QPlainTextEdit *deviceCommentsEdit = nullptr;
+    QLineEdit *measuringOrganisationNameEdit = nullptr;
+    QLineEdit *customerMeasuringOrganisationNameEdit = nullptr;
+    QPlainTextEdit *measuringOrganisationCommentsEdit = nullptr;
+    QLineEdit *remanentMagnetizationEdit = nullptr;
+    QCheckBox *tankGroundingBox = nullptr;
+    QLineEdit *typeMeasureEdit = nullptr;
+    QLineEdit *cableGroundingLengthEdit = nullptr;
+    QDoubleSpinBox *cableLengthBox = nullptr;
+    QLineEdit *reasonMeasureEdit = nullptr;
+    QPlainTextEdit *commonCommentsEdit = nullptr;
+
+    QPointer<QGroupBox> summaryBox;
+    QLabel *summaryTitle = nullptr;
+    QLabel *summaryPlantName = nullptr;
+    QLabel *summaryYear = nullptr;
+    QLabel *summarySerialNumber = nullptr;
+    QLabel *summaryType = nullptr;
+    QLabel *summaryConfiguration = nullptr;
+    QLabel *summaryOrganisation = nullptr;
+};

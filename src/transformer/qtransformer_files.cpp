@@ -1,0 +1,275 @@
+#include "common/userprompts.h"
+#include "measurement/qmeasurement.h"
+#include "measurementfile.h"
+#include "objectfile.h"
+#include "qtransformer.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QTableWidget>
+
+namespace {
+
+// QSaveFile (Qt 6.4) commits even when flushing its buffer failed, for example on a full disk,
+// which would put a truncated file in place of the old one; an explicit flush catches that.
+bool commitComplete(QSaveFile &file)
+{
+    if (!file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace
+
+MeasurementBlock QTransformer::blockOf(const QMeasurement *measure)
+{
+    using F = MeasurementField;
+    MeasurementBlock block;
+    block.setText(F::Date, measure->getDateMeasureString());
+    block.setText(F::Time, measure->getTimeMeasureString());
+    block.setText(F::GeneratorAmplitude, measure->getGeneratorAmplitudeString('f', 2));
+    block.setText(F::InputTerminalName, measure->getInputTerminalName());
+    block.setText(F::OutputTerminalName, measure->getOutputTerminalName());
+    block.setText(F::LinkedTerminalNames, measure->getLinkedTerminalNames());
+    block.setText(F::GroundedTerminalNames, measure->getGroundedTerminalNames());
+    block.setText(F::PreviousPositionOLTC, measure->getPreviousPositionOLTC());
+    block.setText(F::PositionOLTC, measure->getPositionOLTC());
+    block.setText(F::PositionDETC, measure->getPositionDETC());
+    block.setText(F::TransformerTemperature, measure->getTransformerTemperatureString());
+    block.setText(F::Filling, measure->getFillingString());
+    block.setText(F::UnshieldedCableLength, measure->getUnshieldedCableLengthString());
+    block.setText(F::MeasureComments, measure->getMeasureComments());
+    block.points = measure->getAChData();
+    for (int i = 0; i < measure->countRanges(); ++i)
+        block.ranges.append(measure->getMeasurementSettingsSet(i));
+    return block;
+}
+
+void QTransformer::applyBlock(QMeasurement *measure, const MeasurementBlock &block)
+{
+    for (const auto &[field, text] : block.fields) {
+        switch (field) {
+        case MeasurementField::Date:
+            measure->setDateMeasureString(text);
+            break;
+        case MeasurementField::Time:
+            measure->setTimeMeasureString(text);
+            break;
+        case MeasurementField::GeneratorAmplitude:
+            measure->setGeneratorAmplitudeString(text);
+            break;
+        case MeasurementField::InputTerminalName:
+            measure->setInputTerminalName(text);
+            break;
+        case MeasurementField::OutputTerminalName:
+            measure->setOutputTerminalName(text);
+            break;
+        case MeasurementField::LinkedTerminalNames:
+            measure->setLinkedTerminalNames(text);
+            break;
+        case MeasurementField::GroundedTerminalNames:
+            measure->setGroundedTerminalNames(text);
+            break;
+        case MeasurementField::PreviousPositionOLTC:
+            measure->setPreviousPositionOLTC(text);
+            break;
+        case MeasurementField::PositionOLTC:
+            measure->setPositionOLTC(text);
+            break;
+        case MeasurementField::PositionDETC:
+            measure->setPositionDETC(text);
+            break;
+        case MeasurementField::TransformerTemperature:
+            measure->setTransformerTemperatureString(text);
+            break;
+        case MeasurementField::Filling:
+            measure->setFillingString(text);
+            break;
+        case MeasurementField::UnshieldedCableLength:
+            measure->setUnshieldedCableLengthString(text);
+            break;
+        case MeasurementField::MeasureComments:
+            measure->setMeasureComments(text);
+            break;
+        }
+    }
+    for (const QAChDataSet &point : block.points)
+        measure->addAChDataSet(point.frequency, point.amplitude, point.phase);
+    for (const MeasurementSettingsSet &range : block.ranges)
+        measure->addMeasurementSettingsSet(range.startFrequency, range.stopFrequency,
+                                           range.countPointsPerDecade, range.measurementTime);
+}
+
+void QTransformer::warnUnreadable(const QString &fileName, const FileReadResult &result)
+{
+    const QString name = QDir::toNativeSeparators(fileName);
+    const QString text = result.opened ? tr("File %1 is damaged at line %2, column %3:\n%4.")
+                                             .arg(name)
+                                             .arg(result.line)
+                                             .arg(result.column)
+                                             .arg(result.reason)
+                                       : tr("Cannot read file %1:\n%2.").arg(name, result.reason);
+    UserPrompts::current().warning(nullptr, tr("Orvix"), text, QMessageBox::Ok);
+}
+
+bool QTransformer::saveMeasureToXml(const int &index, const QString &fileName)
+{
+    if (!isMeasureIndexValid(index)) {
+        logIndexError("saveMeasureToXml index ERROR: ", index);
+        return false;
+    }
+    // Written beside the old file and renamed over it only when complete, so a failure never
+    // costs the measurement saved before.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (debug)
+            qDebug() << "saveMeasureToXml ERROR: Cannot write file";
+        return false;
+    }
+    if (!MeasurementFile::write(&file, ObjectFile::identityOf(record),
+                                blockOf(measurements[index]))) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!commitComplete(file))
+        return false;
+    modified = true;
+    return true;
+}
+
+FileReadResult QTransformer::readMeasureFile(const QString &fileName, MeasurementIdentity &identity,
+                                             MeasurementBlock &block)
+{
+    QFile file(fileName);
+    FileReadResult result;
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.reason = file.errorString();
+        return result;
+    }
+    emit startOpen(tr("Measure ") + QFileInfo(fileName).fileName() + tr(" Loading"), 0,
+                   MeasurementFile::progressMaximum(&file));
+    result = MeasurementFile::read(
+        &file, identity, block, [this](int n) { emit openProgress(n); }, debug);
+    emit stopOpen();
+    return result;
+}
+
+void QTransformer::applyMeasureFile(int index, const MeasurementIdentity &identity,
+                                    const MeasurementBlock &block)
+{
+    record.objectName = identity.objectName;
+    record.manufacturingPlantName = identity.manufacturingPlantName;
+    record.objectLabel = identity.objectLabel;
+    record.transformerSerialNumber = identity.transformerSerialNumber;
+    record.deviceManufacturerName = identity.deviceManufacturerName;
+    record.deviceName = identity.deviceName;
+    record.deviceSerialNumber = identity.deviceSerialNumber;
+    applyBlock(measurements[index], block);
+}
+
+FileReadResult QTransformer::loadMeasureFromXml(const int &index, const QString &fileName)
+{
+    if (!isMeasureIndexValid(index)) {
+        logIndexError("loadMeasureFromXml index ERROR: ", index);
+        return FileReadResult();
+    }
+    MeasurementIdentity identity = ObjectFile::identityOf(record);
+    MeasurementBlock block;
+    const FileReadResult result = readMeasureFile(fileName, identity, block);
+    if (!result.opened)
+        return result;
+    applyMeasureFile(index, identity, block);
+    modified = false;
+    return result;
+}
+
+bool QTransformer::replaceMeasureFromXml(const int &index, const QString &fileName)
+{
+    if (!isMeasureIndexValid(index)) {
+        logIndexError("replaceMeasureFromXml index ERROR: ", index);
+        return false;
+    }
+    // The file is read in full before anything is taken away, so an unreadable or damaged file
+    // leaves the measurement that was there.
+    MeasurementIdentity identity = ObjectFile::identityOf(record);
+    MeasurementBlock block;
+    const FileReadResult result = readMeasureFile(fileName, identity, block);
+    if (!result.isComplete()) {
+        warnUnreadable(fileName, result);
+        return false;
+    }
+
+    if (isRowValid(index)) {
+        amplitudeCheckBoxes[index]->setChecked(false);
+        phaseCheckBoxes[index]->setChecked(false);
+    }
+    deleteMeasure(index);
+    auto *measure = new QMeasurement(debug, record.objectName, count(), true);
+    measurements.insert(index, measure);
+    measure->setMeasureID(record.objectName);
+    applyMeasureFile(index, identity, block);
+    addRowInTable(index);
+    resizeTable();
+    connectMeasure(measure);
+    setMeasureCheckable(index);
+    resizeTable();
+    modified = false;
+    return true;
+}
+
+bool QTransformer::saveObjectToXml(const QString &fileName)
+{
+    // As with measurements: the old file is replaced only by a complete new one.
+    QSaveFile file(fileName);
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        QList<MeasurementBlock> blocks;
+        blocks.reserve(measurements.size());
+        for (const QMeasurement *measure : std::as_const(measurements))
+            blocks.append(blockOf(measure));
+        written = ObjectFile::write(&file, record, blocks) && commitComplete(file);
+    }
+    if (!written) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        UserPrompts::current().warning(
+            nullptr, tr("Orvix"),
+            tr("Cannot write file %1:\n%2.").arg(QDir::toNativeSeparators(fileName), reason),
+            QMessageBox::Ok);
+        return false;
+    }
+    modified = false;
+    return true;
+}
+
+FileReadResult QTransformer::loadObjectFromXml(const QString &fileName)
+{
+    QFile file(fileName);
+    FileReadResult result;
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.reason = file.errorString();
+        warnUnreadable(fileName, result);
+        return result;
+    }
+    emit startOpen(tr("Transformer Data Loading"), 0, ObjectFile::progressMaximum);
+    QList<MeasurementBlock> blocks;
+    result = ObjectFile::read(
+        &file, record, blocks, [this](int n) { emit openProgress(n); }, debug);
+    file.close();
+
+    for (const MeasurementBlock &block : std::as_const(blocks)) {
+        insertMeasure(count(), true);
+        applyBlock(measurements.last(), block);
+    }
+    emit stopOpen();
+    mainTransformerDataUpdate();
+    modified = false;
+    if (result.parseError)
+        warnUnreadable(fileName, result);
+    return result;
+}
