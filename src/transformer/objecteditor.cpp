@@ -30,6 +30,8 @@ public:
     explicit CaptionGrid(QGridLayout *grid) : grid(grid)
     {
         grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 0);
+        // Sections with long captions would otherwise squeeze their fields to a few letters.
+        grid->setColumnMinimumWidth(2, 250);
     }
 
     template <typename Widget> Widget *add(const QString &caption, Widget *widget)
