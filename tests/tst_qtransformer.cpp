@@ -1,3 +1,4 @@
+#include "chart/qafrchart.h"
 #include "measurement/qmeasurement.h"
 #include "scriptedprompts.h"
 #include "testenv.h"
@@ -18,6 +19,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 #include <csignal>
 #include <functional>
@@ -151,6 +153,7 @@ private slots:
     void appendNewMeasureCancelledChangesNothing();
     void curveRoundTripWithChart();
     void colourAndUncheckRepliesForOtherObjectIgnored();
+    void twoObjectsShareOneChart();
     void moveWithSingleMeasureChangesNothing();
     void moveDownCarriesCheckedCurve();
     void moveUpPastUnmeasuredRowKeepsItDrawable();
@@ -160,6 +163,7 @@ private slots:
     void failedObjectSaveKeepsOldFile();
     void failedMeasurementSaveKeepsOldFile();
     void measurementFileRoundTripThroughObject();
+    void fillingWordFollowsLanguage();
     void middleRowReplaceKeepsListsAligned();
     void unreadableMeasurementFileKeepsOldMeasurement_data();
     void unreadableMeasurementFileKeepsOldMeasurement();
@@ -473,6 +477,41 @@ void TestQTransformer::colourAndUncheckRepliesForOtherObjectIgnored()
     QVERIFY(log.lines().isEmpty());
 }
 
+// Both objects talk to the same chart, as the main window connects them; each paints and unchecks
+// only its own boxes.
+void TestQTransformer::twoObjectsShareOneChart()
+{
+    QAFRChart chart(false);
+    QTransformer main(false, nullptr, 0);
+    QTransformer compared(false, nullptr, 1);
+    for (QTransformer *object : {&main, &compared}) {
+        connect(object, &QTransformer::checkBoxSendData, &chart, &QAFRChart::addChart);
+        connect(object, &QTransformer::uncheckBoxSendData, &chart, &QAFRChart::removeChart);
+        connect(&chart, &QAFRChart::sendCurrentGraphColor, object,
+                &QTransformer::setCurrentCheckBoxColor);
+        connect(&chart, &QAFRChart::unselectCheckbox, object, &QTransformer::setMeasureUnchecked);
+        addMeasured(*object, 1);
+    }
+
+    compared.setMeasureChecked(0, true, false);
+    QCOMPARE(chart.getGraphRecords().size(), 1);
+    QCOMPARE(chart.getGraphRecords()[0].transformerIndex, 1);
+    QVERIFY(cellStyle(compared, 0, 1).startsWith(QStringLiteral("background-color: #")));
+    QCOMPARE(cellStyle(main, 0, 1), QString());
+
+    main.setMeasureChecked(0, false, true);
+    QCOMPARE(chart.getGraphRecords().size(), 2);
+    QVERIFY(cellStyle(main, 0, 2).startsWith(QStringLiteral("background-color: #")));
+    QCOMPARE(cellStyle(compared, 0, 2), QString());
+
+    emit chart.unselectCheckbox(0, 1, true);
+    QVERIFY(!box(compared, 0, 1)->isChecked());
+    QVERIFY(box(main, 0, 2)->isChecked());
+    QCOMPARE(chart.getGraphRecords().size(), 1);
+    QCOMPARE(chart.getGraphRecords()[0].transformerIndex, 0);
+    QCOMPARE(cellStyle(compared, 0, 1), QString());
+}
+
 void TestQTransformer::moveWithSingleMeasureChangesNothing()
 {
     QTransformer object(false, nullptr, 0);
@@ -730,6 +769,28 @@ void TestQTransformer::measurementFileRoundTripThroughObject()
     QVERIFY(object.saveMeasureToXml(0, copy));
     QVERIFY(object.isModified());
     QCOMPARE(fileBytes(copy), fileBytes(TestEnv::fixture(QStringLiteral("measurement.orxd"))));
+}
+
+// The filling word is written in the interface language; a file in either language reads back.
+void TestQTransformer::fillingWordFollowsLanguage()
+{
+    QTranslator russian;
+    QVERIFY(russian.load(QStringLiteral(":/Orvix_ru.qm")));
+    const QString path = dir.filePath(QStringLiteral("filled.orxd"));
+    {
+        QTransformer object(false, nullptr, 0);
+        addMeasured(object, 1);
+        object.getMeasure(0)->setFillingString(QStringLiteral("yes"));
+        QCoreApplication::installTranslator(&russian);
+        const bool saved = object.saveMeasureToXml(0, path);
+        QCoreApplication::removeTranslator(&russian);
+        QVERIFY(saved);
+    }
+    QVERIFY(fileBytes(path).contains("<FluidFilled>да</FluidFilled>"));
+    QTransformer object(false, nullptr, 0);
+    addMeasured(object, 1);
+    QVERIFY(object.replaceMeasureFromXml(0, path));
+    QCOMPARE(object.getMeasure(0)->getFillingString(), QStringLiteral("yes"));
 }
 
 void TestQTransformer::middleRowReplaceKeepsListsAligned()
