@@ -45,6 +45,7 @@ const std::vector<ContextTexts> &documentedTexts()
           "Wait read response timeout %1",
           "Wait write",
           "Wait write request timeout %1"}},
+        {"CurveComparison", {}},
         {"MainWindow",
          {"&About",
           "&Close Compared Object",
@@ -182,8 +183,9 @@ struct ContextCount
     int addedLater;
 };
 const ContextCount contextCounts[] = {
-    {"Commands", 22, 0},     {"MainWindow", 89, 0},   {"QAFRChart", 11, 0},
-    {"QMeasurement", 20, 0}, {"QTransformer", 11, 2}, {"QTransformerModuleSettings", 10, 3},
+    {"Commands", 22, 0},       {"MainWindow", 89, 0},   {"QAFRChart", 11, 0},
+    {"QMeasurement", 20, 0},   {"QTransformer", 11, 2}, {"QTransformerModuleSettings", 10, 3},
+    {"CurveComparison", 0, 5},
 };
 
 struct TsMessage

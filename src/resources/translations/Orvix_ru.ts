@@ -93,6 +93,29 @@
     </message>
 </context>
 <context>
+    <name>CurveComparison</name>
+    <message>
+        <source>Normal</source>
+        <translation>Норма</translation>
+    </message>
+    <message>
+        <source>Not available</source>
+        <translation>Нет данных</translation>
+    </message>
+    <message>
+        <source>Obvious deformation</source>
+        <translation>Явная деформация</translation>
+    </message>
+    <message>
+        <source>Severe deformation</source>
+        <translation>Сильная деформация</translation>
+    </message>
+    <message>
+        <source>Slight deformation</source>
+        <translation>Лёгкая деформация</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>&amp;About</source>
