@@ -119,6 +119,7 @@ private slots:
     void scriptedFaults();
     void stopsMidSweep();
     void hangUpComesBackOnTheLink();
+    void closedPortLosesTheRestOfAnAnswer();
     void pacesBytesAndPoints();
     void faultSyntax();
 };
@@ -366,6 +367,23 @@ void TestDeviceSimulator::hangUpComesBackOnTheLink()
     QCOMPARE(QFile::symLinkTarget(options.linkPath), sim.slavePath());
     sim.stop();
     QVERIFY(!QFile::exists(options.linkPath));
+}
+
+void TestDeviceSimulator::closedPortLosesTheRestOfAnAnswer()
+{
+    DeviceSimulator sim;
+    sim.setPacing(DeviceSimulator::realLineRate, 0.0);
+    QVERIFY(sim.start());
+    {
+        Line line(sim.slavePath());
+        QVERIFY(line.write(pointsRequest(100.0, 2000000.0, 1.0, 860)));
+        QVERIFY(!line.read(100).isEmpty());
+    }
+    QTest::qWait(100);
+    Line again(sim.slavePath());
+    QCOMPARE(again.read(1, 100), QByteArray());
+    QVERIFY(again.write(identify));
+    QCOMPARE(again.read(4, 3000, 100), hex("14 00 01"));
 }
 
 void TestDeviceSimulator::pacesBytesAndPoints()

@@ -200,8 +200,10 @@ bool DeviceSimulator::openPty(QString *error)
         ::close(slave);
         return false;
     }
+    // The slave is left to the client: with no one holding it the master reports a hang-up, which
+    // is how the device notices that the port was closed.
+    ::close(slave);
     masterFd = master;
-    slaveFd = slave;
     std::lock_guard<std::mutex> lock(mutex);
     currentSlave = QString::fromLocal8Bit(name);
     return true;
@@ -211,9 +213,15 @@ void DeviceSimulator::closePty()
 {
     if (masterFd >= 0)
         ::close(masterFd);
-    if (slaveFd >= 0)
-        ::close(slaveFd);
-    masterFd = slaveFd = -1;
+    masterFd = -1;
+    input.clear();
+}
+
+void DeviceSimulator::dropUnread()
+{
+    // What a closed port did not read is lost, as on a real line; a client opening it later
+    // must not find the tail of an old answer.
+    ::tcflush(masterFd, TCOFLUSH);
     input.clear();
 }
 
@@ -309,7 +317,8 @@ void DeviceSimulator::serve()
             lastInput = Clock::now();
             processInput();
         } else if (fds[0].revents & (POLLHUP | POLLERR)) {
-            sleepFor(0.05);
+            dropUnread();
+            sleepFor(0.02);
         } else if (!input.isEmpty() && Clock::now() - lastInput > interByteTimeout) {
             input.clear();
         }
@@ -450,8 +459,7 @@ void DeviceSimulator::handle(const QByteArray &frame)
     if (const DeviceFault *f = fault(DeviceFault::Kind::Garbage))
         chunks = {Chunk{randomBytes(std::max(0, f->value)), delay}};
 
-    if (send(chunks) == Wait::HungUp)
-        closePty();
+    send(chunks);
 }
 
 QByteArray DeviceSimulator::answerFor(uint8_t code, const QByteArray &payload, uint8_t echo,
@@ -670,13 +678,20 @@ DeviceSimulator::Wait DeviceSimulator::writeAll(const char *data, int size)
     while (done < size) {
         if (stopping)
             return Wait::Stopped;
+        pollfd line = {masterFd, POLLOUT, 0};
+        if (::poll(&line, 1, 0) > 0 && (line.revents & POLLHUP)) {
+            dropUnread();
+            return Wait::Dropped;
+        }
         const ssize_t n = ::write(masterFd, data + done, size_t(size - done));
         if (n > 0) {
             done += int(n);
             continue;
         }
-        if (n < 0 && errno != EAGAIN && errno != EINTR)
-            return Wait::HungUp;
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            dropUnread();
+            return Wait::Dropped;
+        }
         // The client is not reading; wait until the line drains (or we are told to stop).
         pollfd fds[2] = {{masterFd, POLLOUT, 0}, {wakePipe[0], POLLIN, 0}};
         ::poll(fds, 2, 200);

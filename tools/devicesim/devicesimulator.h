@@ -79,11 +79,12 @@ private:
         double delaySeconds = 0.0;    // time the device spends before sending it
         double pointFrequency = -1.0; // >= 0: a point record, measured only when it is due
     };
-    enum class Wait { Done, Stopped, HungUp };
+    enum class Wait { Done, Stopped, Dropped }; // Dropped: the port was closed under the answer
 
     void serve();
     bool openPty(QString *error);
     void closePty();
+    void dropUnread();
     void updateLink();
     void removeLink();
     bool sleepFor(double seconds);
@@ -118,7 +119,6 @@ private:
 
     // Used only by the serving thread once it runs.
     int masterFd = -1;
-    int slaveFd = -1; // kept open so the line stays up while no client has it open
     QByteArray input;
     std::chrono::steady_clock::time_point lastInput;
     std::chrono::steady_clock::time_point reopenAt;
