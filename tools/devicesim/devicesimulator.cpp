@@ -39,6 +39,15 @@ template <typename T> void appendValue(QByteArray *bytes, T value)
     bytes->append(reinterpret_cast<const char *>(&value), sizeof(T));
 }
 
+const DeviceFault *findFault(const QList<DeviceFault> &faults, DeviceFault::Kind kind)
+{
+    for (const DeviceFault &f : faults) {
+        if (f.kind == kind)
+            return &f;
+    }
+    return nullptr;
+}
+
 double secondsSince(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double>(to - from).count();
@@ -384,17 +393,10 @@ void DeviceSimulator::handle(const QByteArray &frame)
     const QByteArray payload = frame.mid(2, frame.size() - 3);
     const uint8_t echo = uint8_t(frame.back());
     const QList<DeviceFault> faults = faultsFor(code);
-    auto fault = [&faults](DeviceFault::Kind kind) -> const DeviceFault * {
-        for (const DeviceFault &f : faults) {
-            if (f.kind == kind)
-                return &f;
-        }
-        return nullptr;
-    };
 
-    if (fault(DeviceFault::Kind::Silence))
+    if (findFault(faults, DeviceFault::Kind::Silence))
         return;
-    if (const DeviceFault *f = fault(DeviceFault::Kind::HangUp)) {
+    if (const DeviceFault *f = findFault(faults, DeviceFault::Kind::HangUp)) {
         // The link goes with the line: the pty number is free for others to take meanwhile.
         removeLink();
         closePty();
@@ -403,63 +405,72 @@ void DeviceSimulator::handle(const QByteArray &frame)
         return;
     }
 
-    int echoIndex = -1;
-    double delay = 0.0;
     QList<Chunk> chunks;
-    QByteArray answer;
-    if (code == DeviceProtocol::MGetLPointInArea)
-        answer = pointsAnswer(payload, echo, &chunks);
-    else
-        answer = answerFor(code, payload, echo, &echoIndex, &delay);
-
-    if (code == DeviceProtocol::Identify && fault(DeviceFault::Kind::WrongIdentity))
-        answer[2] = char(0x02);
-    if (code == DeviceProtocol::SetGenAmp && fault(DeviceFault::Kind::AmpOffByOne)) {
-        const uint16_t reported = uint16_t(readValue<uint16_t>(answer, 1) - 1);
-        std::memcpy(answer.data() + 1, &reported, sizeof(reported));
-        answer[3] = char(DeviceProtocol::checkSum(answer.mid(1, 2)));
-    }
-    if (const DeviceFault *f = fault(DeviceFault::Kind::StateByte)) {
-        if (code == DeviceProtocol::StartStopGen || code == DeviceProtocol::GenOutState)
-            answer[0] = char(f->value);
-    }
-    if (fault(DeviceFault::Kind::InnerChecksum)) {
-        if (code == DeviceProtocol::SetGenAmp || code == DeviceProtocol::SetGenFreq)
-            answer.back() = char(~uint8_t(answer.back()));
-    }
-    if (fault(DeviceFault::Kind::WrongEcho)) {
-        if (code == DeviceProtocol::MGetLPointInArea)
+    if (code == DeviceProtocol::MGetLPointInArea) {
+        pointsAnswer(payload, echo, &chunks);
+        if (findFault(faults, DeviceFault::Kind::WrongEcho))
             chunks.back().bytes[0] = char(echo ^ 0xFF);
-        else if (echoIndex >= 0)
-            answer[echoIndex] = char(echo ^ 0xFF);
-    }
-    if (code != DeviceProtocol::MGetLPointInArea)
+    } else {
+        int echoIndex = -1;
+        double delay = 0.0;
+        QByteArray answer = answerFor(code, payload, echo, &echoIndex, &delay);
+        corruptAnswer(faults, code, echoIndex, &answer);
         chunks.append({answer, delay});
-
-    if (const DeviceFault *f = fault(DeviceFault::Kind::StopAfter)) {
-        if (code == DeviceProtocol::MGetLPointInArea && f->value < chunks.size() - 1)
-            chunks = chunks.mid(0, std::max(0, f->value));
     }
-    if (const DeviceFault *f = fault(DeviceFault::Kind::WrongLength)) {
+    corruptStream(faults, code, &chunks);
+    send(chunks);
+}
+
+void DeviceSimulator::corruptAnswer(const QList<DeviceFault> &faults, uint8_t code, int echoIndex,
+                                    QByteArray *answer) const
+{
+    QByteArray &a = *answer;
+    if (code == DeviceProtocol::Identify && findFault(faults, DeviceFault::Kind::WrongIdentity))
+        a[2] = char(0x02);
+    if (code == DeviceProtocol::SetGenAmp && findFault(faults, DeviceFault::Kind::AmpOffByOne)) {
+        const uint16_t reported = uint16_t(readValue<uint16_t>(a, 1) - 1);
+        std::memcpy(a.data() + 1, &reported, sizeof(reported));
+        a[3] = char(DeviceProtocol::checkSum(a.mid(1, 2)));
+    }
+    if (const DeviceFault *f = findFault(faults, DeviceFault::Kind::StateByte)) {
+        if (code == DeviceProtocol::StartStopGen || code == DeviceProtocol::GenOutState)
+            a[0] = char(f->value);
+    }
+    if (findFault(faults, DeviceFault::Kind::InnerChecksum)) {
+        if (code == DeviceProtocol::SetGenAmp || code == DeviceProtocol::SetGenFreq)
+            a.back() = char(~uint8_t(a.back()));
+    }
+    if (findFault(faults, DeviceFault::Kind::WrongEcho) && echoIndex >= 0)
+        a[echoIndex] = char(a.at(echoIndex) ^ 0xFF);
+}
+
+void DeviceSimulator::corruptStream(const QList<DeviceFault> &faults, uint8_t code,
+                                    QList<Chunk> *chunks) const
+{
+    if (const DeviceFault *f = findFault(faults, DeviceFault::Kind::StopAfter)) {
+        if (code == DeviceProtocol::MGetLPointInArea && f->value < chunks->size() - 1)
+            *chunks = chunks->mid(0, std::max(0, f->value));
+    }
+    if (const DeviceFault *f = findFault(faults, DeviceFault::Kind::WrongLength)) {
         if (f->value > 0) {
-            chunks.append({randomBytes(f->value), 0.0});
+            chunks->append({randomBytes(f->value), 0.0});
         } else {
             int cut = -f->value;
-            while (cut > 0 && !chunks.isEmpty()) {
-                measure(&chunks.back());
-                QByteArray &last = chunks.back().bytes;
+            while (cut > 0 && !chunks->isEmpty()) {
+                measure(&chunks->back());
+                QByteArray &last = chunks->back().bytes;
                 const int n = std::min<int>(cut, last.size());
                 last.chop(n);
                 cut -= n;
                 if (last.isEmpty())
-                    chunks.removeLast();
+                    chunks->removeLast();
             }
         }
     }
-    if (const DeviceFault *f = fault(DeviceFault::Kind::Garbage))
-        chunks = {Chunk{randomBytes(std::max(0, f->value)), delay}};
-
-    send(chunks);
+    if (const DeviceFault *f = findFault(faults, DeviceFault::Kind::Garbage)) {
+        const double delay = chunks->isEmpty() ? 0.0 : chunks->front().delaySeconds;
+        *chunks = {Chunk{randomBytes(std::max(0, f->value)), delay}};
+    }
 }
 
 QByteArray DeviceSimulator::answerFor(uint8_t code, const QByteArray &payload, uint8_t echo,
@@ -514,8 +525,7 @@ QByteArray DeviceSimulator::answerFor(uint8_t code, const QByteArray &payload, u
     return a;
 }
 
-QByteArray DeviceSimulator::pointsAnswer(const QByteArray &payload, uint8_t echo,
-                                         QList<Chunk> *chunks)
+void DeviceSimulator::pointsAnswer(const QByteArray &payload, uint8_t echo, QList<Chunk> *chunks)
 {
     const double start = readValue<double>(payload, 0);
     const double stop = readValue<double>(payload, 8);
@@ -539,7 +549,6 @@ QByteArray DeviceSimulator::pointsAnswer(const QByteArray &payload, uint8_t echo
         chunks->append({QByteArray(), perPoint * speed, f});
     }
     chunks->append({QByteArray(1, char(echo)), 0.0});
-    return {};
 }
 
 void DeviceSimulator::measure(Chunk *chunk) const
@@ -600,7 +609,7 @@ QByteArray DeviceSimulator::allParamsAnswer()
     return a;
 }
 
-QByteArray DeviceSimulator::randomBytes(int count)
+QByteArray DeviceSimulator::randomBytes(int count) const
 {
     QByteArray bytes(count, Qt::Uninitialized);
     for (char &b : bytes)

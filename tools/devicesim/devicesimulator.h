@@ -93,10 +93,13 @@ private:
     QList<DeviceFault> faultsFor(uint8_t code);
     QByteArray answerFor(uint8_t code, const QByteArray &payload, uint8_t echo, int *echoIndex,
                          double *delaySeconds);
-    QByteArray pointsAnswer(const QByteArray &payload, uint8_t echo, QList<Chunk> *chunks);
+    void pointsAnswer(const QByteArray &payload, uint8_t echo, QList<Chunk> *chunks);
+    void corruptAnswer(const QList<DeviceFault> &faults, uint8_t code, int echoIndex,
+                       QByteArray *answer) const;
+    void corruptStream(const QList<DeviceFault> &faults, uint8_t code, QList<Chunk> *chunks) const;
     QByteArray periodAnswer(const QByteArray &payload);
     QByteArray allParamsAnswer();
-    QByteArray randomBytes(int count);
+    QByteArray randomBytes(int count) const;
     void measure(Chunk *chunk) const;
     Wait send(QList<Chunk> &chunks);
     Wait writePaced(const QByteArray &bytes, double lineRate,
@@ -124,5 +127,5 @@ private:
     std::chrono::steady_clock::time_point reopenAt;
     WindingModel sweepModel; // the model as it was when the current sweep began
     bool reopenPending = false;
-    std::mt19937 garbageSource{20240521u};
+    mutable std::mt19937 garbageSource{20240521u};
 };
