@@ -26,6 +26,7 @@ const KindInfo kinds[] = {
     {DeviceFault::Kind::HangUp, "hang-up", -1, -1, false},
     {DeviceFault::Kind::StateByte, "state-byte", -1, 5, false},
     {DeviceFault::Kind::InnerChecksum, "inner-checksum", -1, 0, false},
+    {DeviceFault::Kind::FewerPoints, "fewer-points", DeviceProtocol::MGetLPointInArea, 1, false},
 };
 
 } // namespace
@@ -104,6 +105,7 @@ QString DeviceFault::syntaxHelp()
         "                        new pty (the --link follows), or never without =MS\n"
         "    state-byte[=V]      StartStopGen/GenOutState report state byte V (default 5)\n"
         "    inner-checksum      SetGenAmp/SetGenFreq answers with a wrong inner checksum\n"
+        "    fewer-points[=K]    MGetLPointInArea answers K points fewer (default 1), well formed\n"
         "  Examples: wrong-echo@GenOutState*6  silence@Identify*inf  stop-after=100\n"
         "            amp-off-by-one*4  hang-up@MGetLPointInArea=2000\n");
 }

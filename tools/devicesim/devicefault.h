@@ -18,6 +18,7 @@ struct DeviceFault
         HangUp,        // the line goes dead; back after `value` ms, or never when `value` < 0
         StateByte,     // StartStopGen / GenOutState report state byte `value` (e.g. 5)
         InnerChecksum, // SetGenAmp / SetGenFreq answers carry a wrong inner checksum
+        FewerPoints,   // MGetLPointInArea answers `value` points fewer than asked, echo intact
     };
 
     Kind kind = Kind::Silence;

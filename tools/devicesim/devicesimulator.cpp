@@ -451,6 +451,14 @@ void DeviceSimulator::corruptStream(const QList<DeviceFault> &faults, uint8_t co
         if (code == DeviceProtocol::MGetLPointInArea && f->value < chunks->size() - 1)
             *chunks = chunks->mid(0, std::max(0, f->value));
     }
+    if (const DeviceFault *f = findFault(faults, DeviceFault::Kind::FewerPoints)) {
+        // Points are dropped before the echo byte, so the answer stays well formed.
+        if (code == DeviceProtocol::MGetLPointInArea) {
+            const int points = int(chunks->size()) - 1;
+            const int dropped = std::min(std::max(0, f->value), points);
+            chunks->remove(points - dropped, dropped);
+        }
+    }
     if (const DeviceFault *f = findFault(faults, DeviceFault::Kind::WrongLength)) {
         if (f->value > 0) {
             chunks->append({randomBytes(f->value), 0.0});
