@@ -231,6 +231,7 @@ void Commands::setGenAmp(double volts)
 
 void Commands::setGenFreq(double hertz)
 {
+    sendingSetGenFreq = hertz;
     sendRequest(indSetGenFreq, setGenFreqPayload(hertz));
 }
 

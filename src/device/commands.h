@@ -148,6 +148,8 @@ public:
     void sendCommand(const QByteArray &frame, int expectedLength, int timeout);
 
     int getConnectionState() const { return connectionState; }
+    // The frequency of the last SetGenFreq request, for repeating it.
+    double getRequestedGenFreq() const { return sendingSetGenFreq; }
     static QString getConnectionStateName(int state);
     int getCurrentPortIndex() const { return currentPortIndex; }
     bool getReopenPort() const { return reopenPort.load(); }
@@ -271,6 +273,8 @@ private:
     const QByteArray idDevice = QByteArray("\x14\x00\x01", 3);
     char sendingStartStopGen = 0;
     char sendingGenOutState = 0;
+    // The answer reports what the device set, which is no use for repeating the request.
+    double sendingSetGenFreq = 0.0;
 };
 
 Q_DECLARE_METATYPE(Commands::QAllParameters)
