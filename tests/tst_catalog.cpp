@@ -183,7 +183,7 @@ struct ContextCount
     int addedLater;
 };
 const ContextCount contextCounts[] = {
-    {"Commands", 22, 0},       {"MainWindow", 89, 0},   {"QAFRChart", 11, 0},
+    {"Commands", 22, 0},       {"MainWindow", 89, 2},   {"QAFRChart", 11, 0},
     {"QMeasurement", 20, 0},   {"QTransformer", 11, 2}, {"QTransformerModuleSettings", 10, 3},
     {"CurveComparison", 0, 5},
 };

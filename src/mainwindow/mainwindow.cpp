@@ -1,15 +1,44 @@
 #include "mainwindow.h"
 
+#include "chart/qafrchart.h"
 #include "common/resources.h"
-#include "measurement/qachdataset.h"
+#include "common/userprompts.h"
 #include "settings/qtransformermodulesettings.h"
+#include "transformer/qtransformer.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDockWidget>
+#include <QFileSystemWatcher>
+#include <QIcon>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
 #include <QTranslator>
+
+#ifdef Q_OS_WIN
+#include <dbt.h>
+#include <windows.h>
+#endif
+
+namespace {
+
+constexpr int dockWidth = 422;
+
+} // namespace
 
 MainWindow::MainWindow(const QStringList &arguments, QWidget *parent) : QMainWindow(parent)
 {
+    setupForm();
     qInfo("Program started");
     for (const QString &argument : arguments)
         if (argument == QLatin1String("/d"))
@@ -19,18 +48,389 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent) : QMainWin
     if (debug)
         qDebug("Debug is enabled");
 
+    commands = new Commands(debug, nullptr);
+
     registerQAChDataSetMetaTypes();
     orvixInitResources();
 
     translator = new QTranslator(this);
-    if (translator->load(QStringLiteral(":/Orvix_ru.qm")))
-        QCoreApplication::installTranslator(translator);
+    // Without the catalog the English texts stay; that is not worth a message.
+    if (!translator->load(QStringLiteral(":/Orvix_ru.qm")) && debug)
+        qDebug("Translation catalog not loaded");
+    QCoreApplication::installTranslator(translator);
 
     setWindowTitle(tr("Orvix 1.0.1"));
 
-    // The first settings instance on a new machine creates the INI file, the work directory and
-    // the template copies.
-    settingsDialog = new QTransformerModuleSettings(this);
+    chart = new QAFRChart(debug, nullptr);
+    setCentralWidget(chart->getPlot());
+
+    createActions();
+
+    statusText = tr("Disconnected, Not verified, Gen Off");
+    statusLabel = new QLabel(statusText);
+    statusBar()->addWidget(statusLabel, 0);
+    progressBar = new QProgressBar;
+    progressBar->setValue(0);
+    progressBar->setTextVisible(false);
+    statusBar()->addWidget(progressBar, 1);
+    statusBar()->repaint();
+
+    createMainObjectDock();
+    createObjectDataDock();
+
+    startTimer = new QTimer;
+    startTimer->start(500);
+
+    connectDeviceLink();
+    watchDevices();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    startTimer->stop();
+    delete startTimer;
+    if (comparingObject) {
+        delete comparingObject;
+        comparingObject = nullptr;
+    }
+    delete mainObject;
+    mainObject = nullptr;
+    delete settingsDialog;
+    settingsDialog = nullptr;
+    // The link's destructor ends its worker; leaving it to the end of the process would leave a
+    // running thread behind at exit, in the middle of a sweep even with the port still open.
+    delete commands;
+    commands = nullptr;
+    delete chart;
+    chart = nullptr;
+}
+
+// What a Designer form would hold; its central widget is replaced by the chart's plot.
+void MainWindow::setupForm()
+{
+    setObjectName(QStringLiteral("MainWindow"));
+    resize(1098, 649);
+    setMenuBar(new QMenuBar(this));
+    setStatusBar(new QStatusBar(this));
+    setCentralWidget(new QWidget(this));
+    setWindowTitle(tr("MainWindow"));
+}
+
+void MainWindow::createActions()
+{
+    const auto makeAction = [this](const QString &text, const char *resource, const char *theme,
+                                   const QString &tip) {
+        QIcon icon;
+        if (theme && resource)
+            icon = QIcon::fromTheme(QLatin1String(theme), QIcon(QLatin1String(resource)));
+        else if (theme)
+            icon = QIcon::fromTheme(QLatin1String(theme));
+        auto *action = new QAction(icon, text, this);
+        action->setStatusTip(tip);
+        return action;
+    };
+
+    fileMenu = menuBar()->addMenu(tr("&File"));
+    fileToolBar = addToolBar(tr("File"));
+    fileToolBar->setObjectName(QStringLiteral("fileToolBar"));
+
+    QAction *newObjectAct = makeAction(tr("&New Object"), ":/images/new_object.png", "document-new",
+                                       tr("Create a new object"));
+    newObjectAct->setShortcuts(QKeySequence::New);
+    connect(newObjectAct, &QAction::triggered, this, &MainWindow::newObject);
+    fileMenu->addAction(newObjectAct);
+
+    QAction *openObjectAct = makeAction(tr("&Open Object"), ":/images/open_object.png",
+                                        "document-open", tr("Open an existing object"));
+    openObjectAct->setShortcuts(QKeySequence::Open);
+    connect(openObjectAct, &QAction::triggered, this, &MainWindow::openObject);
+    fileMenu->addAction(openObjectAct);
+    fileToolBar->addAction(openObjectAct);
+
+    QAction *saveObjectAct = makeAction(tr("&Save Object"), ":/images/save_object.png",
+                                        "document-save", tr("Save the object to disk"));
+    saveObjectAct->setShortcuts(QKeySequence::Save);
+    connect(saveObjectAct, &QAction::triggered, this, &MainWindow::saveObject);
+    fileMenu->addAction(saveObjectAct);
+    fileToolBar->addAction(saveObjectAct);
+
+    QAction *saveAsAct = makeAction(tr("Save &As..."), nullptr, "document-save-as",
+                                    tr("Save the object under a new name"));
+    saveAsAct->setShortcuts(QKeySequence::SaveAs);
+    connect(saveAsAct, &QAction::triggered, this, &MainWindow::saveObjectAs);
+    fileMenu->addAction(saveAsAct);
+
+    fileMenu->addSeparator();
+    fileToolBar->addSeparator();
+
+    QAction *editObjectAct = makeAction(tr("&Edit Object Data"), ":/images/edit_object.png",
+                                        "document-edit", tr("Edit object data"));
+    connect(editObjectAct, &QAction::triggered, this, &MainWindow::editObject);
+    fileMenu->addAction(editObjectAct);
+    fileToolBar->addAction(editObjectAct);
+
+    fileMenu->addSeparator();
+    fileToolBar->addSeparator();
+
+    QAction *printObjectAct = makeAction(tr("&Print Object Report"), ":/images/print_object1.png",
+                                         "document-print", tr("Print object report"));
+    connect(printObjectAct, &QAction::triggered, this, &MainWindow::printObject);
+    fileMenu->addAction(printObjectAct);
+    fileToolBar->addAction(printObjectAct);
+
+    QAction *pdfObjectAct = makeAction(tr("Save Object Report To P&df"), ":/images/pdf_object1.png",
+                                       "document-print", tr("Save object report to PDF"));
+    connect(pdfObjectAct, &QAction::triggered, this, &MainWindow::pdfObject);
+    fileMenu->addAction(pdfObjectAct);
+    fileToolBar->addAction(pdfObjectAct);
+
+    fileMenu->addSeparator();
+    fileToolBar->addSeparator();
+
+    QAction *compareObjectAct = makeAction(tr("&Compare Objects"), ":/images/compare_object.png",
+                                           "document-compare", tr("Compare objects"));
+    connect(compareObjectAct, &QAction::triggered, this, &MainWindow::compareObject);
+    fileMenu->addAction(compareObjectAct);
+    fileToolBar->addAction(compareObjectAct);
+
+    QAction *closeCompareAct = makeAction(tr("&Close Compared Object"), ":/images/close1.png",
+                                          "document-closeCompare", tr("Compare objects"));
+    connect(closeCompareAct, &QAction::triggered, this, &MainWindow::closeCompareObject);
+    fileMenu->addAction(closeCompareAct);
+    fileToolBar->addAction(closeCompareAct);
+
+    fileMenu->addSeparator();
+
+    QAction *settingsAct = makeAction(tr("&Settings..."), nullptr, "preferences-system",
+                                      tr("Change the program settings"));
+    connect(settingsAct, &QAction::triggered, this, &MainWindow::settings);
+    fileMenu->addAction(settingsAct);
+
+    fileMenu->addSeparator();
+
+    QAction *exitAct =
+        makeAction(tr("E&xit"), nullptr, "application-exit", tr("Exit the application"));
+    exitAct->setShortcuts(QKeySequence::Quit);
+    connect(exitAct, &QAction::triggered, this, &QWidget::close);
+    fileMenu->addAction(exitAct);
+
+    measureMenu = menuBar()->addMenu(tr("&Measure"));
+    measureToolBar = addToolBar(tr("Measure"));
+    measureToolBar->setObjectName(QStringLiteral("measureToolBar"));
+
+    QAction *newMeasureAct = makeAction(tr("&New Measure"), ":/images/add_measure.png",
+                                        "document-new", tr("Create a new measure"));
+    connect(newMeasureAct, &QAction::triggered, this, &MainWindow::newMeasure);
+    measureMenu->addAction(newMeasureAct);
+    measureToolBar->addAction(newMeasureAct);
+
+    QAction *openMeasureAct = makeAction(tr("&Load Measure"), ":/images/open_measure.png",
+                                         "document-open", tr("Load an existing measure"));
+    connect(openMeasureAct, &QAction::triggered, this, &MainWindow::openMeasure);
+    measureMenu->addAction(openMeasureAct);
+
+    QAction *editMeasureAct = makeAction(tr("&Edit Measure"), ":/images/edit_measure.png",
+                                         "document-edit", tr("Edit measure"));
+    connect(editMeasureAct, &QAction::triggered, this, &MainWindow::editMeasure);
+    measureMenu->addAction(editMeasureAct);
+    measureToolBar->addAction(editMeasureAct);
+
+    QAction *saveMeasureAct = makeAction(tr("&Save Measure"), ":/images/save_measure.png",
+                                         "document-save", tr("Save the measure to disk"));
+    connect(saveMeasureAct, &QAction::triggered, this, &MainWindow::saveMeasure);
+    measureMenu->addAction(saveMeasureAct);
+
+    measureMenu->addSeparator();
+    measureToolBar->addSeparator();
+
+    QAction *upMeasureAct = makeAction(tr("&Up Measure"), ":/images/up_measure1.png", "document-up",
+                                       tr("Move Measure Up"));
+    connect(upMeasureAct, &QAction::triggered, this, &MainWindow::upMeasure);
+    measureToolBar->addAction(upMeasureAct);
+
+    QAction *downMeasureAct = makeAction(tr("&Down Measure"), ":/images/down_measure.png",
+                                         "document-down", tr("Move Measure Down"));
+    connect(downMeasureAct, &QAction::triggered, this, &MainWindow::downMeasure);
+    measureToolBar->addAction(downMeasureAct);
+
+    measureMenu->addSeparator();
+    measureToolBar->addSeparator();
+
+    QAction *startMeasureAct = makeAction(tr("&Start Measure"), ":/images/start_measure1.png",
+                                          "document-start", tr("Start Measure"));
+    connect(startMeasureAct, &QAction::triggered, this, &MainWindow::startMeasure);
+    measureMenu->addAction(startMeasureAct);
+    measureToolBar->addAction(startMeasureAct);
+
+    emergencyToolBar = addToolBar(tr("Emergency Stop"));
+    emergencyToolBar->setObjectName(QStringLiteral("emergencyToolBar"));
+    QAction *stopMeasureAct = makeAction(tr("&Stop Measure"), ":/images/stop_measure.png",
+                                         "document-stop", tr("Stop Measure"));
+    connect(stopMeasureAct, &QAction::triggered, this, &MainWindow::stopMeasure);
+    emergencyToolBar->addAction(stopMeasureAct);
+    // A run cannot be interrupted, so the stop button is never offered.
+    emergencyToolBar->setEnabled(false);
+    emergencyToolBar->setVisible(false);
+    emergencyToolBar->toggleViewAction()->setVisible(false);
+
+    viewMenu = menuBar()->addMenu(tr("&View"));
+    menuBar()->addSeparator();
+
+    helpMenu = menuBar()->addMenu(tr("&Help"));
+    QAction *aboutAct =
+        makeAction(tr("&About"), nullptr, nullptr, tr("Show the application's About box"));
+    connect(aboutAct, &QAction::triggered, this, &MainWindow::about);
+    helpMenu->addAction(aboutAct);
+
+    QAction *aboutQtAct =
+        makeAction(tr("About &Qt"), nullptr, nullptr, tr("Show the Qt library's About box"));
+    connect(aboutQtAct, &QAction::triggered, qApp, &QApplication::aboutQt);
+    helpMenu->addAction(aboutQtAct);
+}
+
+// A replacement object, already read from its file, takes the place of a new empty one.
+void MainWindow::createMainObjectDock(QTransformer *replacement)
+{
+    mainObjectDock = new QDockWidget(tr("Main Object"), this);
+    mainObjectDock->setObjectName(QStringLiteral("mainObjectDock"));
+    mainObjectDock->setAllowedAreas(Qt::RightDockWidgetArea);
+    mainObjectDock->setFeatures(QDockWidget::DockWidgetClosable);
+    mainObjectDock->setMinimumWidth(dockWidth);
+    mainObjectDock->setMaximumWidth(dockWidth);
+
+    mainObject = replacement ? replacement : new QTransformer(debug, nullptr, 0);
+    comparingObject = nullptr;
+
+    // The chart outlives every main object; one connection is enough for all of them.
+    connect(chart, &QAFRChart::statusBarMessage, this, &MainWindow::showStatusBarMessage,
+            Qt::UniqueConnection);
+    connect(mainObject, &QTransformer::checkBoxSendData, chart, &QAFRChart::addChart);
+    connect(mainObject, &QTransformer::uncheckBoxSendData, chart, &QAFRChart::removeChart);
+    connect(chart, &QAFRChart::unselectCheckbox, mainObject, &QTransformer::setMeasureUnchecked);
+    connect(chart, &QAFRChart::sendCurrentGraphColor, mainObject,
+            &QTransformer::setCurrentCheckBoxColor);
+    connect(mainObject, &QTransformer::startOpen, this, &MainWindow::prepareProgressBar);
+    connect(mainObject, &QTransformer::openProgress, progressBar, &QProgressBar::setValue);
+    connect(mainObject, &QTransformer::stopOpen, this, &MainWindow::clearProgressBar);
+
+    settingsDialog = new QTransformerModuleSettings(nullptr);
+
+    mainObjectDock->setWidget(mainObject->getMeasureTable());
+    addDockWidget(Qt::RightDockWidgetArea, mainObjectDock);
+    viewMenu->addAction(mainObjectDock->toggleViewAction());
+    mainObject->getMeasureTable()->setMaximumWidth(dockWidth);
+}
+
+void MainWindow::createObjectDataDock()
+{
+    objectDataDock = new QDockWidget(tr("Object Data"), this);
+    objectDataDock->setObjectName(QStringLiteral("objectDataDock"));
+    objectDataDock->setAllowedAreas(Qt::TopDockWidgetArea);
+    objectDataDock->setFeatures(QDockWidget::DockWidgetClosable);
+    objectDataDock->setWidget(mainObject->getSummaryBox());
+    addDockWidget(Qt::TopDockWidgetArea, objectDataDock);
+    viewMenu->addAction(objectDataDock->toggleViewAction());
+}
+
+void MainWindow::connectDeviceLink()
+{
+    connect(commands, &Commands::responseIdentify, this, &MainWindow::parserResponseIdentify);
+    connect(commands, &Commands::responseStartStopGen, this,
+            &MainWindow::parserResponseStartStopGen);
+    connect(commands, &Commands::responseGetAllParams, this,
+            &MainWindow::parserResponseGetAllParams);
+    connect(commands, &Commands::responseGenOutState, this, &MainWindow::parserResponseGenOutState);
+    connect(commands, &Commands::responseSetGenAmp, this, &MainWindow::parserResponseSetGenAmp);
+    connect(commands, &Commands::responseSetGenFreq, this, &MainWindow::parserResponseSetGenFreq);
+    connect(commands, &Commands::responseAutoSignalCorrect, this,
+            &MainWindow::parserResponseAutoSignalCorrect);
+    connect(commands, &Commands::responseMGetPeriod, this, &MainWindow::parserResponseMGetPeriod);
+    connect(commands, &Commands::responseMGetLPointInArea, this,
+            &MainWindow::parserResponseMGetLPointInArea);
+    connect(commands, &Commands::midwayResponse, this,
+            &MainWindow::parserMidwayResponseMGetLPointInArea);
+    connect(commands, &Commands::startRanges, this, &MainWindow::setStartRanges);
+    connect(commands, &Commands::extError, this, &MainWindow::processError);
+    connect(commands, &Commands::pointsRecieved, this, &MainWindow::processPoints);
+    connect(startTimer, &QTimer::timeout, this, &MainWindow::timerStartMeasureProcessor);
+}
+
+// Linux has no device-change message; a serial adapter that comes or goes adds or removes its
+// node under /dev, which is what the watcher reports.
+void MainWindow::watchDevices()
+{
+#ifdef Q_OS_LINUX
+    deviceWatcher = new QFileSystemWatcher(this);
+    deviceWatcher->addPath(QStringLiteral("/dev"));
+    connect(deviceWatcher, &QFileSystemWatcher::directoryChanged, this,
+            [this](const QString &) { deviceChanged(); });
+#endif
+}
+
+void MainWindow::deviceChanged()
+{
+    if (commands->getConnectionState() != 2 && commands->getCurrentCommandIndex() != -1)
+        commands->findDevice();
+}
+
+bool MainWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+#ifdef Q_OS_WIN
+    const MSG *msg = static_cast<const MSG *>(message);
+    if (msg->message == WM_DEVICECHANGE) {
+        if (msg->wParam == DBT_DEVICEARRIVAL) {
+            if (debug)
+                qDebug("Windows message param: DBT_DEVICEARRIVAL");
+            deviceChanged();
+        } else if (msg->wParam == DBT_DEVICEREMOVECOMPLETE) {
+            if (debug)
+                qDebug("Windows message param: DBT_DEVICEREMOVECOMPLETE");
+            deviceChanged();
+        }
+    }
+#endif
+    // The message is only observed; normal processing goes on.
+    return QMainWindow::nativeEvent(eventType, message, result);
+}
+
+void MainWindow::about()
+{
+    UserPrompts::current().about(
+        this, tr("About Orvix"),
+        tr("The program <b>Orvix</b> is designed to obtain frequency-amplitude <cr> "
+           "characteristics of transformers, with the ability to store and display the "
+           "information. Developed in the environment Qt Creator"));
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (maybeSave())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void MainWindow::showStatusBarMessage(QString text)
+{
+    statusBar()->showMessage(text, 3000);
+}
+
+void MainWindow::prepareProgressBar(QString text, int min, int max)
+{
+    statusLabel->setText(text);
+    progressBar->setTextVisible(false);
+    progressBar->setValue(0);
+    progressBar->setRange(min, max);
+}
+
+void MainWindow::clearProgressBar()
+{
+    progressBar->setValue(0);
+    statusLabel->setText(statusText);
+}
+
+void MainWindow::processPoints(int s)
+{
+    progressBar->setValue(s);
+    statusBar()->repaint();
+}

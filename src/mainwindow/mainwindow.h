@@ -1,11 +1,29 @@
 #pragma once
 
+#include "device/commands.h"
+#include "measurement/qachdataset.h"
+
+#include <QList>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QStringList>
 
-class QTranslator;
+class QAFRChart;
+class QCloseEvent;
+class QDockWidget;
+class QFileSystemWatcher;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QTimer;
+class QToolBar;
+class QTransformer;
 class QTransformerModuleSettings;
+class QTranslator;
 
+// The program's only window. It owns the device link, the chart, the main object and the object
+// opened for comparison, and it runs a measurement: the device's answers arrive in the
+// parserResponse... slots, each of which moves the run one command further.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -16,8 +34,130 @@ public:
 
     bool isDebug() const { return debug; }
 
+    // What the device-change notification of the system does: when the link is neither connected
+    // nor idle, it looks for the device again.
+    void deviceChanged();
+
+    // Reached by the tests and the demo: the link, the chart and the current objects.
+    Commands *deviceLink() const { return commands; }
+    QAFRChart *frequencyChart() const { return chart; }
+    QTransformer *currentObject() const { return mainObject; }
+    QTransformer *comparedObject() const { return comparingObject; }
+    QString currentStatusText() const { return statusText; }
+    QLabel *statusLabelWidget() const { return statusLabel; }
+    QProgressBar *progressBarWidget() const { return progressBar; }
+
+protected:
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
+
+public slots:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void newObject();
+    void openObject();
+    bool saveObject();
+    bool saveObjectAs();
+    void editObject();
+    void printObject();
+    void pdfObject();
+    void compareObject();
+    void closeCompareObject();
+    void settings();
+    void newMeasure();
+    void openMeasure();
+    void editMeasure();
+    bool saveMeasure();
+    void upMeasure();
+    void downMeasure();
+
+    void startMeasure();
+    void stopMeasure();
+    void timerStartMeasureProcessor();
+
+    void parserResponseIdentify(bool rollback, int s);
+    void parserResponseStartStopGen(bool rollback, char sendingStartStopGen,
+                                    bool genStartStopState);
+    void parserResponseGetAllParams(bool rollback, Commands::QAllParameters s);
+    void parserResponseGenOutState(bool rollback, char sendingGenOutState, bool genOutState);
+    void parserResponseSetGenAmp(bool rollback, ushort sendingUShortSetGenAmp);
+    void parserResponseSetGenFreq(bool rollback, double sendingSetGenFreq);
+    void parserResponseAutoSignalCorrect(bool rollback, bool correctionState);
+    void parserResponseMGetPeriod(bool rollback, QList<QList<ushort>> tUShortADC, ulong tC1,
+                                  ulong tC2);
+    void parserResponseMGetLPointInArea(bool rollback, QList<QAChDataSet> vAchData);
+    void processError(QString s);
+    void parserMidwayResponseMGetLPointInArea(QList<QAChDataSet> vMidwayAchData);
+    void setStartRanges(QAChDataSet startAchData);
+    void processPoints(int s);
+
+    void about();
+    void showStatusBarMessage(QString text);
+    void prepareProgressBar(QString text, int min, int max);
+    void clearProgressBar();
+
 private:
+    void setupForm();
+    void createActions();
+    void createMainObjectDock(QTransformer *replacement = nullptr);
+    void createObjectDataDock();
+    void connectDeviceLink();
+    void watchDevices();
+
+    bool maybeSave();
+    void replaceMainObject(QTransformer *replacement = nullptr);
+    void releaseCompareObject();
+    QString objectDirectory() const;
+
+    void setControlsEnabled(bool enabled);
+    void startRangeMeasurement();
+    void nextRangeOrFinish();
+    QDialog::DialogCode additionalRangeDialog();
+    void sendSetGenAmp();
+    void sendMGetPeriod();
+    bool advanceTo(int commandIndex);
+
+    void updateConnectionStatus(int s);
+    void updateGeneratorStatus(bool on);
+    void updateVerifiedStatus(bool ok);
+    void showStatusText();
+
     bool debug = false;
     QTranslator *translator = nullptr;
+
+    QTransformer *mainObject = nullptr;
+    // The object opened for comparison, transformer index 1; the slot of the same command has
+    // its name.
+    QTransformer *comparingObject = nullptr;
     QTransformerModuleSettings *settingsDialog = nullptr;
+    QDockWidget *objectDataDock = nullptr;
+    QDockWidget *mainObjectDock = nullptr;
+    QDockWidget *compareObjectDock = nullptr;
+    QAFRChart *chart = nullptr;
+
+    QMenu *fileMenu = nullptr;
+    QToolBar *fileToolBar = nullptr;
+    QMenu *measureMenu = nullptr;
+    QToolBar *measureToolBar = nullptr;
+    QToolBar *emergencyToolBar = nullptr;
+    QMenu *viewMenu = nullptr;
+    QMenu *helpMenu = nullptr;
+
+    Commands *commands = nullptr;
+    QFileSystemWatcher *deviceWatcher = nullptr;
+
+    QString statusText;
+    QLabel *statusLabel = nullptr;
+    QProgressBar *progressBar = nullptr;
+    QTimer *startTimer = nullptr;
+
+    int startAttempts = -1;
+    int selectedRow = 0;
+    int indRange = 0;
+    unsigned int numPoints = 0;
+    QMessageBox::StandardButton appendAnswer = QMessageBox::No;
+    int setGenAmpAttempts = 0;
+    // The points the measured measurement had when the run started; a failed transfer puts them
+    // back, so an append run never costs the points of earlier runs.
+    QList<QAChDataSet> pointsBeforeRun;
 };

@@ -274,6 +274,14 @@
         <translation>В&amp;ыход</translation>
     </message>
     <message>
+        <source>&amp;Settings...</source>
+        <translation>&amp;Настройки...</translation>
+    </message>
+    <message>
+        <source>Change the program settings</source>
+        <translation>Изменить настройки программы</translation>
+    </message>
+    <message>
         <source>Edit measure</source>
         <translation>Редактировать измерение</translation>
     </message>

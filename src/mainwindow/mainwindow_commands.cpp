@@ -1,0 +1,286 @@
+#include "chart/qafrchart.h"
+#include "common/userprompts.h"
+#include "mainwindow.h"
+#include "settings/qtransformermodulesettings.h"
+#include "transformer/qtransformer.h"
+
+#include <QDate>
+#include <QDockWidget>
+#include <QMenu>
+#include <QTableWidget>
+#include <QTime>
+
+namespace {
+
+// The report operations come with the report builder of the object; an object without them
+// leaves the two report commands after their file question.
+template <typename Object>
+auto printReportOf(Object *object, int) -> decltype(object->printReport(), void())
+{
+    object->printReport();
+}
+template <typename Object> void printReportOf(Object *, long) {}
+
+template <typename Object>
+auto pdfReportOf(Object *object, const QString &fileName, int)
+    -> decltype(object->pdfReport(fileName), void())
+{
+    object->pdfReport(fileName);
+}
+template <typename Object> void pdfReportOf(Object *, const QString &, long) {}
+
+} // namespace
+
+bool MainWindow::maybeSave()
+{
+    if (!mainObject->isModified())
+        return true;
+    const QMessageBox::StandardButton answer = UserPrompts::current().warning(
+        this, tr("Attention!"),
+        tr("The document has been modified.\nDo you want to save your changes?"),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::NoButton);
+    if (answer == QMessageBox::Save)
+        return saveObject();
+    return answer == QMessageBox::Discard;
+}
+
+void MainWindow::replaceMainObject(QTransformer *replacement)
+{
+    if (comparingObject) {
+        comparingObject->uncheckAllMeasures();
+        releaseCompareObject();
+    }
+    mainObject->uncheckAllMeasures();
+    delete mainObject;
+    mainObject = nullptr;
+    delete settingsDialog;
+    settingsDialog = nullptr;
+    chart->getPlot()->clearGraphs();
+    delete mainObjectDock;
+    mainObjectDock = nullptr;
+    delete objectDataDock;
+    objectDataDock = nullptr;
+    createMainObjectDock(replacement);
+    createObjectDataDock();
+}
+
+void MainWindow::newObject()
+{
+    if (!maybeSave())
+        return;
+    replaceMainObject();
+}
+
+void MainWindow::openObject()
+{
+    if (!maybeSave())
+        return;
+    const QString fileName = UserPrompts::current().openFileName(
+        this, tr("Open object from .orx file"), mainObject->getObjectDirectory(),
+        tr("Orvix files (*.orx);;Text's files (*.txt)"));
+    if (fileName.isEmpty())
+        return;
+
+    // A file that cannot be opened at all must not cost the user the object on screen, so the
+    // file is read into a fresh object first and the window switches only when that worked.
+    auto *candidate = new QTransformer(debug, nullptr, 0);
+    connect(candidate, &QTransformer::startOpen, this, &MainWindow::prepareProgressBar);
+    connect(candidate, &QTransformer::openProgress, progressBar, &QProgressBar::setValue);
+    connect(candidate, &QTransformer::stopOpen, this, &MainWindow::clearProgressBar);
+    const FileReadResult result = candidate->loadObjectFromXml(fileName);
+    if (!result.opened) {
+        delete candidate;
+        return;
+    }
+
+    disconnect(candidate, nullptr, this, nullptr);
+    disconnect(candidate, nullptr, progressBar, nullptr);
+    replaceMainObject(candidate);
+    // A partly read file keeps no name, so that Save asks where to write instead of overwriting
+    // the original with what could be read of it.
+    if (result.isComplete())
+        mainObject->setObjectFile(fileName);
+    mainObject->updateMeasuresCheckable();
+}
+
+bool MainWindow::saveObject()
+{
+    if (mainObject->getObjectFileName().isEmpty())
+        return saveObjectAs();
+    return mainObject->saveObjectToXml(mainObject->getObjectFilePath());
+}
+
+bool MainWindow::saveObjectAs()
+{
+    const QString stamp = QDate::currentDate().toString(QStringLiteral("d.M.yyyy")) +
+                          QLatin1Char('_') +
+                          QTime::currentTime()
+                              .toString(QStringLiteral("hh:mm"))
+                              .replace(QLatin1Char(':'), QLatin1Char('_'));
+    const QString suggested = mainObject->getObjectDirectory() + QLatin1Char('/') +
+                              mainObject->getObjectName() + QLatin1Char('_') + stamp;
+    const QString fileName = UserPrompts::current().windowModalSaveFileName(
+        this, tr("Save object to .orx file"), suggested, tr("Orvix files (*.orx)"));
+    if (fileName.isEmpty())
+        return false;
+    mainObject->setObjectFile(fileName);
+    return mainObject->saveObjectToXml(mainObject->getObjectFilePath());
+}
+
+void MainWindow::editObject()
+{
+    mainObject->editObjectData();
+}
+
+void MainWindow::printObject()
+{
+    printReportOf(mainObject, 0);
+}
+
+void MainWindow::pdfObject()
+{
+    QString name = mainObject->getObjectName();
+    if (name.isEmpty())
+        name = QStringLiteral("Noname");
+    const QString suggested =
+        mainObject->getObjectDirectory() + QLatin1Char('/') + name + QStringLiteral(".pdf");
+    const QString fileName = UserPrompts::current().windowModalSaveFileName(
+        this, tr("Save Object Report To .pdf file"), suggested, tr("PDF files (*.pdf)"));
+    if (!fileName.isEmpty())
+        pdfReportOf(mainObject, fileName, 0);
+}
+
+void MainWindow::compareObject()
+{
+    if (comparingObject) {
+        UserPrompts::current().about(this, tr("Warning!"),
+                                     tr("The object being compared is already open."));
+        return;
+    }
+    const QString fileName = UserPrompts::current().openFileName(
+        this, tr("Open object .orx file to compare"), mainObject->getObjectDirectory(),
+        tr("Orvix files (*.orx);;Text's files (*.txt)"));
+    if (fileName.isEmpty())
+        return;
+
+    compareObjectDock = new QDockWidget(tr("Comparing Object"), this);
+    compareObjectDock->setObjectName(QStringLiteral("compareObjectDock"));
+    compareObjectDock->setAllowedAreas(Qt::RightDockWidgetArea);
+    compareObjectDock->setFeatures(QDockWidget::DockWidgetClosable);
+    compareObjectDock->setMinimumWidth(422);
+    compareObjectDock->setMaximumWidth(422);
+
+    comparingObject = new QTransformer(debug, nullptr, 1);
+    connect(comparingObject, &QTransformer::checkBoxSendData, chart, &QAFRChart::addChart);
+    connect(comparingObject, &QTransformer::uncheckBoxSendData, chart, &QAFRChart::removeChart);
+    connect(chart, &QAFRChart::unselectCheckbox, comparingObject,
+            &QTransformer::setMeasureUnchecked);
+    connect(chart, &QAFRChart::sendCurrentGraphColor, comparingObject,
+            &QTransformer::setCurrentCheckBoxColor);
+
+    compareObjectDock->setWidget(comparingObject->getMeasureTable());
+    addDockWidget(Qt::RightDockWidgetArea, compareObjectDock);
+    viewMenu->addAction(compareObjectDock->toggleViewAction());
+
+    comparingObject->loadObjectFromXml(fileName);
+    comparingObject->updateMeasuresCheckable();
+}
+
+void MainWindow::closeCompareObject()
+{
+    if (!comparingObject)
+        return;
+    comparingObject->uncheckAllMeasures();
+    releaseCompareObject();
+}
+
+void MainWindow::releaseCompareObject()
+{
+    viewMenu->removeAction(compareObjectDock->toggleViewAction());
+    removeDockWidget(compareObjectDock);
+    disconnect(comparingObject, &QTransformer::checkBoxSendData, chart, &QAFRChart::addChart);
+    disconnect(comparingObject, &QTransformer::uncheckBoxSendData, chart, &QAFRChart::removeChart);
+    disconnect(chart, &QAFRChart::unselectCheckbox, comparingObject,
+               &QTransformer::setMeasureUnchecked);
+    disconnect(chart, &QAFRChart::sendCurrentGraphColor, comparingObject,
+               &QTransformer::setCurrentCheckBoxColor);
+    delete comparingObject;
+    comparingObject = nullptr;
+    delete compareObjectDock;
+    compareObjectDock = nullptr;
+    chart->setCursorVisible(false);
+}
+
+void MainWindow::settings()
+{
+    settingsDialog->exec();
+}
+
+void MainWindow::newMeasure()
+{
+    mainObject->appendNewMeasure(tr("Create new measure"));
+}
+
+void MainWindow::openMeasure()
+{
+    const int n = mainObject->getMeasureTable()->rowCount();
+    const auto askFile = [this] {
+        return UserPrompts::current().openFileName(this, tr("Load measure .orxd file"),
+                                                   mainObject->getObjectDirectory(),
+                                                   tr("Orvix data files (*.orxd)"));
+    };
+    if (n == 0) {
+        mainObject->insertMeasure(0, true);
+        const QString fileName = askFile();
+        if (!fileName.isEmpty())
+            mainObject->replaceMeasureFromXml(0, fileName);
+        return;
+    }
+    const QString fileName = askFile();
+    if (fileName.isEmpty())
+        return;
+    if (mainObject->isRowSelected(true)) {
+        const QMessageBox::StandardButton answer = UserPrompts::current().warning(
+            this, tr("Attention!"),
+            tr("The measurement will be overwritten.\nDo you want to proceed?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+        if (answer == QMessageBox::Yes)
+            mainObject->replaceMeasureFromXml(mainObject->getMeasureTable()->currentRow(),
+                                              fileName);
+        return;
+    }
+    mainObject->insertMeasure(n, true);
+    mainObject->replaceMeasureFromXml(n, fileName);
+}
+
+void MainWindow::editMeasure()
+{
+    if (!mainObject->isRowSelected(false))
+        return;
+    const int row = mainObject->getMeasureTable()->currentRow();
+    mainObject->editMeausre(tr("Edit measurement: %1").arg(mainObject->getMeasureName(row)), row);
+}
+
+bool MainWindow::saveMeasure()
+{
+    if (!mainObject->isRowSelected(false))
+        return false;
+    const QString fileName = UserPrompts::current().windowModalSaveFileName(
+        this, tr("Save measure to .orxd file"), QStringLiteral("."),
+        tr("Orvix data files (*.orxd)"));
+    if (fileName.isEmpty())
+        return false;
+    return mainObject->saveMeasureToXml(mainObject->getMeasureTable()->currentRow(), fileName);
+}
+
+void MainWindow::upMeasure()
+{
+    if (mainObject->isRowSelected(false))
+        mainObject->moveMeasureUp(mainObject->getMeasureTable()->currentRow());
+}
+
+void MainWindow::downMeasure()
+{
+    if (mainObject->isRowSelected(false))
+        mainObject->moveMeasureDown(mainObject->getMeasureTable()->currentRow());
+}

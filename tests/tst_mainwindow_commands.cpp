@@ -1,0 +1,475 @@
+#include "mainwindowharness.h"
+#include "testenv.h"
+
+#include <QDate>
+#include <QDockWidget>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTime>
+#include <QToolBar>
+
+using namespace Harness;
+
+// The window's frame and the object and measurement commands, with a scripted user answering
+// every question and file chooser. No instrument is attached.
+class TestMainWindowCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { installCatalog(); }
+    void frameIsBuiltInRussian();
+    void maybeSaveAnswers_data();
+    void maybeSaveAnswers();
+    void saveAsSuggestsNameDateAndTime_data();
+    void saveAsSuggestsNameDateAndTime();
+    void pdfOfUnnamedObjectSuggestsNoname();
+    void loadMeasureWithAndWithoutCurrentRow();
+    void measureCommandsOnEmptyTableWarn_data();
+    void measureCommandsOnEmptyTableWarn();
+    void openingReleasesComparedObject();
+    void closingComparedObjectTwice();
+    void unreadableObjectKeepsCurrentObject();
+    void partlyReadObjectKeepsNoFileName();
+    void closeAsksBeforeDroppingChanges();
+    void statusTextFollowsDeviceAnswers();
+    void deviceChangeSearchesOnlyWhileLinkWaits();
+
+private:
+    QString savedObject(const QString &name, int measures);
+};
+
+namespace {
+
+QStringList viewEntries(MainWindow &window)
+{
+    return actionTexts(menu(window, "&View"));
+}
+
+} // namespace
+
+// An object file with the given number of measurements, written through the window itself.
+QString TestMainWindowCommands::savedObject(const QString &name, int measures)
+{
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    for (int i = 0; i < measures; ++i) {
+        addMeasure(window);
+        window.currentObject()->appendAChDataSet(
+            i, {QAChDataSet{20.0, -40.0 - i, -80.0}, QAChDataSet{2000.0, -60.0, 10.0}});
+    }
+    const QString fileName = TestEnv::home() + QLatin1Char('/') + name + QStringLiteral(".orx");
+    user.paths << fileName;
+    trigger(window, "saveObject");
+    return fileName;
+}
+
+void TestMainWindowCommands::frameIsBuiltInRussian()
+{
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Орвикс 1.0.1"));
+    QCOMPARE(menuTitles(window),
+             (QStringList{QStringLiteral("&Файл"), QStringLiteral("&Измерение"),
+                          QStringLiteral("&Вид"), QStringLiteral("|"), QStringLiteral("&Помощь")}));
+
+    QCOMPARE(
+        actionTexts(menu(window, "&File")),
+        (QStringList{mainText("&New Object"), mainText("&Open Object"), mainText("&Save Object"),
+                     mainText("Save &As..."), "|", mainText("&Edit Object Data"), "|",
+                     mainText("&Print Object Report"), mainText("Save Object Report To P&df"), "|",
+                     mainText("&Compare Objects"), mainText("&Close Compared Object"), "|",
+                     mainText("&Settings..."), "|", mainText("E&xit")}));
+    QCOMPARE(
+        actionTexts(menu(window, "&Measure")),
+        (QStringList{mainText("&New Measure"), mainText("&Load Measure"), mainText("&Edit Measure"),
+                     mainText("&Save Measure"), "|", "|", mainText("&Start Measure")}));
+    QCOMPARE(viewEntries(window), (QStringList{mainText("Main Object"), mainText("Object Data")}));
+
+    const QList<QToolBar *> bars = window.findChildren<QToolBar *>();
+    QCOMPARE(bars.size(), 3);
+    QCOMPARE(bars.at(0)->windowTitle(), mainText("File"));
+    QCOMPARE(actionTexts(bars.at(0)),
+             (QStringList{mainText("&Open Object"), mainText("&Save Object"), "|",
+                          mainText("&Edit Object Data"), "|", mainText("&Print Object Report"),
+                          mainText("Save Object Report To P&df"), "|", mainText("&Compare Objects"),
+                          mainText("&Close Compared Object")}));
+    QCOMPARE(bars.at(1)->windowTitle(), mainText("Measure"));
+    QCOMPARE(actionTexts(bars.at(1)),
+             (QStringList{mainText("&New Measure"), mainText("&Edit Measure"), "|",
+                          mainText("&Up Measure"), mainText("&Down Measure"), "|",
+                          mainText("&Start Measure")}));
+    QVERIFY(!bars.at(2)->isEnabled());
+    QVERIFY(bars.at(2)->isHidden());
+
+    // Every action of the tool bars shows an icon: the theme's or our own.
+    for (int i = 0; i < 2; ++i)
+        for (QAction *action : bars.at(i)->actions())
+            QVERIFY2(action->isSeparator() || !action->icon().isNull(), qPrintable(action->text()));
+
+    const QList<QAction *> fileActions = menu(window, "&File")->actions();
+    QCOMPARE(fileActions.at(0)->shortcut(), QKeySequence(QKeySequence::New));
+    QCOMPARE(fileActions.at(0)->statusTip(), mainText("Create a new object"));
+
+    const QList<QDockWidget *> docks = window.findChildren<QDockWidget *>();
+    QCOMPARE(docks.size(), 2);
+    for (QDockWidget *dock : docks) {
+        QCOMPARE(dock->features(), QDockWidget::DockWidgetClosable);
+        if (dock->windowTitle() == mainText("Main Object")) {
+            QCOMPARE(window.dockWidgetArea(dock), Qt::RightDockWidgetArea);
+            QCOMPARE(dock->minimumWidth(), 422);
+            QCOMPARE(dock->maximumWidth(), 422);
+        } else {
+            QCOMPARE(dock->windowTitle(), mainText("Object Data"));
+            QCOMPARE(window.dockWidgetArea(dock), Qt::TopDockWidgetArea);
+        }
+    }
+    QCOMPARE(window.statusLabelWidget()->text(),
+             QStringLiteral("Прибор не подключен, Соединение не проверено, Генератор отключен"));
+    QVERIFY(!window.progressBarWidget()->isTextVisible());
+    QCOMPARE(window.centralWidget(), window.frequencyChart()->getPlot());
+}
+
+void TestMainWindowCommands::maybeSaveAnswers_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("chooseFile");
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("save, file chosen") << QMessageBox::Save << true << true << true;
+    QTest::newRow("save, chooser cancelled") << QMessageBox::Save << false << false << false;
+    QTest::newRow("discard") << QMessageBox::Discard << false << true << false;
+    QTest::newRow("cancel") << QMessageBox::Cancel << false << false << false;
+}
+
+void TestMainWindowCommands::maybeSaveAnswers()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, chooseFile);
+    QFETCH(bool, replaced);
+    QFETCH(bool, saved);
+
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    addMeasure(window);
+    QTransformer *before = window.currentObject();
+    QVERIFY(before->isModified());
+
+    const QString fileName =
+        TestEnv::home() + QStringLiteral("/maybe-%1.orx").arg(QTest::currentDataTag());
+    user.buttons << answer;
+    if (chooseFile)
+        user.paths << fileName;
+    trigger(window, "newObject");
+
+    QCOMPARE(user.prompts.at(0).kind, QStringLiteral("warning"));
+    QCOMPARE(user.prompts.at(0).title, QStringLiteral("Внимание!"));
+    QCOMPARE(user.prompts.at(0).text,
+             QStringLiteral("Данные объекта были изменены. \nВы хотите сохранить изменения?"));
+    QCOMPARE(user.prompts.at(0).buttons,
+             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    QCOMPARE(user.prompts.at(0).defaultButton, QMessageBox::NoButton);
+    QCOMPARE(window.currentObject() != before, replaced);
+    QCOMPARE(QFile::exists(fileName), saved);
+    if (replaced) {
+        QCOMPARE(window.currentObject()->getMeasureTable()->rowCount(), 0);
+        QVERIFY(!window.currentObject()->isModified());
+        QCOMPARE(viewEntries(window),
+                 (QStringList{mainText("Main Object"), mainText("Object Data")}));
+    }
+}
+
+void TestMainWindowCommands::saveAsSuggestsNameDateAndTime_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("named object") << QStringLiteral("T-1");
+    QTest::newRow("unnamed object") << QString();
+}
+
+void TestMainWindowCommands::saveAsSuggestsNameDateAndTime()
+{
+    QFETCH(QString, name);
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    setName(window.currentObject(), name);
+
+    const auto stamp = [] {
+        return QDate::currentDate().toString(QStringLiteral("d.M.yyyy")) + QLatin1Char('_') +
+               QTime::currentTime().toString(QStringLiteral("hh_mm"));
+    };
+    const QString before = stamp();
+    trigger(window, "saveObjectAs");
+    const QString after = stamp();
+
+    QCOMPARE(user.prompts.size(), 1);
+    const ScriptedPrompts::Prompt &prompt = user.prompts.at(0);
+    QCOMPARE(prompt.kind, QStringLiteral("windowModalSaveFileName"));
+    QCOMPARE(prompt.title, QStringLiteral("Сохранить объект в .orx файл"));
+    QCOMPARE(prompt.filter, QStringLiteral("Orvix файлы (*.orx)"));
+    const QString directory = window.currentObject()->getObjectDirectory();
+    QVERIFY2(prompt.dir == directory + QLatin1Char('/') + name + QLatin1Char('_') + before ||
+                 prompt.dir == directory + QLatin1Char('/') + name + QLatin1Char('_') + after,
+             qPrintable(prompt.dir));
+    QVERIFY(QRegularExpression(QStringLiteral("/%1_\\d{1,2}\\.\\d{1,2}\\.\\d{4}_\\d\\d_\\d\\d$")
+                                   .arg(QRegularExpression::escape(name)))
+                .match(prompt.dir)
+                .hasMatch());
+    // Cancelled: nothing was saved and the object keeps no file.
+    QVERIFY(window.currentObject()->getObjectFileName().isEmpty());
+}
+
+void TestMainWindowCommands::pdfOfUnnamedObjectSuggestsNoname()
+{
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    trigger(window, "pdfObject");
+    QCOMPARE(user.prompts.size(), 1);
+    QCOMPARE(user.prompts.at(0).kind, QStringLiteral("windowModalSaveFileName"));
+    QCOMPARE(user.prompts.at(0).title, QStringLiteral("Сохранить отчет по объекту в PDF файл"));
+    QCOMPARE(user.prompts.at(0).filter, QStringLiteral("PDF файлы (*.pdf)"));
+    QCOMPARE(user.prompts.at(0).dir,
+             window.currentObject()->getObjectDirectory() + QStringLiteral("/Noname.pdf"));
+}
+
+void TestMainWindowCommands::loadMeasureWithAndWithoutCurrentRow()
+{
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    QTransformer *object = window.currentObject();
+    addMeasure(window);
+    object->getMeasureTable()->setCurrentCell(0, 0);
+    const QString measureFile = TestEnv::home() + QStringLiteral("/one.orxd");
+    user.paths << measureFile;
+    QVERIFY(QMetaObject::invokeMethod(&window, "saveMeasure", Qt::DirectConnection));
+    QVERIFY(QFile::exists(measureFile));
+    QCOMPARE(user.prompts.last().dir, QStringLiteral("."));
+
+    // A current row and the answer No: the table stays as it is.
+    user.prompts.clear();
+    user.paths << measureFile;
+    user.buttons << QMessageBox::No;
+    trigger(window, "openMeasure");
+    QCOMPARE(user.kinds(),
+             (QStringList{QStringLiteral("openFileName"), QStringLiteral("warning")}));
+    QCOMPARE(user.prompts.at(0).title, QStringLiteral("Загрузить измерение из .orxd файла"));
+    QCOMPARE(user.prompts.at(1).text,
+             mainText("The measurement will be overwritten.\nDo you want to proceed?"));
+    QCOMPARE(user.prompts.at(1).buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(object->getMeasureTable()->rowCount(), 1);
+
+    // The answer Yes replaces the row in place.
+    user.paths << measureFile;
+    user.buttons << QMessageBox::Yes;
+    trigger(window, "openMeasure");
+    QCOMPARE(object->getMeasureTable()->rowCount(), 1);
+
+    // No current row: the file's measurement is appended, without a question.
+    object->getMeasureTable()->setCurrentCell(-1, -1);
+    user.prompts.clear();
+    user.paths << measureFile;
+    trigger(window, "openMeasure");
+    QCOMPARE(user.kinds(), QStringList{QStringLiteral("openFileName")});
+    QCOMPARE(object->getMeasureTable()->rowCount(), 2);
+
+    // A cancelled chooser on a filled table changes nothing.
+    trigger(window, "openMeasure");
+    QCOMPARE(object->getMeasureTable()->rowCount(), 2);
+}
+
+void TestMainWindowCommands::measureCommandsOnEmptyTableWarn_data()
+{
+    QTest::addColumn<QByteArray>("slot");
+    QTest::newRow("edit") << QByteArray("editMeasure");
+    QTest::newRow("save") << QByteArray("saveMeasure");
+    QTest::newRow("up") << QByteArray("upMeasure");
+    QTest::newRow("down") << QByteArray("downMeasure");
+    QTest::newRow("start") << QByteArray("startMeasure");
+}
+
+void TestMainWindowCommands::measureCommandsOnEmptyTableWarn()
+{
+    QFETCH(QByteArray, slot);
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    QVERIFY(QMetaObject::invokeMethod(&window, slot.constData(), Qt::DirectConnection));
+    QCOMPARE(user.prompts.size(), 1);
+    QCOMPARE(user.prompts.at(0).title, QStringLiteral("Таблица измерений"));
+    QVERIFY(!window.currentObject()->isModified());
+    // A start without a row leaves nothing pending for the start timer.
+    QTest::qWait(700);
+    QCOMPARE(user.prompts.size(), 1);
+}
+
+void TestMainWindowCommands::openingReleasesComparedObject()
+{
+    const QString first = savedObject(QStringLiteral("first"), 2);
+    const QString second = savedObject(QStringLiteral("second"), 1);
+
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    user.paths << second;
+    trigger(window, "compareObject");
+    QVERIFY(window.comparedObject());
+    QCOMPARE(window.comparedObject()->getMeasureTable()->rowCount(), 1);
+    QCOMPARE(user.prompts.last().title, QStringLiteral("Открыть .orx файл объекта для сравнения"));
+    QCOMPARE(viewEntries(window), (QStringList{mainText("Main Object"), mainText("Object Data"),
+                                               mainText("Comparing Object")}));
+
+    // A second comparison is refused.
+    trigger(window, "compareObject");
+    QCOMPARE(user.prompts.last().kind, QStringLiteral("about"));
+    QCOMPARE(user.prompts.last().title, QStringLiteral("Предупреждение!"));
+    QCOMPARE(user.prompts.last().text, QStringLiteral("Сравниваемый объект уже открыт."));
+
+    // Ticking a compared curve draws it; opening an object takes it away with its dock.
+    checkBox(window.comparedObject(), 0, 1)->setChecked(true);
+    QCOMPARE(window.frequencyChart()->getGraphRecords().size(), 1);
+    user.paths << first;
+    trigger(window, "openObject");
+    QVERIFY(!window.comparedObject());
+    QCOMPARE(window.findChildren<QDockWidget *>().size(), 2);
+    QCOMPARE(viewEntries(window), (QStringList{mainText("Main Object"), mainText("Object Data")}));
+    QCOMPARE(window.frequencyChart()->getGraphRecords().size(), 0);
+    QCOMPARE(window.currentObject()->getMeasureTable()->rowCount(), 2);
+    QCOMPARE(window.currentObject()->getObjectFilePath(), QFileInfo(first).absoluteFilePath());
+
+    // Compare Objects can be used again.
+    user.paths << second;
+    trigger(window, "compareObject");
+    QVERIFY(window.comparedObject());
+}
+
+void TestMainWindowCommands::closingComparedObjectTwice()
+{
+    const QString second = savedObject(QStringLiteral("compared"), 1);
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    user.paths << second;
+    trigger(window, "compareObject");
+    checkBox(window.comparedObject(), 0, 2)->setChecked(true);
+    QCOMPARE(window.frequencyChart()->getGraphRecords().size(), 1);
+
+    trigger(window, "closeCompareObject");
+    QVERIFY(!window.comparedObject());
+    QCOMPARE(window.frequencyChart()->getGraphRecords().size(), 0);
+    QCOMPARE(window.findChildren<QDockWidget *>().size(), 2);
+    const int prompts = user.prompts.size();
+    trigger(window, "closeCompareObject");
+    QVERIFY(!window.comparedObject());
+    QCOMPARE(user.prompts.size(), prompts);
+    QCOMPARE(viewEntries(window), (QStringList{mainText("Main Object"), mainText("Object Data")}));
+}
+
+void TestMainWindowCommands::unreadableObjectKeepsCurrentObject()
+{
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    addMeasure(window);
+    QTransformer *before = window.currentObject();
+    user.buttons << QMessageBox::Discard;
+    user.paths << TestEnv::home() + QStringLiteral("/missing.orx");
+    trigger(window, "openObject");
+    QCOMPARE(window.currentObject(), before);
+    QCOMPARE(before->getMeasureTable()->rowCount(), 1);
+    // The user is told why nothing was opened.
+    QCOMPARE(user.prompts.last().kind, QStringLiteral("warning"));
+    QVERIFY(user.prompts.last().text.contains(QStringLiteral("missing.orx")));
+}
+
+void TestMainWindowCommands::partlyReadObjectKeepsNoFileName()
+{
+    const QString whole = savedObject(QStringLiteral("whole"), 2);
+    QFile file(whole);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const QString cut = TestEnv::home() + QStringLiteral("/cut.orx");
+    QFile cutFile(cut);
+    QVERIFY(cutFile.open(QIODevice::WriteOnly));
+    cutFile.write(bytes.left(bytes.lastIndexOf("<Measurement")));
+    cutFile.close();
+
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    user.paths << cut;
+    trigger(window, "openObject");
+    QVERIFY(window.currentObject()->getMeasureTable()->rowCount() >= 1);
+    QVERIFY(window.currentObject()->getObjectFileName().isEmpty());
+
+    // Save therefore asks for a name instead of overwriting what was read.
+    user.prompts.clear();
+    trigger(window, "saveObject");
+    QCOMPARE(user.kinds(), QStringList{QStringLiteral("windowModalSaveFileName")});
+}
+
+void TestMainWindowCommands::closeAsksBeforeDroppingChanges()
+{
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    window.show();
+    addMeasure(window);
+    user.buttons << QMessageBox::Cancel;
+    QVERIFY(!window.close());
+    QVERIFY(window.isVisible());
+    user.buttons << QMessageBox::Discard;
+    QVERIFY(window.close());
+    QCOMPARE(user.prompts.size(), 2);
+}
+
+// The three items of the status text change by replacing their words, in both languages.
+void TestMainWindowCommands::statusTextFollowsDeviceAnswers()
+{
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    Commands *link = window.deviceLink();
+    emit link->responseIdentify(false, 2);
+    QCOMPARE(window.statusLabelWidget()->text(),
+             QStringLiteral("Прибор подключен, Соединение не проверено, Генератор отключен"));
+    emit link->responseIdentify(false, 1);
+    QCOMPARE(window.currentStatusText(),
+             QStringLiteral("Питание отключено, Соединение не проверено, Генератор отключен"));
+    emit link->responseIdentify(false, 7);
+    QCOMPARE(window.currentStatusText(),
+             QStringLiteral("Питание отключено, Соединение не проверено, Генератор отключен"));
+    emit link->responseGenOutState(false, 1, true);
+    Commands::QAllParameters parameters;
+    parameters.coefficientsA = {1, 2, 3, 4};
+    parameters.coefficientsB = {1, 2, 3, 4};
+    emit link->responseGetAllParams(false, parameters);
+    emit link->responseIdentify(false, 0);
+    QCOMPARE(window.statusLabelWidget()->text(),
+             QStringLiteral("Прибор не подключен, Соединение проверено, Генератор включен"));
+    emit link->responseGetAllParams(false, Commands::QAllParameters());
+    QCOMPARE(window.currentStatusText(),
+             QStringLiteral("Прибор не подключен, Соединение не проверено, Генератор включен"));
+    QCOMPARE(user.prompts.last().text, QStringLiteral("Прибор требует калибровки."));
+
+    emit link->extError(QStringLiteral("x"));
+    QCOMPARE(window.statusLabelWidget()->text(), QStringLiteral("Ошибка: x."));
+    QCOMPARE(window.currentStatusText(),
+             QStringLiteral("Прибор не подключен, Соединение не проверено, Генератор включен"));
+}
+
+// Without an instrument the first search leaves the link waiting for an identification; a device
+// change searches again then, and never while the link is idle.
+void TestMainWindowCommands::deviceChangeSearchesOnlyWhileLinkWaits()
+{
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    Commands *link = window.deviceLink();
+    QTRY_VERIFY_WITH_TIMEOUT(link->getCurrentCommandIndex() == Commands::indIdentify &&
+                                 link->getConnectionState() == 0,
+                             3000);
+    QSignalSpy searches(link, &Commands::responseIdentify);
+    window.deviceChanged();
+    QCOMPARE(searches.size(), 1);
+    QCOMPARE(searches.at(0).at(1).toInt(), 0);
+
+    link->setCurrentCommandIndex(-1);
+    window.deviceChanged();
+    QCOMPARE(searches.size(), 1);
+    QVERIFY(user.prompts.isEmpty());
+}
+
+ORVIX_TEST_MAIN(TestMainWindowCommands)
+#include "tst_mainwindow_commands.moc"

@@ -1,0 +1,201 @@
+#include "devicesimulator.h"
+#include "mainwindowharness.h"
+#include "measurement/qmeasurement.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QStatusBar>
+#include <memory>
+
+using namespace Harness;
+
+// The real window against the simulated instrument over a pseudo-terminal: what a user sees from
+// the first identification to a stored, drawn and saved measurement.
+class TestMainWindowEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { installCatalog(); }
+    void init();
+    void cleanup();
+    void sweepOverTwoRangesIsStoredDrawnAndSaved();
+    void quittingDuringSweepStopsTheLink();
+    void screenshots();
+
+private:
+    std::unique_ptr<DeviceSimulator> simulator;
+};
+
+void TestMainWindowEndToEnd::init()
+{
+    DeviceSimulator::Options options = DeviceSimulator::fastOptions();
+    // Paced bytes make the answer arrive in pieces, so the live drawing is exercised as well.
+    options.lineRate = DeviceSimulator::realLineRate;
+    simulator = std::make_unique<DeviceSimulator>(options);
+    QString error;
+    QVERIFY2(simulator->start(&error), qPrintable(error));
+    QTransformerModuleSettings settings;
+    settings.setDevicePortName(simulator->portName());
+    writeRanges({range(25, 20, 100, 0.01), range(20, 100, 1000, 0.01)});
+}
+
+void TestMainWindowEndToEnd::cleanup()
+{
+    simulator.reset();
+}
+
+void TestMainWindowEndToEnd::sweepOverTwoRangesIsStoredDrawnAndSaved()
+{
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    window.show();
+
+    QStringList generatorStates;
+    connect(window.deviceLink(), &Commands::responseGenOutState, this,
+            [&] { generatorStates << window.currentStatusText(); });
+    int liveStarts = 0;
+    connect(window.deviceLink(), &Commands::startRanges, this, [&] { ++liveStarts; });
+
+    QTRY_VERIFY_WITH_TIMEOUT(window.currentStatusText().startsWith(mainText("Connected")), 5000);
+    QCOMPARE(window.statusLabelWidget()->text(), window.currentStatusText());
+
+    trigger(window, "newObject");
+    addMeasure(window);
+    QTransformer *object = window.currentObject();
+    QCOMPARE(object->getMeasureTable()->rowCount(), 1);
+    object->getMeasureTable()->setCurrentCell(0, 0);
+
+    trigger(window, "startMeasure");
+    QTRY_VERIFY_WITH_TIMEOUT(!object->isMeasureEmpty(0) &&
+                                 window.deviceLink()->getCurrentCommandIndex() == -1 &&
+                                 window.currentStatusText().endsWith(mainText("Gen Off")),
+                             20000);
+    QVERIFY2(user.prompts.isEmpty(), qPrintable(user.kinds().join(',')));
+
+    QCOMPARE(generatorStates.size(), 2);
+    QVERIFY(generatorStates.at(0).endsWith(mainText("Gen On")));
+    QVERIFY(generatorStates.at(1).endsWith(mainText("Gen Off")));
+    QVERIFY(liveStarts >= 1);
+
+    const int expected = QMeasurement::pointCount(range(25, 20, 100, 0.01)) +
+                         QMeasurement::pointCount(range(20, 100, 1000, 0.01));
+    const QList<QAChDataSet> measured = points(object, 0);
+    QCOMPARE(measured.size(), expected);
+    for (int i = 1; i < measured.size(); ++i)
+        QVERIFY(measured.at(i - 1).frequency <= measured.at(i).frequency);
+    for (const QAChDataSet &point : measured)
+        QVERIFY(point.phase >= -180 && point.phase <= 180);
+    QVERIFY(!object->getMeasure(0)->getDateMeasureString().isEmpty());
+    QVERIFY(!object->getMeasure(0)->getTimeMeasureString().isEmpty());
+
+    QVERIFY(checkBox(object, 0, 1)->isChecked());
+    QVERIFY(checkBox(object, 0, 2)->isChecked());
+    QCOMPARE(window.frequencyChart()->getGraphRecords().size(), 2);
+    QCOMPARE(window.frequencyChart()->getPlot()->graphCount(), 2);
+    QVERIFY(window.menuBar()->isEnabled());
+    QVERIFY(menu(window, "&File")->isEnabled());
+    QVERIFY(object->isModified());
+
+    const QString fileName = TestEnv::home() + QStringLiteral("/sweep.orx");
+    user.paths << fileName;
+    trigger(window, "saveObject");
+    QVERIFY(QFile::exists(fileName));
+    QVERIFY(!object->isModified());
+
+    user.paths << fileName;
+    trigger(window, "openObject");
+    QTransformer *opened = window.currentObject();
+    QVERIFY(opened != object);
+    QCOMPARE(opened->getObjectFilePath(), QFileInfo(fileName).absoluteFilePath());
+    QCOMPARE(opened->getMeasureTable()->rowCount(), 1);
+    const QList<QAChDataSet> reread = points(opened, 0);
+    QCOMPARE(reread.size(), measured.size());
+    for (int i = 0; i < measured.size(); ++i) {
+        QVERIFY(qAbs(reread.at(i).frequency - measured.at(i).frequency) <=
+                1e-5 * measured.at(i).frequency);
+        QVERIFY(qAbs(reread.at(i).amplitude - measured.at(i).amplitude) < 1e-3);
+        QVERIFY(qAbs(reread.at(i).phase - measured.at(i).phase) < 1e-3);
+    }
+    QVERIFY(checkBox(opened, 0, 1)->isCheckable());
+    QCOMPARE(window.statusLabelWidget()->text(), window.currentStatusText());
+}
+
+void TestMainWindowEndToEnd::quittingDuringSweepStopsTheLink()
+{
+    // A slow sweep: a second per point would take minutes to finish on its own.
+    simulator->setPacing(DeviceSimulator::realLineRate, 1.0);
+    writeRanges({range(200, 20, 2000000, 1)});
+    ScriptedPrompts user;
+    auto window = std::make_unique<MainWindow>(QStringList(), nullptr);
+    window->show();
+    QTRY_VERIFY_WITH_TIMEOUT(window->currentStatusText().startsWith(mainText("Connected")), 5000);
+    addMeasure(*window);
+    window->currentObject()->getMeasureTable()->setCurrentCell(0, 0);
+    trigger(*window, "startMeasure");
+    QTRY_COMPARE_WITH_TIMEOUT(window->deviceLink()->getCurrentCommandIndex(),
+                              int(Commands::indMGetLPointInArea), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->progressBarWidget()->value() > 0, 10000);
+
+    user.buttons << QMessageBox::Discard;
+    QVERIFY(window->close());
+    QElapsedTimer clock;
+    clock.start();
+    window.reset();
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+}
+
+// Pictures of the window for people to look at, not a check: run with ORVIX_SCREENSHOT_DIR set
+// (scripts/screenshots does, under xvfb-run). A healthy winding is swept over the default ranges,
+// then an object measured on a winding with a shorted turn is opened for comparison.
+void TestMainWindowEndToEnd::screenshots()
+{
+    const QString directory = qEnvironmentVariable("ORVIX_SCREENSHOT_DIR");
+    if (directory.isEmpty())
+        QSKIP("ORVIX_SCREENSHOT_DIR not set");
+    QDir().mkpath(directory);
+    writeRanges({range(25, 20, 100, 1), range(200, 100, 2000000, 1)});
+    simulator->setPacing(0, 0);
+
+    ScriptedPrompts user;
+    const auto sweep = [&](MainWindow &window, const QString &name) {
+        setName(window.currentObject(), name);
+        addMeasure(window);
+        window.currentObject()->getMeasureTable()->setCurrentCell(0, 0);
+        trigger(window, "startMeasure");
+        QTRY_VERIFY_WITH_TIMEOUT(!window.currentObject()->isMeasureEmpty(0) &&
+                                     window.currentStatusText().endsWith(mainText("Gen Off")),
+                                 30000);
+    };
+
+    const QString faulty = directory + QStringLiteral("/T-2.orx");
+    {
+        simulator->setModel(WindingModel::Kind::ShortedTurn);
+        MainWindow window(QStringList(), nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(window.currentStatusText().startsWith(mainText("Connected")),
+                                 5000);
+        sweep(window, QStringLiteral("T-2"));
+        user.paths << faulty;
+        trigger(window, "saveObject");
+    }
+
+    simulator->setModel(WindingModel::Kind::Healthy);
+    MainWindow window(QStringList(), nullptr);
+    window.resize(1400, 860);
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(window.currentStatusText().startsWith(mainText("Connected")), 5000);
+    sweep(window, QStringLiteral("T-1"));
+    QTest::qWait(300);
+    QVERIFY(window.grab().save(directory + QStringLiteral("/mainwindow-sweep.png")));
+
+    user.paths << faulty;
+    trigger(window, "compareObject");
+    checkBox(window.comparedObject(), 0, 1)->setChecked(true);
+    checkBox(window.comparedObject(), 0, 2)->setChecked(true);
+    QTest::qWait(300);
+    QVERIFY(window.grab().save(directory + QStringLiteral("/mainwindow-compare.png")));
+}
+
+ORVIX_TEST_MAIN(TestMainWindowEndToEnd)
+#include "tst_mainwindow_e2e.moc"

@@ -1,0 +1,226 @@
+#include "devicefault.h"
+#include "devicesimulator.h"
+#include "mainwindowharness.h"
+#include "measurement/qmeasurement.h"
+#include "testenv.h"
+
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QSpinBox>
+#include <memory>
+
+using namespace Harness;
+
+// A run against an instrument that misbehaves: what the user is shown, what the measurement keeps,
+// and that the window comes back to a state from which the next run works.
+class TestMainWindowFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { installCatalog(); }
+    void init();
+    void cleanup();
+    void faultyRun_data();
+    void faultyRun();
+
+private:
+    bool runToEnd(MainWindow &window, int timeoutMs);
+    std::unique_ptr<DeviceSimulator> simulator;
+};
+
+namespace {
+
+const MeasurementSettingsSet firstRange = range(25, 20, 100, 0.01);
+const MeasurementSettingsSet secondRange = range(20, 100, 1000, 0.01);
+// The range the additional range dialog is given when a run appends.
+const MeasurementSettingsSet appendedRange = range(10, 1000, 10000, 0.01);
+
+int pointsOfBothRanges()
+{
+    return QMeasurement::pointCount(firstRange) + QMeasurement::pointCount(secondRange);
+}
+
+QString commandsText(const char *source)
+{
+    return QCoreApplication::translate("Commands", source);
+}
+
+} // namespace
+
+void TestMainWindowFaults::init()
+{
+    DeviceSimulator::Options options = DeviceSimulator::fastOptions();
+    options.lineRate = DeviceSimulator::realLineRate;
+    simulator = std::make_unique<DeviceSimulator>(options);
+    QString error;
+    QVERIFY2(simulator->start(&error), qPrintable(error));
+    QTransformerModuleSettings settings;
+    settings.setDevicePortName(simulator->portName());
+    writeRanges({firstRange, secondRange});
+}
+
+void TestMainWindowFaults::cleanup()
+{
+    simulator.reset();
+}
+
+bool TestMainWindowFaults::runToEnd(MainWindow &window, int timeoutMs)
+{
+    QTransformer *object = window.currentObject();
+    const int before = points(object, 0).size();
+    trigger(window, "startMeasure");
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        QTest::qWait(20);
+        if (points(object, 0).size() > before &&
+            window.deviceLink()->getCurrentCommandIndex() == -1 &&
+            window.currentStatusText().endsWith(mainText("Gen Off")))
+            return true;
+    }
+    return false;
+}
+
+void TestMainWindowFaults::faultyRun_data()
+{
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<bool>("append");
+    QTest::addColumn<QString>("promptText");
+    QTest::addColumn<QString>("statusText");
+    QTest::addColumn<int>("pointsAfter");
+    QTest::addColumn<int>("boundMs");
+    QTest::addColumn<bool>("linkFreed");
+
+    const QString error = mainText("Error: %1.");
+
+    QTest::newRow("six wrong echoes: CRC error, controls back")
+        << QStringList{QStringLiteral("wrong-echo@GenOutState*6")} << false << QString()
+        << error.arg(commandsText("GenOutState CRC Error")) << 0 << 5000 << true;
+
+    QTest::newRow("amplitude 499 four times: three repeats, then the error box")
+        << QStringList{QStringLiteral("amp-off-by-one@SetGenAmp*4")} << false
+        << QStringLiteral("Ошибка установки напряжения генератора вместо ожидаемого значения "
+                          "500 получили 499")
+        << QString() << 0 << 5000 << true;
+
+    // The link waits out its idle limit for the missing bytes before it hands the answer over.
+    QTest::newRow("fewer points than asked: data error, nothing stored")
+        << QStringList{QStringLiteral("fewer-points@MGetLPointInArea=3")} << false
+        << mainText("Data error #1 in MGetLPointInArea") << QString() << 0 << 10000 + 3000
+        << true;
+
+    // A truncated answer fails the echo check, so the range is asked for again; a device that
+    // keeps stalling ends the run after five repeats, each given up after the idle limit.
+    QTest::newRow("stall mid-sweep: the run ends with an error within the bound")
+        << QStringList{QStringLiteral("stop-after@MGetLPointInArea*inf=5")} << false << QString()
+        << error.arg(commandsText("MGetLPointInArea CRC Error")) << 0 << 6 * 10000 + 8000 << true;
+
+    QTest::newRow("failed append run keeps the earlier points")
+        << QStringList{QStringLiteral("silence@MGetLPointInArea")} << true
+        << QStringLiteral("Произошла ошибка получения данных, \nперезагрузите прибор и повторите "
+                          "попытку \n")
+        << QString() << pointsOfBothRanges() << 15000 << true;
+
+    QTest::newRow("link busy at start: six retries, then the start fails")
+        << QStringList{QStringLiteral("silence@StartStopGen")} << false
+        << mainText("Measurement failed to start") << QString() << 0 << 6000 << false;
+}
+
+void TestMainWindowFaults::faultyRun()
+{
+    QFETCH(QStringList, faults);
+    QFETCH(bool, append);
+    QFETCH(QString, promptText);
+    QFETCH(QString, statusText);
+    QFETCH(int, pointsAfter);
+    QFETCH(int, boundMs);
+    QFETCH(bool, linkFreed);
+
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(window.currentStatusText().startsWith(mainText("Connected")), 5000);
+    addMeasure(window);
+    QTransformer *object = window.currentObject();
+    object->getMeasureTable()->setCurrentCell(0, 0);
+    // The error stays in the status bar only until the next status answer of the link.
+    QStringList shownErrors;
+    connect(window.deviceLink(), &Commands::extError, this,
+            [&] { shownErrors << window.statusLabelWidget()->text(); });
+
+    if (append) {
+        QVERIFY(runToEnd(window, 20000));
+        QCOMPARE(points(object, 0).size(), pointsOfBothRanges());
+        user.buttons << QMessageBox::Yes;
+        whenModalOpens([](QDialog *dialog) {
+            const QList<QDoubleSpinBox *> boxes = dialog->findChildren<QDoubleSpinBox *>();
+            boxes.at(0)->setValue(appendedRange.startFrequency);
+            boxes.at(1)->setValue(appendedRange.stopFrequency);
+            boxes.at(2)->setValue(appendedRange.measurementTime);
+            dialog->findChild<QSpinBox *>()->setValue(appendedRange.countPointsPerDecade);
+            dialog->accept();
+        });
+    }
+    const int promptsBefore = user.prompts.size() + (append ? 1 : 0);
+
+    for (const QString &text : faults) {
+        DeviceFault fault;
+        QString error;
+        QVERIFY2(DeviceFault::parse(text, &fault, &error), qPrintable(error));
+        simulator->addFault(fault);
+    }
+
+    const bool busyStart = !linkFreed;
+    trigger(window, "startMeasure");
+    QElapsedTimer clock;
+    clock.start();
+    if (busyStart) {
+        // The silenced command keeps its index: the link stays busy for the next start.
+        QTRY_VERIFY_WITH_TIMEOUT(window.deviceLink()->getCurrentCommandIndex() ==
+                                         Commands::indStartStopGen &&
+                                     simulator->requestCount(0x20) == 1,
+                                 3000);
+        QTest::qWait(500);
+        clock.restart();
+        trigger(window, "startMeasure");
+    }
+
+    if (!promptText.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(user.prompts.size() > promptsBefore, boundMs);
+        const ScriptedPrompts::Prompt &prompt = user.prompts.last();
+        QVERIFY2(prompt.text.startsWith(promptText), qPrintable(prompt.text));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(shownErrors.contains(statusText), boundMs);
+        QCOMPARE(user.prompts.size(), promptsBefore);
+    }
+    QVERIFY2(clock.elapsed() <= boundMs, qPrintable(QString::number(clock.elapsed())));
+
+    if (QByteArray(QTest::currentDataTag()).startsWith("six wrong echoes"))
+        QCOMPARE(simulator->requestCount(0x22), 6);
+    if (QByteArray(QTest::currentDataTag()).startsWith("amplitude 499"))
+        QCOMPARE(simulator->requestCount(0x19), 4);
+    if (busyStart) {
+        // Six further attempts, 500 ms apart, then the warning.
+        QVERIFY2(clock.elapsed() >= 2900, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(user.prompts.last().title, mainText("Error"));
+    }
+
+    QCOMPARE(points(object, 0).size(), pointsAfter);
+    if (!linkFreed)
+        return;
+
+    QVERIFY(menu(window, "&Measure")->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(window.deviceLink()->getCurrentCommandIndex(), -1, 3000);
+    simulator->clearFaults();
+    if (append) {
+        // The next run appends again and needs its range.
+        user.buttons << QMessageBox::Yes;
+        whenModalOpens([](QDialog *dialog) { dialog->accept(); });
+    }
+    QVERIFY(runToEnd(window, 20000));
+    QVERIFY(points(object, 0).size() > pointsAfter);
+}
+
+ORVIX_TEST_MAIN(TestMainWindowFaults)
+#include "tst_mainwindow_faults.moc"
