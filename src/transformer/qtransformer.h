@@ -117,6 +117,17 @@ public:
     bool saveObjectToXml(const QString &fileName);
     FileReadResult loadObjectFromXml(const QString &fileName);
 
+    // Report: a title page with the record and one page per measurement with its chart image.
+    // The PDF replaces fileName only once complete; a failure is shown to the user and gives
+    // false.
+    bool pdfReport(const QString &fileName);
+    // Asks for a printer; nothing is built when the user cancels.
+    void printReport();
+    void parseTitle(QString &html);
+    void parsePage(const int &index, QString &page, const QString &imageFileName);
+    QString plotMeasureToPng(const int &index);
+    void removeTemporaryImages();
+
 signals:
     void error(QString s);
     void transformerNameChanged(QString name);
@@ -155,6 +166,7 @@ private:
     void resizeTable();
     void swapRows(int upper);
     void warnUnreadable(const QString &fileName, const FileReadResult &result);
+    QString buildReportHtml();
 
     FileReadResult readMeasureFile(const QString &fileName, MeasurementIdentity &identity,
                                    MeasurementBlock &block);

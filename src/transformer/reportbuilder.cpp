@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScreen>
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -162,6 +164,23 @@ void removeTemporaryImages(const QString &workDir)
         QFile::remove(dir.filePath(name));
 }
 
+QMarginsF reportMargins()
+{
+    return QMarginsF(15, 10, 10, 10);
+}
+
+void fitToPage(QTextDocument &document, const QPageLayout &layout)
+{
+    // Without a page size the document is printed with 2 cm margins of its own inside the
+    // printer's, which leaves the 650 px chart image no room. Laid out on the printable area in
+    // screen pixels, the page holds the image and the tables span the full width.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
+    const QSizeF points = layout.paintRect(QPageLayout::Point).size();
+    document.setPageSize(points * (dpi / 72.0));
+    document.setDocumentMargin(0);
+}
+
 bool writePdf(QTextDocument &document, const QString &fileName, QString *errorText)
 {
     QSaveFile file(fileName);
@@ -174,10 +193,12 @@ bool writePdf(QTextDocument &document, const QString &fileName, QString *errorTe
         QPdfWriter writer(&file);
         writer.setResolution(1200);
         writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(15, 10, 10, 10), QPageLayout::Millimeter);
+        writer.setPageMargins(reportMargins(), QPageLayout::Millimeter);
+        fitToPage(document, writer.pageLayout());
         document.print(&writer);
     }
-    if (!file.commit()) {
+    // commit() does not notice a failed flush of its buffer (a full disk), so flush first.
+    if (!file.flush() || !file.commit()) {
         if (errorText)
             *errorText = file.errorString();
         return false;

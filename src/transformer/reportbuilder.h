@@ -4,9 +4,11 @@
 
 #include <QHash>
 #include <QList>
+#include <QMarginsF>
 #include <QString>
 #include <QStringList>
 
+class QPageLayout;
 class QTextDocument;
 class QWidget;
 
@@ -53,6 +55,13 @@ QString temporaryImageName(const QString &workDir, int index);
 
 // Deletes the temporary chart images from the work directory.
 void removeTemporaryImages(const QString &workDir);
+
+// Page margins of the report in millimetres: left, top, right, bottom.
+QMarginsF reportMargins();
+
+// Lays the document out on the printable area of the page, so what is printed is what was laid
+// out: the page's full width, no margins added by the document.
+void fitToPage(QTextDocument &document, const QPageLayout &layout);
 
 // Writes the document as PDF with the report's margins; the file is replaced only once the new
 // one is complete. Returns false, with the reason in errorText, when it could not be written.

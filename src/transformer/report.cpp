@@ -1,0 +1,171 @@
+#include "common/userprompts.h"
+#include "measurement/qmeasurement.h"
+#include "qtransformer.h"
+#include "reportbuilder.h"
+#include "settings/qtransformermodulesettings.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QPrinter>
+#include <QTextDocument>
+
+namespace {
+
+QHash<QString, QString> escaped(const QList<QPair<QString, QString>> &pairs)
+{
+    QHash<QString, QString> values;
+    for (const auto &pair : pairs)
+        values.insert(pair.first, ReportBuilder::escapeValue(pair.second));
+    return values;
+}
+
+} // namespace
+
+void QTransformer::parseTitle(QString &html)
+{
+    const ObjectRecord &r = record;
+    const QHash<QString, QString> values = escaped({
+        {QStringLiteral("objectName"), r.objectName},
+        {QStringLiteral("manufacturingPlantName"), r.manufacturingPlantName},
+        {QStringLiteral("objectLabel"), r.objectLabel},
+        {QStringLiteral("manufacturingYear"), QString::number(r.manufacturingYear)},
+        {QStringLiteral("transformerSerialNumber"), r.transformerSerialNumber},
+        {QStringLiteral("maxRatedPower"), r.maxRatedPower},
+        {QStringLiteral("ratedVoltage"), r.ratedVoltage},
+        {QStringLiteral("shortcutVoltage"), r.shortcutVoltage},
+        {QStringLiteral("ratedFrequency"), QString::number(r.ratedFrequency)},
+        {QStringLiteral("windingConfiguration"), r.windingConfiguration},
+        {QStringLiteral("phaseCount"), QString::number(r.phaseCount)},
+        {QStringLiteral("typeTransformerName"), r.typeTransformerName},
+        {QStringLiteral("configurationTransformerName"), r.configurationTransformerName},
+        {QStringLiteral("structureTransformerName"), r.structureTransformerName},
+        {QStringLiteral("configurationOLTCName"), r.configurationOLTCName},
+        {QStringLiteral("configurationDETCName"), r.configurationDETCName},
+        {QStringLiteral("organizationName"), r.organizationName},
+        {QStringLiteral("operationOrganizationName"), r.operationOrganizationName},
+        {QStringLiteral("transformerComments"), r.transformerComments},
+        {QStringLiteral("objectPlaceName"), r.objectPlaceName},
+        {QStringLiteral("locationName"), r.locationName},
+        {QStringLiteral("surroundingConditionsName"), r.surroundingConditionsName},
+        {QStringLiteral("objectComments"), r.objectComments},
+        {QStringLiteral("deviceType"), r.deviceType},
+        {QStringLiteral("deviceName"), r.deviceName},
+        {QStringLiteral("deviceManufacturerName"), r.deviceManufacturerName},
+        {QStringLiteral("deviceSerialNumber"), r.deviceSerialNumber},
+        {QStringLiteral("deviceCalibrationDate"),
+         r.deviceCalibrationDate.isValid()
+             ? r.deviceCalibrationDate.toString(QStringLiteral("d.M.yyyy"))
+             : QString()},
+        {QStringLiteral("deviceComments"), r.deviceComments},
+        {QStringLiteral("measuringOrganisationName"), r.measuringOrganisationName},
+        {QStringLiteral("customerMeasuringOrganisationName"), r.customerMeasuringOrganisationName},
+        {QStringLiteral("measuringOrganisationComments"), r.measuringOrganisationComments},
+        {QStringLiteral("remanentMagnetization"), r.remanentMagnetization},
+        {QStringLiteral("tankGrounding"),
+         r.tankGrounding ? QStringLiteral("Да") : QStringLiteral("Нет")},
+        {QStringLiteral("typeMeasure"), r.typeMeasure},
+        {QStringLiteral("cableGroundingLength"), r.cableGroundingLength},
+        {QStringLiteral("cableLength"), QString::number(r.cableLength, 'g', 6)},
+        {QStringLiteral("reasonMeasure"), r.reasonMeasure},
+        {QStringLiteral("commonComments"), r.commonComments},
+    });
+    html = ReportBuilder::fillPlaceholders(html, values);
+}
+
+void QTransformer::parsePage(const int &index, QString &page, const QString &imageFileName)
+{
+    if (!checkMeasureIndex(index, "parsePage index ERROR: "))
+        return;
+    const QMeasurement *m = measurements.at(index);
+    const ObjectRecord &r = record;
+    QHash<QString, QString> values = escaped({
+        {QStringLiteral("measureName"), m->getMeasureName()},
+        {QStringLiteral("measureID"), m->getMeasureID()},
+        {QStringLiteral("dateMeasure"), m->getDateMeasureString()},
+        {QStringLiteral("timeMeasure"), m->getTimeMeasureString()},
+        {QStringLiteral("manufacturingPlantName"), r.manufacturingPlantName},
+        {QStringLiteral("objectLabel"), r.objectLabel},
+        {QStringLiteral("transformerSerialNumber"), r.transformerSerialNumber},
+        {QStringLiteral("deviceManufacturerName"), r.deviceManufacturerName},
+        {QStringLiteral("deviceName"), r.deviceName},
+        {QStringLiteral("deviceSerialNumber"), r.deviceSerialNumber},
+        {QStringLiteral("generatorAmplitude"), m->getGeneratorAmplitudeString('f', 2)},
+        {QStringLiteral("inputTerminalName"), m->getInputTerminalName()},
+        {QStringLiteral("outputTerminalName"), m->getOutputTerminalName()},
+        {QStringLiteral("linkedTerminalNames"), m->getLinkedTerminalNames()},
+        {QStringLiteral("groundedTerminalNames"), m->getGroundedTerminalNames()},
+        {QStringLiteral("positionOLTC"), m->getPositionOLTC()},
+        {QStringLiteral("previousPositionOLTC"), m->getPreviousPositionOLTC()},
+        {QStringLiteral("positionDETC"), m->getPositionDETC()},
+        {QStringLiteral("transformerTemperature"), m->getTransformerTemperatureString()},
+        {QStringLiteral("filling"), m->getFillingString()},
+        {QStringLiteral("measureComments"), m->getMeasureComments()},
+        {QStringLiteral("unshieldedCableLength"), m->getUnshieldedCableLengthString()},
+    });
+    values.insert(QStringLiteral("dataImage"), imageFileName.toHtmlEscaped());
+    page = ReportBuilder::fillPlaceholders(page, values);
+}
+
+QString QTransformer::plotMeasureToPng(const int &index)
+{
+    if (!checkMeasureIndex(index, "plotMeasureToPng index ERROR: "))
+        return QString();
+    const QString fileName =
+        ReportBuilder::temporaryImageName(moduleSettings->getCurrentDirName(), index);
+    if (ReportBuilder::renderChartPng(measurements.at(index)->getAChData(), fileName,
+                                      plotHostWidget))
+        return fileName;
+    if (debug && !measurements.at(index)->isEmpty())
+        qDebug().noquote() << "plotMeasureToPng file don't exist ERROR: " + fileName;
+    return QString();
+}
+
+void QTransformer::removeTemporaryImages()
+{
+    ReportBuilder::removeTemporaryImages(moduleSettings->getCurrentDirName());
+}
+
+QString QTransformer::buildReportHtml()
+{
+    const QString builtIn = QTransformerModuleSettings::builtInDir();
+    QString html =
+        ReportBuilder::readTemplate(moduleSettings->getTransformerPrintTemplateFileName(),
+                                    builtIn + QStringLiteral("title.html"));
+    parseTitle(html);
+    const QString pageTemplate = ReportBuilder::readTemplate(
+        moduleSettings->getMeasurePrintTemplateFileName(), builtIn + QStringLiteral("page.html"));
+    QStringList pages;
+    for (int i = 0; i < count(); ++i) {
+        QString page = pageTemplate;
+        parsePage(i, page, plotMeasureToPng(i));
+        pages.append(page);
+    }
+    return ReportBuilder::assemble(html, pages);
+}
+
+bool QTransformer::pdfReport(const QString &fileName)
+{
+    QTextDocument document;
+    document.setHtml(buildReportHtml());
+    QString reason;
+    const bool written = ReportBuilder::writePdf(document, fileName, &reason);
+    removeTemporaryImages();
+    if (!written)
+        UserPrompts::current().warning(
+            nullptr, tr("Orvix"),
+            tr("Cannot write file %1:\n%2.").arg(QDir::toNativeSeparators(fileName), reason));
+    return written;
+}
+
+void QTransformer::printReport()
+{
+    QPrinter printer(QPrinter::PrinterResolution);
+    if (!UserPrompts::current().printDialog(&printer))
+        return;
+    printer.setPageMargins(ReportBuilder::reportMargins(), QPageLayout::Millimeter);
+    QTextDocument document;
+    document.setHtml(buildReportHtml());
+    ReportBuilder::fitToPage(document, printer.pageLayout());
+    document.print(&printer);
+    removeTemporaryImages();
+}

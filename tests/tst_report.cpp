@@ -1,0 +1,252 @@
+#include "measurement/qmeasurement.h"
+#include "scriptedprompts.h"
+#include "settings/qtransformermodulesettings.h"
+#include "testenv.h"
+#include "transformer/qtransformer.h"
+#include "transformer/reportbuilder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+
+class TestReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void titleOnlyWithoutMeasurements();
+    void pagesBetweenBreaks();
+    void everyPlaceholderReplaced();
+    void valuesShownAsTyped();
+    void pdfLeavesNoTemporaryImages();
+    void cancelledPrintBuildsNothing();
+    void editedTemplateUsed();
+
+private:
+    void addMeasured(QTransformer &t, const QString &id, double offset);
+    QString workDir() { return QTransformerModuleSettings().getCurrentDirName(); }
+    static QString html(QTransformer &t);
+    static const QStringList placeholderWords;
+};
+
+// Every placeholder word of the two built-in templates.
+const QStringList TestReport::placeholderWords = {"objectName",
+                                                  "manufacturingPlantName",
+                                                  "objectLabel",
+                                                  "manufacturingYear",
+                                                  "transformerSerialNumber",
+                                                  "maxRatedPower",
+                                                  "ratedVoltage",
+                                                  "shortcutVoltage",
+                                                  "ratedFrequency",
+                                                  "windingConfiguration",
+                                                  "phaseCount",
+                                                  "typeTransformerName",
+                                                  "configurationTransformerName",
+                                                  "structureTransformerName",
+                                                  "configurationOLTCName",
+                                                  "configurationDETCName",
+                                                  "organizationName",
+                                                  "operationOrganizationName",
+                                                  "transformerComments",
+                                                  "objectPlaceName",
+                                                  "locationName",
+                                                  "surroundingConditionsName",
+                                                  "objectComments",
+                                                  "deviceType",
+                                                  "deviceName",
+                                                  "deviceManufacturerName",
+                                                  "deviceSerialNumber",
+                                                  "deviceCalibrationDate",
+                                                  "deviceComments",
+                                                  "measuringOrganisationName",
+                                                  "customerMeasuringOrganisationName",
+                                                  "measuringOrganisationComments",
+                                                  "remanentMagnetization",
+                                                  "tankGrounding",
+                                                  "typeMeasure",
+                                                  "cableGroundingLength",
+                                                  "cableLength",
+                                                  "reasonMeasure",
+                                                  "commonComments",
+                                                  "measureName",
+                                                  "measureID",
+                                                  "dateMeasure",
+                                                  "timeMeasure",
+                                                  "generatorAmplitude",
+                                                  "inputTerminalName",
+                                                  "outputTerminalName",
+                                                  "linkedTerminalNames",
+                                                  "groundedTerminalNames",
+                                                  "positionOLTC",
+                                                  "previousPositionOLTC",
+                                                  "positionDETC",
+                                                  "transformerTemperature",
+                                                  "filling",
+                                                  "measureComments",
+                                                  "unshieldedCableLength",
+                                                  "dataImage"};
+
+void TestReport::init()
+{
+    QDir work(workDir());
+    for (const QString &name : work.entryList(QDir::Files))
+        work.remove(name);
+}
+
+void TestReport::addMeasured(QTransformer &t, const QString &id, double offset)
+{
+    const int i = t.count();
+    t.insertMeasure(i, true);
+    t.getMeasure(i)->setMeasureID(id);
+    QList<QAChDataSet> points;
+    for (int k = 0; k <= 50; ++k) {
+        const double f = 20.0 * std::pow(10.0, k / 10.0);
+        points.append({f, -40.0 + offset + 20.0 * std::sin(k / 4.0), 80.0 * std::cos(k / 5.0)});
+    }
+    t.appendAChDataSet(i, points);
+}
+
+QString TestReport::html(QTransformer &t)
+{
+    const QString builtIn = QTransformerModuleSettings::builtInDir();
+    QString title = ReportBuilder::readTemplate(QString(), builtIn + "title.html");
+    t.parseTitle(title);
+    const QString page = ReportBuilder::readTemplate(QString(), builtIn + "page.html");
+    QStringList pages;
+    for (int i = 0; i < t.count(); ++i) {
+        QString copy = page;
+        t.parsePage(i, copy, t.plotMeasureToPng(i));
+        pages << copy;
+    }
+    return ReportBuilder::assemble(title, pages);
+}
+
+void TestReport::titleOnlyWithoutMeasurements()
+{
+    QTransformer t(false);
+    const QString document = html(t);
+    QVERIFY(document.contains(QStringLiteral("Результаты анализа частотных характеристик")));
+    QCOMPARE(document.count(ReportBuilder::pageBreak()), 0);
+}
+
+void TestReport::pagesBetweenBreaks()
+{
+    QTransformer t(false);
+    for (int i = 0; i < 3; ++i)
+        addMeasured(t, QStringLiteral("M%1").arg(i), i);
+    const QString document = html(t);
+    const QStringList parts = document.split(ReportBuilder::pageBreak());
+    // title | page 1 | (empty) | page 2 | (empty) | page 3
+    QCOMPARE(parts.size(), 6);
+    QVERIFY(parts[0].contains(QStringLiteral("Данные объекта измерений")));
+    QVERIFY(parts[1].contains(QStringLiteral("Данные измерения")));
+    QVERIFY(parts[2].trimmed().isEmpty());
+    QVERIFY(parts[3].contains(QStringLiteral("M1")));
+    QVERIFY(parts[4].trimmed().isEmpty());
+    QVERIFY(parts[5].contains(QStringLiteral("M2")));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(document.contains(QStringLiteral("~tmpImage%1.png").arg(i)));
+    t.removeTemporaryImages();
+}
+
+void TestReport::everyPlaceholderReplaced()
+{
+    QTransformer t(false);
+    addMeasured(t, QStringLiteral("X-1"), 0);
+    const QString document = html(t);
+    for (const QString &word : placeholderWords)
+        QVERIFY2(!QRegularExpression("\\b" + word + "\\b").match(document).hasMatch(),
+                 qPrintable(word));
+    t.removeTemporaryImages();
+}
+
+void TestReport::valuesShownAsTyped()
+{
+    QTransformer t(false);
+    ObjectRecord r = t.getRecord();
+    r.objectName = QStringLiteral("T-1 <b>110</b> & co");
+    r.objectComments = QStringLiteral("first line\nsecond objectName");
+    r.tankGrounding = true;
+    r.cableLength = 12.3456789;
+    r.deviceCalibrationDate = QDate(2021, 3, 5);
+    t.setRecord(r);
+    addMeasured(t, QStringLiteral("A-B"), 0);
+    t.getMeasure(0)->setMeasureComments(QStringLiteral("see dataImage"));
+    const QString document = html(t);
+    QVERIFY(document.contains(QStringLiteral("T-1 &lt;b&gt;110&lt;/b&gt; &amp; co")));
+    QVERIFY(document.contains(QStringLiteral("first line<br>second objectName")));
+    QVERIFY(document.contains(QStringLiteral(">see dataImage<")));
+    QVERIFY(document.contains(QStringLiteral("Да")));
+    QVERIFY(document.contains(QStringLiteral(">12.3457<")));
+    QVERIFY(document.contains(QStringLiteral(">5.3.2021<")));
+    QVERIFY(document.contains(QStringLiteral("Данные измерения ") + t.getMeasureName(0)));
+    QVERIFY(document.contains(QStringLiteral(">A-B<")));
+    t.removeTemporaryImages();
+}
+
+void TestReport::pdfLeavesNoTemporaryImages()
+{
+    QTransformer t(false);
+    for (int i = 0; i < 3; ++i)
+        addMeasured(t, QStringLiteral("M%1").arg(i), 3.0 * i);
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("report.pdf"));
+    ScriptedPrompts user;
+    QVERIFY(t.pdfReport(pdf));
+    QVERIFY(user.prompts.isEmpty());
+    QVERIFY(QFileInfo(pdf).size() > 10000);
+    QVERIFY(QDir(workDir()).entryList({"~tmpImage*"}, QDir::Files).isEmpty());
+
+    const QString keep = qEnvironmentVariable("ORVIX_REPORT_PDF");
+    if (!keep.isEmpty())
+        QFile::copy(pdf, keep);
+
+    // A file that cannot be written is reported, not passed over.
+    QVERIFY(!t.pdfReport(out.filePath(QStringLiteral("missing/report.pdf"))));
+    QCOMPARE(user.kinds(), QStringList{QStringLiteral("warning")});
+    QVERIFY(user.prompts[0].text.contains(QStringLiteral("report.pdf")));
+}
+
+void TestReport::cancelledPrintBuildsNothing()
+{
+    QTransformer t(false);
+    addMeasured(t, QStringLiteral("M"), 0);
+    ScriptedPrompts user;
+    user.printAccepted = false;
+    t.printReport();
+    QCOMPARE(user.kinds(), QStringList{QStringLiteral("printDialog")});
+    QVERIFY(QDir(workDir()).entryList(QDir::Files).isEmpty());
+}
+
+void TestReport::editedTemplateUsed()
+{
+    QTransformerModuleSettings settings;
+    QFile title(settings.getTransformerPrintTemplateFileName());
+    QVERIFY(title.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    title.write("<h1>Протокол objectName</h1>");
+    title.close();
+    QTransformer t(false);
+    ObjectRecord r = t.getRecord();
+    r.objectName = QStringLiteral("T-7");
+    t.setRecord(r);
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("r.pdf"));
+    QVERIFY(t.pdfReport(pdf));
+    QFile::remove(settings.getTransformerPrintTemplateFileName());
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext not installed");
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished());
+    QVERIFY(
+        QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Протокол T-7")));
+}
+
+ORVIX_TEST_MAIN(TestReport)
+#include "tst_report.moc"
