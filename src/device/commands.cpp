@@ -249,7 +249,7 @@ void Commands::mGetLPointInArea(double startHz, double stopHz, double secondsPer
                                                                parameter, points, volts));
     const qint64 length = qint64(pointRecordSize) * points + 1;
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         processedBytes = 0;
     }
     handOver(frame, length > INT_MAX ? INT_MAX : int(length), -1, streamIdleLimit(secondsPerPoint));

@@ -6,13 +6,13 @@
 #include <QByteArray>
 #include <QList>
 #include <QMetaType>
-#include <QMutex>
 #include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 #include <QThread>
-#include <QWaitCondition>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 class QSerialPort;
 class QTimer;
@@ -242,8 +242,8 @@ private:
 
     // Guards the hand-over of one request (portName ... idleLimit), the pending flag that keeps a
     // request handed over while the worker is busy, whether run() is still serving, and quit.
-    QMutex mutex;
-    QWaitCondition condition;
+    std::mutex mutex;
+    std::condition_variable condition;
     QString portName;
     QByteArray request;
     int waitTimeout = 0;

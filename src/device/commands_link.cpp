@@ -112,7 +112,7 @@ void Commands::handOver(const QByteArray &frame, int expectedLength, int timeout
         reopenPort = true;
     }
 
-    QMutexLocker locker(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     if (quit)
         return;
     portName = portInfos.value(currentPortIndex).portName;
@@ -123,7 +123,7 @@ void Commands::handOver(const QByteArray &frame, int expectedLength, int timeout
     requestCommandIndex = currentCommandIndex;
     pending = true;
     if (workerActive) {
-        condition.wakeOne();
+        condition.notify_one();
         return;
     }
     // run() clears workerActive before its last signal, so it is at most finishing its return.
@@ -135,9 +135,9 @@ void Commands::handOver(const QByteArray &frame, int expectedLength, int timeout
 void Commands::stopWorker()
 {
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         quit = true;
-        condition.wakeOne();
+        condition.notify_one();
     }
     wait();
 }
@@ -159,7 +159,7 @@ bool Commands::takeJob(Job &job, QString &threadPortName)
 void Commands::endRun(const QString &error)
 {
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         workerActive = false;
     }
     emit intError(error);
@@ -167,7 +167,7 @@ void Commands::endRun(const QString &error)
 
 bool Commands::quitRequested()
 {
-    QMutexLocker locker(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     return quit;
 }
 
@@ -177,7 +177,7 @@ void Commands::run()
     QString threadPortName;
     bool nameChanged = false;
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         nameChanged = takeJob(job, threadPortName);
     }
 
@@ -209,9 +209,8 @@ void Commands::run()
 
         exchange(serial, job);
 
-        QMutexLocker locker(&mutex);
-        while (!pending && !quit)
-            condition.wait(&mutex);
+        std::unique_lock<std::mutex> lock(mutex);
+        condition.wait(lock, [this] { return pending || quit; });
         if (quit) {
             workerActive = false;
             return;
