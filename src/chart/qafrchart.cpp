@@ -294,6 +294,9 @@ void QAFRChart::startMeasuerdChart(QAChDataSet startAchData)
     livePhaseGraph = plot->addGraph(plot->xAxis, plot->yAxis2);
     liveAmpGraph->setPen(QPen(Qt::blue));
     livePhaseGraph->setPen(QPen(Qt::red));
+    // The plot names new graphs "Graph n"; a curve still being measured has no name yet.
+    liveAmpGraph->setName(QString());
+    livePhaseGraph->setName(QString());
     plot->replot();
 }
 
