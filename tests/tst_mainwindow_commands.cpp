@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QDockWidget>
+#include <QDoubleSpinBox>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTime>
@@ -34,6 +35,8 @@ private slots:
     void closeAsksBeforeDroppingChanges();
     void statusTextFollowsDeviceAnswers();
     void deviceChangeSearchesOnlyWhileLinkWaits();
+    void appendDialogCouplesFrequencies_data();
+    void appendDialogCouplesFrequencies();
 
 private:
     QString savedObject(const QString &name, int measures);
@@ -469,6 +472,64 @@ void TestMainWindowCommands::deviceChangeSearchesOnlyWhileLinkWaits()
     window.deviceChanged();
     QCOMPARE(searches.size(), 1);
     QVERIFY(user.prompts.isEmpty());
+}
+
+void TestMainWindowCommands::appendDialogCouplesFrequencies_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("ok appends the range") << true;
+    QTest::newRow("cancel adds nothing") << false;
+}
+
+// Starting on a measured measurement asks whether to append and then for the extra range; the
+// two frequencies keep their order while they are typed.
+void TestMainWindowCommands::appendDialogCouplesFrequencies()
+{
+    QFETCH(bool, accept);
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    QTransformer *object = window.currentObject();
+    addMeasure(window);
+    object->appendAChDataSet(0, {QAChDataSet{20.0, -40.0, -80.0}});
+    object->getMeasureTable()->setCurrentCell(0, 0);
+    const int ranges = object->countRanges(0);
+    // An idle link: the start goes straight to the dialog.
+    window.deviceLink()->setCurrentCommandIndex(-1);
+
+    QString title;
+    QList<double> coupled;
+    whenModalOpens([&](QDialog *dialog) {
+        title = dialog->windowTitle();
+        const QList<QDoubleSpinBox *> boxes = dialog->findChildren<QDoubleSpinBox *>();
+        QDoubleSpinBox *start = boxes.at(0);
+        QDoubleSpinBox *stop = boxes.at(1);
+        coupled << start->value() << stop->value();
+        stop->setValue(3000);
+        start->setValue(5000); // above the stop: the stop follows
+        coupled << stop->value();
+        stop->setValue(1000); // below the start: the start follows
+        coupled << start->value();
+        if (accept)
+            dialog->accept();
+        else
+            dialog->reject();
+    });
+    user.buttons << QMessageBox::Yes;
+    trigger(window, "startMeasure");
+
+    QCOMPARE(user.prompts.at(0).kind, QStringLiteral("question"));
+    QCOMPARE(user.prompts.at(0).text,
+             QStringLiteral("Измерение 1 не пустое! Хотите добавить данные?"));
+    QCOMPARE(title, QStringLiteral("Добавление диапазона"));
+    QCOMPARE(coupled, (QList<double>{20, 2000000, 5010, 990}));
+    QCOMPARE(object->countRanges(0), ranges + (accept ? 1 : 0));
+    if (accept) {
+        QCOMPARE(object->getStartFrequency(0, ranges), 990.0);
+        QCOMPARE(object->getStopFrequency(0, ranges), 1000.0);
+        QCOMPARE(object->getCountPointsPerDecade(0, ranges), quint16(200));
+        QCOMPARE(object->getMeasurementTime(0, ranges), 1.0);
+    }
+    QCOMPARE(points(object, 0).size(), 1);
 }
 
 ORVIX_TEST_MAIN(TestMainWindowCommands)

@@ -189,6 +189,19 @@ void TestMainWindowEndToEnd::screenshots()
     QTest::qWait(300);
     QVERIFY(window.grab().save(directory + QStringLiteral("/mainwindow-sweep.png")));
 
+    // A second measurement, caught halfway through its sweep.
+    simulator->setPacing(DeviceSimulator::realLineRate, 0.004);
+    addMeasure(window);
+    window.currentObject()->getMeasureTable()->setCurrentCell(1, 0);
+    trigger(window, "startMeasure");
+    QTRY_VERIFY_WITH_TIMEOUT(window.progressBarWidget()->value() > 500, 20000);
+    QVERIFY(window.grab().save(directory + QStringLiteral("/mainwindow-live.png")));
+    QTRY_VERIFY_WITH_TIMEOUT(!window.currentObject()->isMeasureEmpty(1) &&
+                                 window.currentStatusText().endsWith(mainText("Gen Off")),
+                             30000);
+    window.currentObject()->setMeasureChecked(1, false, false);
+    window.currentObject()->setMeasureChecked(0, true, true);
+
     user.paths << faulty;
     trigger(window, "compareObject");
     checkBox(window.comparedObject(), 0, 1)->setChecked(true);

@@ -107,8 +107,7 @@ void TestMainWindowFaults::faultyRun_data()
     // The link waits out its idle limit for the missing bytes before it hands the answer over.
     QTest::newRow("fewer points than asked: data error, nothing stored")
         << QStringList{QStringLiteral("fewer-points@MGetLPointInArea=3")} << false
-        << mainText("Data error #1 in MGetLPointInArea") << QString() << 0 << 10000 + 3000
-        << true;
+        << mainText("Data error #1 in MGetLPointInArea") << QString() << 0 << 10000 + 3000 << true;
 
     // A truncated answer fails the echo check, so the range is asked for again; a device that
     // keeps stalling ends the run after five repeats, each given up after the idle limit.
@@ -219,7 +218,10 @@ void TestMainWindowFaults::faultyRun()
         whenModalOpens([](QDialog *dialog) { dialog->accept(); });
     }
     QVERIFY(runToEnd(window, 20000));
-    QVERIFY(points(object, 0).size() > pointsAfter);
+    // An append run measures only the range its dialog added (here the dialog's defaults).
+    const int added =
+        append ? QMeasurement::pointCount(range(200, 20, 2000000, 1)) : pointsOfBothRanges();
+    QCOMPARE(points(object, 0).size(), pointsAfter + added);
 }
 
 ORVIX_TEST_MAIN(TestMainWindowFaults)
