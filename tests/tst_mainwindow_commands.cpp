@@ -232,6 +232,12 @@ void TestMainWindowCommands::pdfOfUnnamedObjectSuggestsNoname()
     QCOMPARE(user.prompts.at(0).filter, QStringLiteral("PDF файлы (*.pdf)"));
     QCOMPARE(user.prompts.at(0).dir,
              window.currentObject()->getObjectDirectory() + QStringLiteral("/Noname.pdf"));
+
+    // With a file chosen the report is written there.
+    const QString fileName = TestEnv::home() + QStringLiteral("/report.pdf");
+    user.paths << fileName;
+    trigger(window, "pdfObject");
+    QVERIFY(QFileInfo(fileName).size() > 0);
 }
 
 void TestMainWindowCommands::loadMeasureWithAndWithoutCurrentRow()

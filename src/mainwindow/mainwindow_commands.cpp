@@ -10,27 +10,6 @@
 #include <QTableWidget>
 #include <QTime>
 
-namespace {
-
-// The report operations come with the report builder of the object; an object without them
-// leaves the two report commands after their file question.
-template <typename Object>
-auto printReportOf(Object *object, int) -> decltype(object->printReport(), void())
-{
-    object->printReport();
-}
-template <typename Object> void printReportOf(Object *, long) {}
-
-template <typename Object>
-auto pdfReportOf(Object *object, const QString &fileName, int)
-    -> decltype(object->pdfReport(fileName), void())
-{
-    object->pdfReport(fileName);
-}
-template <typename Object> void pdfReportOf(Object *, const QString &, long) {}
-
-} // namespace
-
 bool MainWindow::maybeSave()
 {
     if (!mainObject->isModified())
@@ -134,7 +113,7 @@ void MainWindow::editObject()
 
 void MainWindow::printObject()
 {
-    printReportOf(mainObject, 0);
+    mainObject->printReport();
 }
 
 void MainWindow::pdfObject()
@@ -147,7 +126,7 @@ void MainWindow::pdfObject()
     const QString fileName = UserPrompts::current().windowModalSaveFileName(
         this, tr("Save Object Report To .pdf file"), suggested, tr("PDF files (*.pdf)"));
     if (!fileName.isEmpty())
-        pdfReportOf(mainObject, fileName, 0);
+        mainObject->pdfReport(fileName);
 }
 
 void MainWindow::compareObject()
