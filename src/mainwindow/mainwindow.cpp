@@ -55,8 +55,7 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent) : QMainWin
 
     translator = new QTranslator(this);
     // Without the catalog the English texts stay; that is not worth a message.
-    if (!translator->load(QStringLiteral(":/Orvix_ru.qm")) && debug)
-        qDebug("Translation catalog not loaded");
+    (void)translator->load(QStringLiteral(":/Orvix_ru.qm"));
     QCoreApplication::installTranslator(translator);
 
     setWindowTitle(tr("Orvix 1.0.1"));
