@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all bootstrap configure build run test test-sanitize bench clean
+.PHONY: all bootstrap configure build run test test-sanitize bench fuzz fuzz-build clean
 
 all: build
 
@@ -45,6 +45,35 @@ bench: bootstrap
 	@cmake -S . -B $(BUILD)-bench -DORVIX_BUILD_BENCH=ON -DORVIX_BUILD_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD)-bench -j $(JOBS)
 	@QT_QPA_PLATFORM=offscreen $(BUILD)-bench/bench/bench_chart_live
+
+# libFuzzer targets (clang, ASan+UBSan), each run FUZZ_SECONDS in parallel on a corpus kept in
+# $(BUILD)-fuzz/corpus and seeded from fuzz/seeds. Fails when any target finds a crash, a hang or
+# a leak; the input that did it is left in $(BUILD)-fuzz/ and the log in $(BUILD)-fuzz/fuzz_*.log.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= answer pointstream measurementfile objectfile
+FUZZ_FLAGS ?= -rss_limit_mb=2048 -timeout=10 -print_final_stats=1
+
+fuzz-build:
+	@scripts/bootstrap fuzz
+	@cmake -S . -B $(BUILD)-fuzz -DCMAKE_CXX_COMPILER=clang++ -DORVIX_BUILD_FUZZ=ON \
+		-DORVIX_BUILD_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD)-fuzz -j $(JOBS)
+
+fuzz: fuzz-build
+	@cd $(BUILD)-fuzz && failed=0; pids=""; \
+	for t in $(FUZZ_TARGETS); do \
+		mkdir -p corpus/$$t; \
+		dict=""; [ -f $(CURDIR)/fuzz/$$t.dict ] && dict="-dict=$(CURDIR)/fuzz/$$t.dict"; \
+		fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) $(FUZZ_FLAGS) $$dict \
+			-artifact_prefix=$$t- corpus/$$t $(CURDIR)/fuzz/seeds/$$t >fuzz_$$t.log 2>&1 & \
+		pids="$$pids $$!"; \
+	done; \
+	for p in $$pids; do wait $$p || failed=1; done; \
+	for t in $(FUZZ_TARGETS); do \
+		printf '%-16s %s\n' $$t "$$(grep -E '^#[0-9]+' fuzz_$$t.log | tail -1)"; \
+		grep -qE '^==[0-9]+==ERROR|^SUMMARY|finding:' fuzz_$$t.log && { grep -E 'ERROR|SUMMARY|finding:' fuzz_$$t.log | head -3; failed=1; }; \
+	done; \
+	exit $$failed
 
 clean:
 	rm -rf $(BUILD)

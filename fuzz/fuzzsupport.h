@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <cstddef>
+#include <cstdint>
+
+namespace FuzzSupport {
+
+// Once per fuzz process: the application object that timers and translations need, and a message
+// handler that drops the debug lines, which would otherwise cost more than the decoding itself.
+void initialise(int *argc, char ***argv);
+
+// A finding the sanitizers cannot see (a wrong result): abort, so that libFuzzer keeps the input.
+void require(bool condition, const char *what);
+
+QByteArray bytes(const uint8_t *data, size_t size);
+
+} // namespace FuzzSupport
