@@ -184,7 +184,7 @@ struct ContextCount
 };
 const ContextCount contextCounts[] = {
     {"Commands", 22, 0},       {"MainWindow", 89, 2},   {"QAFRChart", 11, 0},
-    {"QMeasurement", 20, 0},   {"QTransformer", 11, 2}, {"QTransformerModuleSettings", 10, 3},
+    {"QMeasurement", 20, 0},   {"QTransformer", 11, 3}, {"QTransformerModuleSettings", 10, 3},
     {"CurveComparison", 0, 5},
 };
 

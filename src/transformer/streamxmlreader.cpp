@@ -30,9 +30,22 @@ QXmlStreamReader::TokenType StreamXmlReader::readNext()
     for (;;) {
         const QXmlStreamReader::TokenType type = reader.readNext();
         if (reader.error() != QXmlStreamReader::PrematureEndOfDocumentError || exhausted)
-            return type;
+            return refuseEntities(type);
         feed();
     }
+}
+
+// Qt limits what one entity may expand to, but not how often it is referenced: a file of a few
+// hundred kilobytes can declare a 4000-character entity and refer to it a hundred thousand times,
+// and reading it would take a minute and gigabytes. Our files never declare entities, so a file
+// that does is refused before any reference is expanded.
+QXmlStreamReader::TokenType StreamXmlReader::refuseEntities(QXmlStreamReader::TokenType type)
+{
+    if (type != QXmlStreamReader::DTD || reader.entityDeclarations().isEmpty())
+        return type;
+    reader.raiseError(
+        QCoreApplication::translate("QTransformer", "Entity declarations are not supported"));
+    return QXmlStreamReader::Invalid;
 }
 
 QString StreamXmlReader::readElementText()

@@ -36,6 +36,7 @@ public:
 
 private:
     void feed();
+    QXmlStreamReader::TokenType refuseEntities(QXmlStreamReader::TokenType type);
 
     QIODevice *device;
     QStringDecoder decoder{QStringDecoder::Utf8};

@@ -642,6 +642,10 @@ Default</source>
 %2.</translation>
     </message>
     <message>
+        <source>Entity declarations are not supported</source>
+        <translation>Объявления сущностей не поддерживаются</translation>
+    </message>
+    <message>
         <source>Edit Object Data</source>
         <translation>Редактировать данные объекта</translation>
     </message>
