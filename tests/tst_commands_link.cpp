@@ -404,20 +404,21 @@ void TestCommandsLink::candidateListShrunkBelowCurrentIndex()
 
 void TestCommandsLink::requestHandedOverWhileBusyIsNotLost()
 {
-    auto device = startSimulator();
-    QVERIFY(device);
-    ports.ports = {usbPort(device->portName())};
+    auto silent = startSimulator({DeviceFault::make(DeviceFault::Kind::Silence, -1, -1)});
+    QVERIFY(silent);
+    ports.ports = {usbPort(silent->portName())};
 
     Commands link(true);
-    QVERIFY(identify(link));
-    // A device change during an identification hands over a second one at once.
-    for (int round = 0; round < 20; ++round) {
-        const int before = device->requestCount(codeIdentify);
-        link.findDevice();
-        link.findDevice();
-        QTRY_COMPARE(device->requestCount(codeIdentify), before + 2);
-        QTRY_COMPARE(link.getCurrentCommandIndex(), -1);
-    }
+    link.findDevice();
+    // The worker now waits 400 ms for an answer. A device change hands over a second
+    // identification meanwhile; it must go out as soon as the first one has timed out, not
+    // only when the next poll comes round a second later.
+    QTRY_COMPARE(silent->requestCount(codeIdentify), 1);
+    QElapsedTimer timer;
+    timer.start();
+    link.findDevice();
+    QTRY_COMPARE_WITH_TIMEOUT(silent->requestCount(codeIdentify), 2, 2000);
+    QVERIFY2(timer.elapsed() < 700, qPrintable(QString::number(timer.elapsed())));
 }
 
 void TestCommandsLink::decoderAgainstDevice_data()
