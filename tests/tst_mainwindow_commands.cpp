@@ -420,9 +420,20 @@ void TestMainWindowCommands::closeAsksBeforeDroppingChanges()
     user.buttons << QMessageBox::Cancel;
     QVERIFY(!window.close());
     QVERIFY(window.isVisible());
+
+    // Exit, by menu or the platform's Quit keys (none on the offscreen platform), goes the same
+    // way.
+    QAction *exit = menu(window, "&File")->actions().constLast();
+    QCOMPARE(exit->text(), mainText("E&xit"));
+    QCOMPARE(exit->shortcuts(), QKeySequence::keyBindings(QKeySequence::Quit));
+    user.buttons << QMessageBox::Cancel;
+    exit->trigger();
+    QCOMPARE(user.prompts.size(), 2);
+    QVERIFY(window.isVisible());
+
     user.buttons << QMessageBox::Discard;
     QVERIFY(window.close());
-    QCOMPARE(user.prompts.size(), 2);
+    QCOMPARE(user.prompts.size(), 3);
 }
 
 // The three items of the status text change by replacing their words, in both languages.
