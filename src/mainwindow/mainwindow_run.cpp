@@ -13,7 +13,6 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QStatusBar>
