@@ -45,6 +45,9 @@ const std::vector<ContextTexts> &documentedTexts()
           "Wait read response timeout %1",
           "Wait write",
           "Wait write request timeout %1"}},
+        {"ComparisonDock", {}},
+        {"ComparisonReport", {}},
+        {"ComparisonTable", {}},
         {"CurveComparison", {}},
         {"MainWindow",
          {"&About",
@@ -183,9 +186,10 @@ struct ContextCount
     int addedLater;
 };
 const ContextCount contextCounts[] = {
-    {"Commands", 22, 0},       {"MainWindow", 89, 2},   {"QAFRChart", 11, 0},
-    {"QMeasurement", 20, 0},   {"QTransformer", 11, 3}, {"QTransformerModuleSettings", 10, 3},
-    {"CurveComparison", 0, 5},
+    {"Commands", 22, 0},        {"MainWindow", 89, 9},     {"QAFRChart", 11, 1},
+    {"QMeasurement", 20, 0},    {"QTransformer", 11, 3},   {"QTransformerModuleSettings", 10, 3},
+    {"CurveComparison", 0, 5},  {"ComparisonDock", 0, 10}, {"ComparisonReport", 0, 7},
+    {"ComparisonTable", 0, 15},
 };
 
 struct TsMessage

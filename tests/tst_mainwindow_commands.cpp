@@ -49,6 +49,12 @@ QStringList viewEntries(MainWindow &window)
     return actionTexts(menu(window, "&View"));
 }
 
+// The curve comparison's dock is always there, hidden until used; its toggle is the last entry.
+QString comparisonEntry()
+{
+    return QCoreApplication::translate("ComparisonDock", "Comparison");
+}
+
 } // namespace
 
 // An object file with the given number of measurements, written through the window itself.
@@ -86,8 +92,10 @@ void TestMainWindowCommands::frameIsBuiltInRussian()
     QCOMPARE(
         actionTexts(menu(window, "&Measure")),
         (QStringList{mainText("&New Measure"), mainText("&Load Measure"), mainText("&Edit Measure"),
-                     mainText("&Save Measure"), "|", "|", mainText("&Start Measure")}));
-    QCOMPARE(viewEntries(window), (QStringList{mainText("Main Object"), mainText("Object Data")}));
+                     mainText("&Save Measure"), mainText("Export Measure to CSV..."), "|", "|",
+                     mainText("&Start Measure"), "|", mainText("&Compare Curves")}));
+    QCOMPARE(viewEntries(window),
+             (QStringList{mainText("Main Object"), mainText("Object Data"), comparisonEntry()}));
 
     const QList<QToolBar *> bars = window.findChildren<QToolBar *>();
     QCOMPARE(bars.size(), 3);
@@ -115,10 +123,13 @@ void TestMainWindowCommands::frameIsBuiltInRussian()
     QCOMPARE(fileActions.at(0)->statusTip(), mainText("Create a new object"));
 
     const QList<QDockWidget *> docks = window.findChildren<QDockWidget *>();
-    QCOMPARE(docks.size(), 2);
+    QCOMPARE(docks.size(), 3);
     for (QDockWidget *dock : docks) {
         QCOMPARE(dock->features(), QDockWidget::DockWidgetClosable);
-        if (dock->windowTitle() == mainText("Main Object")) {
+        if (dock->windowTitle() == comparisonEntry()) {
+            QCOMPARE(window.dockWidgetArea(dock), Qt::BottomDockWidgetArea);
+            QVERIFY(dock->isHidden());
+        } else if (dock->windowTitle() == mainText("Main Object")) {
             QCOMPARE(window.dockWidgetArea(dock), Qt::RightDockWidgetArea);
             QCOMPARE(dock->minimumWidth(), 422);
             QCOMPARE(dock->maximumWidth(), 422);
@@ -177,8 +188,8 @@ void TestMainWindowCommands::maybeSaveAnswers()
     if (replaced) {
         QCOMPARE(window.currentObject()->getMeasureTable()->rowCount(), 0);
         QVERIFY(!window.currentObject()->isModified());
-        QCOMPARE(viewEntries(window),
-                 (QStringList{mainText("Main Object"), mainText("Object Data")}));
+        QCOMPARE(viewEntries(window), (QStringList{mainText("Main Object"), mainText("Object Data"),
+                                                   comparisonEntry()}));
     }
 }
 
@@ -322,7 +333,7 @@ void TestMainWindowCommands::openingReleasesComparedObject()
     QCOMPARE(window.comparedObject()->getMeasureTable()->rowCount(), 1);
     QCOMPARE(user.prompts.last().title, QStringLiteral("Открыть .orx файл объекта для сравнения"));
     QCOMPARE(viewEntries(window), (QStringList{mainText("Main Object"), mainText("Object Data"),
-                                               mainText("Comparing Object")}));
+                                               mainText("Comparing Object"), comparisonEntry()}));
 
     // A second comparison is refused.
     trigger(window, "compareObject");
@@ -336,8 +347,9 @@ void TestMainWindowCommands::openingReleasesComparedObject()
     user.paths << first;
     trigger(window, "openObject");
     QVERIFY(!window.comparedObject());
-    QCOMPARE(window.findChildren<QDockWidget *>().size(), 2);
-    QCOMPARE(viewEntries(window), (QStringList{mainText("Main Object"), mainText("Object Data")}));
+    QCOMPARE(window.findChildren<QDockWidget *>().size(), 3);
+    QCOMPARE(viewEntries(window),
+             (QStringList{mainText("Main Object"), mainText("Object Data"), comparisonEntry()}));
     QCOMPARE(window.frequencyChart()->getGraphRecords().size(), 0);
     QCOMPARE(window.currentObject()->getMeasureTable()->rowCount(), 2);
     QCOMPARE(window.currentObject()->getObjectFilePath(), QFileInfo(first).absoluteFilePath());
@@ -361,12 +373,13 @@ void TestMainWindowCommands::closingComparedObjectTwice()
     trigger(window, "closeCompareObject");
     QVERIFY(!window.comparedObject());
     QCOMPARE(window.frequencyChart()->getGraphRecords().size(), 0);
-    QCOMPARE(window.findChildren<QDockWidget *>().size(), 2);
+    QCOMPARE(window.findChildren<QDockWidget *>().size(), 3);
     const int prompts = user.prompts.size();
     trigger(window, "closeCompareObject");
     QVERIFY(!window.comparedObject());
     QCOMPARE(user.prompts.size(), prompts);
-    QCOMPARE(viewEntries(window), (QStringList{mainText("Main Object"), mainText("Object Data")}));
+    QCOMPARE(viewEntries(window),
+             (QStringList{mainText("Main Object"), mainText("Object Data"), comparisonEntry()}));
 }
 
 void TestMainWindowCommands::unreadableObjectKeepsCurrentObject()

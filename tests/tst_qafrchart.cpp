@@ -141,6 +141,7 @@ private slots:
     void emptyAxisLabelRemovesLabel();
     void russianTextsFromCatalog();
     void debugLinesWhenDebugIsOn();
+    void differenceCurveLeavesStoredCurvesAlone();
 
 private:
     void showPlot(QAFRChart &chart);
@@ -620,6 +621,60 @@ void TestQAFRChart::debugLinesWhenDebugIsOn()
     chart.startMeasuerdChart({100, -20, 10});
     QTest::ignoreMessage(QtDebugMsg, "150.5--20.25-10");
     chart.drawMeasuredChart({{150.5, -20.25, 10}});
+}
+
+// The difference of a comparison is drawn beside the stored curves: it must not take a palette
+// colour, count toward the three curves of a kind, shift the graph positions the removals rely
+// on, or vanish when the stored curves are cleared.
+void TestQAFRChart::differenceCurveLeavesStoredCurvesAlone()
+{
+    QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
+    FakeObject object(chart, 0);
+    QCustomPlot *plot = chart.getPlot();
+    const int axesBefore = plot->axisRect()->axisCount(QCPAxis::atLeft);
+    object.check(0, 1);
+    object.check(1, 1);
+
+    const QVector<double> f = {100.0, 1000.0, 10000.0, 100000.0};
+    chart.setDifferenceCurve(f, {0.5, -3.0, 12.0, 0.0}, QStringLiteral("diff"));
+    QCPCurve *curve = chart.getDifferenceCurve();
+    QVERIFY(curve);
+    QCOMPARE(curve->data()->size(), 4);
+    QCOMPARE(curve->valueAxis(), chart.getDifferenceAxis());
+    QCOMPARE(curve->keyAxis(), plot->xAxis);
+    QCOMPARE(plot->axisRect()->axisCount(QCPAxis::atLeft), axesBefore + 1);
+    QVERIFY(chart.getDifferenceAxis()->range().contains(12.0));
+    QVERIFY(chart.getDifferenceAxis()->range().contains(-12.0));
+    QCOMPARE(curve->pen().color(), QAFRChart::differenceColor());
+    QCOMPARE(plot->graphCount(), 2);
+
+    // The third and fourth stored curves behave as without the difference.
+    object.check(2, 1);
+    object.check(3, 1);
+    QCOMPARE(plot->graphCount(), 3);
+    QCOMPARE(object.uncheckRequests, (QList<QPair<int, int>>{{0, 1}}));
+    QCOMPARE(graphPens(plot), (QList<QColor>{green, darkGray, darkBlue}));
+    QCOMPARE(tracerPens(chart), graphPens(plot));
+    object.uncheck(2, 1);
+    QCOMPARE(recordKeys(chart), (QList<QPair<int, int>>{{0, 1}, {0, 3}}));
+    QCOMPARE(graphPens(plot), (QList<QColor>{green, darkBlue}));
+
+    // Set again, it replaces the old one; cleared stored curves leave it.
+    chart.setDifferenceCurve(f, {1.0, 1.0, 1.0, 1.0}, QStringLiteral("diff"));
+    QCOMPARE(plot->axisRect()->axisCount(QCPAxis::atLeft), axesBefore + 1);
+    QCOMPARE(plot->plottableCount(), plot->graphCount() + 2);
+    chart.removeAllGraphs();
+    plot->clearGraphs();
+    QVERIFY(chart.getDifferenceCurve());
+
+    chart.removeDifferenceCurve();
+    QVERIFY(!chart.getDifferenceCurve());
+    QVERIFY(!chart.getDifferenceAxis());
+    QCOMPARE(plot->axisRect()->axisCount(QCPAxis::atLeft), axesBefore);
+    QCOMPARE(plot->plottableCount(), 1); // the read-out's frequency entry
+    QCOMPARE(plot->itemCount(), 0);
+    chart.removeDifferenceCurve();
 }
 
 ORVIX_TEST_MAIN(TestQAFRChart)

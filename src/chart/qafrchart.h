@@ -43,6 +43,17 @@ public:
     QCPCurve *getFrequencyCurve() const { return frequencyCurve; }
     bool isLinearTickerActive() const { return linearTickerActive; }
 
+    // The difference of a curve comparison (test minus reference, dB) on an axis of its own, left
+    // of the amplitude axis. It is not one of the stored curves: it takes no palette colour,
+    // counts toward no limit of three, has no read-out marker and stays when the stored curves
+    // are cleared. Setting it again replaces it.
+    void setDifferenceCurve(const QVector<double> &frequency, const QVector<double> &difference,
+                            const QString &name);
+    void removeDifferenceCurve();
+    QCPCurve *getDifferenceCurve() const { return differenceCurve; }
+    QCPAxis *getDifferenceAxis() const { return differenceAxis; }
+    static QColor differenceColor();
+
     // Live redraws are coalesced to at most one per this many milliseconds, and spaced further
     // apart once a redraw of the growing curves takes more than a tenth of that.
     static constexpr int liveReplotIntervalMs = 40;
@@ -123,4 +134,8 @@ private:
     QPointer<QCPGraph> liveAmpGraph;
     QPointer<QCPGraph> livePhaseGraph;
     QTimer *liveReplotTimer = nullptr;
+
+    QPointer<QCPCurve> differenceCurve;
+    QPointer<QCPAxis> differenceAxis;
+    QPointer<QCPItemStraightLine> differenceZero;
 };

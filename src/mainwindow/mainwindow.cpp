@@ -76,6 +76,7 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent) : QMainWin
 
     createMainObjectDock();
     createObjectDataDock();
+    createComparisonDock();
 
     startTimer = new QTimer;
     startTimer->start(500);
@@ -238,6 +239,7 @@ void MainWindow::createActions()
                                          "document-save", tr("Save the measure to disk"));
     connect(saveMeasureAct, &QAction::triggered, this, &MainWindow::saveMeasure);
     measureMenu->addAction(saveMeasureAct);
+    measureMenu->addAction(createExportCsvAction());
 
     measureMenu->addSeparator();
     measureToolBar->addSeparator();
@@ -260,6 +262,8 @@ void MainWindow::createActions()
     connect(startMeasureAct, &QAction::triggered, this, &MainWindow::startMeasure);
     measureMenu->addAction(startMeasureAct);
     measureToolBar->addAction(startMeasureAct);
+    measureMenu->addSeparator();
+    measureMenu->addAction(createCompareCurvesAction());
 
     emergencyToolBar = addToolBar(tr("Emergency Stop"));
     emergencyToolBar->setObjectName(QStringLiteral("emergencyToolBar"));

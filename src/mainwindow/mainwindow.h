@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QStringList>
 
+class ComparisonDock;
 class QAFRChart;
 class QCloseEvent;
 class QDockWidget;
@@ -46,6 +47,7 @@ public:
     QString currentStatusText() const { return statusText; }
     QLabel *statusLabelWidget() const { return statusLabel; }
     QProgressBar *progressBarWidget() const { return progressBar; }
+    ComparisonDock *curveComparisonDock() const { return comparisonDock; }
 
 protected:
     bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
@@ -70,6 +72,8 @@ private slots:
     bool saveMeasure();
     void upMeasure();
     void downMeasure();
+    void compareCurves();
+    void exportMeasureCsv();
 
     void startMeasure();
     void stopMeasure();
@@ -103,6 +107,10 @@ private:
     void createObjectDataDock();
     void connectDeviceLink();
     void watchDevices();
+    QAction *createExportCsvAction();
+    QAction *createCompareCurvesAction();
+    void createComparisonDock();
+    void updateComparisonObjects();
 
     bool maybeSave();
     void replaceMainObject(QTransformer *replacement = nullptr);
@@ -133,6 +141,7 @@ private:
     QDockWidget *objectDataDock = nullptr;
     QDockWidget *mainObjectDock = nullptr;
     QDockWidget *compareObjectDock = nullptr;
+    ComparisonDock *comparisonDock = nullptr;
     QAFRChart *chart = nullptr;
 
     QMenu *fileMenu = nullptr;

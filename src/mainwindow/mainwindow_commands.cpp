@@ -41,6 +41,7 @@ void MainWindow::replaceMainObject(QTransformer *replacement)
     objectDataDock = nullptr;
     createMainObjectDock(replacement);
     createObjectDataDock();
+    updateComparisonObjects();
 }
 
 void MainWindow::newObject()
@@ -163,6 +164,7 @@ void MainWindow::compareObject()
 
     comparingObject->loadObjectFromXml(fileName);
     comparingObject->updateMeasuresCheckable();
+    updateComparisonObjects();
 }
 
 void MainWindow::closeCompareObject()
@@ -188,6 +190,7 @@ void MainWindow::releaseCompareObject()
     delete compareObjectDock;
     compareObjectDock = nullptr;
     chart->setCursorVisible(false);
+    updateComparisonObjects();
 }
 
 void MainWindow::settings()

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -127,6 +128,11 @@ public:
     void parsePage(const int &index, QString &page, const QString &imageFileName);
     QString plotMeasureToPng(const int &index);
     void removeTemporaryImages();
+    // One more page after the measurement pages, such as the curve comparison the window shows:
+    // given the work directory for its images and the widget to draw on, it gives the page's
+    // HTML, or empty text for no page.
+    using ReportAppendix = std::function<QString(const QString &workDir, QWidget *host)>;
+    void setReportAppendix(ReportAppendix appendix) { reportAppendix = std::move(appendix); }
 
 signals:
     void error(QString s);
@@ -194,6 +200,7 @@ private:
     QFileInfo objectFile;
     QTransformerModuleSettings *moduleSettings = nullptr;
     QPointer<QWidget> plotHostWidget;
+    ReportAppendix reportAppendix;
 
     QDialog *objectDialog = nullptr;
     QLineEdit *objectNameEdit = nullptr;

@@ -140,6 +140,11 @@ QString QTransformer::buildReportHtml()
         parsePage(i, page, plotMeasureToPng(i));
         pages.append(page);
     }
+    if (reportAppendix) {
+        const QString extra = reportAppendix(moduleSettings->getCurrentDirName(), plotHostWidget);
+        if (!extra.isEmpty())
+            pages.append(extra);
+    }
     return ReportBuilder::assemble(html, pages);
 }
 

@@ -93,6 +93,143 @@
     </message>
 </context>
 <context>
+    <name>ComparisonDock</name>
+    <message>
+        <source>Choose two measured curves.</source>
+        <translation>Выберите две измеренные кривые.</translation>
+    </message>
+    <message>
+        <source>Compared object</source>
+        <translation>Сравниваемый объект</translation>
+    </message>
+    <message>
+        <source>Comparison</source>
+        <translation>Сравнение</translation>
+    </message>
+    <message>
+        <source>Difference</source>
+        <translation>Разность</translation>
+    </message>
+    <message>
+        <source>Difference Y - X</source>
+        <translation>Разность Y − X</translation>
+    </message>
+    <message>
+        <source>Draw Y - X on the chart</source>
+        <translation>Показать Y − X на графике</translation>
+    </message>
+    <message>
+        <source>Main object</source>
+        <translation>Основной объект</translation>
+    </message>
+    <message>
+        <source>Reference (X):</source>
+        <translation>Опорная (X):</translation>
+    </message>
+    <message>
+        <source>Test (Y):</source>
+        <translation>Испытуемая (Y):</translation>
+    </message>
+    <message>
+        <source>The curves share no frequency range.</source>
+        <translation>У кривых нет общего диапазона частот.</translation>
+    </message>
+</context>
+<context>
+    <name>ComparisonReport</name>
+    <message>
+        <source>Curve comparison</source>
+        <translation>Сравнение кривых</translation>
+    </message>
+    <message>
+        <source>Difference Y - X, dB</source>
+        <translation>Разность Y − X, дБ</translation>
+    </message>
+    <message>
+        <source>Level indicators</source>
+        <translation>Показатели уровня</translation>
+    </message>
+    <message>
+        <source>R does not see a constant offset between the curves; read it together with the level indicators.</source>
+        <translation>Коэффициент R не замечает постоянного сдвига между кривыми; оценивайте его вместе с показателями уровня.</translation>
+    </message>
+    <message>
+        <source>Reference curve (X)</source>
+        <translation>Опорная кривая (X)</translation>
+    </message>
+    <message>
+        <source>Relative factors</source>
+        <translation>Относительные коэффициенты</translation>
+    </message>
+    <message>
+        <source>Test curve (Y)</source>
+        <translation>Испытуемая кривая (Y)</translation>
+    </message>
+</context>
+<context>
+    <name>ComparisonTable</name>
+    <message>
+        <source>2-20 kHz</source>
+        <translation>2–20 кГц</translation>
+    </message>
+    <message>
+        <source>20 kHz-1 MHz</source>
+        <translation>20 кГц – 1 МГц</translation>
+    </message>
+    <message>
+        <source>ASLE, dB</source>
+        <translation>ASLE, дБ</translation>
+    </message>
+    <message>
+        <source>Band</source>
+        <translation>Диапазон</translation>
+    </message>
+    <message>
+        <source>Correlation</source>
+        <translation>Корреляция</translation>
+    </message>
+    <message>
+        <source>Largest |Y-X|, dB</source>
+        <translation>Макс. |Y − X|, дБ</translation>
+    </message>
+    <message>
+        <source>R</source>
+        <translation>R</translation>
+    </message>
+    <message>
+        <source>R_HF, 600-1000 kHz</source>
+        <translation>R_HF, 600–1000 кГц</translation>
+    </message>
+    <message>
+        <source>R_LF, 1-100 kHz</source>
+        <translation>R_LF, 1–100 кГц</translation>
+    </message>
+    <message>
+        <source>R_MF, 100-600 kHz</source>
+        <translation>R_MF, 100–600 кГц</translation>
+    </message>
+    <message>
+        <source>Std. deviation, dB</source>
+        <translation>СКО, дБ</translation>
+    </message>
+    <message>
+        <source>Verdict by the relative factors (DL/T 911)</source>
+        <translation>Заключение по относительным коэффициентам (DL/T 911)</translation>
+    </message>
+    <message>
+        <source>above 1 MHz</source>
+        <translation>выше 1 МГц</translation>
+    </message>
+    <message>
+        <source>below 2 kHz</source>
+        <translation>ниже 2 кГц</translation>
+    </message>
+    <message>
+        <source>n/a</source>
+        <translation>н/д</translation>
+    </message>
+</context>
+<context>
     <name>CurveComparison</name>
     <message>
         <source>Normal</source>
@@ -485,6 +622,36 @@ Do you want to proceed?</source>
         <source>Warning!</source>
         <translation>Предупреждение!</translation>
     </message>
+    <message>
+        <source>&amp;Compare Curves</source>
+        <translation>&amp;Сравнить кривые</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>Файлы CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Невозможно записать файл %1:
+%2.</translation>
+    </message>
+    <message>
+        <source>Compare two measured curves by the deformation indicators</source>
+        <translation>Сравнить две измеренные кривые по показателям деформации</translation>
+    </message>
+    <message>
+        <source>Export Measure to CSV...</source>
+        <translation>Экспорт измерения в CSV...</translation>
+    </message>
+    <message>
+        <source>Export measure to .csv file</source>
+        <translation>Экспорт измерения в .csv файл</translation>
+    </message>
+    <message>
+        <source>Export the points of the measure to a CSV file</source>
+        <translation>Сохранить точки измерения в файл CSV</translation>
+    </message>
 </context>
 <context>
     <name>QAFRChart</name>
@@ -531,6 +698,10 @@ Do you want to proceed?</source>
     <message>
         <source>kHz</source>
         <translation>кГц</translation>
+    </message>
+    <message>
+        <source>Difference, dB</source>
+        <translation>Разность, дБ</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,351 @@
+#include "comparisondock.h"
+
+#include "analysis/comparisontable.h"
+#include "chart/qafrchart.h"
+#include "measurement/qmeasurement.h"
+#include "transformer/comparisonreport.h"
+#include "transformer/qtransformer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+QTableWidget *indicatorTable(const QStringList &headers, int rows, QWidget *parent)
+{
+    auto *table = new QTableWidget(rows, int(headers.size()) - 1, parent);
+    table->setHorizontalHeaderLabels(headers.mid(1));
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return table;
+}
+
+QStringList bandsOf(const QList<ComparisonTable::Row> &rows)
+{
+    QStringList bands;
+    for (const ComparisonTable::Row &row : rows)
+        bands << row.band;
+    return bands;
+}
+
+void fillTable(QTableWidget *table, const QList<ComparisonTable::Row> &rows)
+{
+    for (int r = 0; r < rows.size() && r < table->rowCount(); ++r) {
+        for (int c = 0; c < rows[r].cells.size() && c < table->columnCount(); ++c) {
+            auto *item = new QTableWidgetItem(rows[r].cells[c]);
+            item->setTextAlignment(Qt::AlignCenter);
+            table->setItem(r, c, item);
+        }
+    }
+}
+
+void clearTable(QTableWidget *table)
+{
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (int c = 0; c < table->columnCount(); ++c)
+            table->setItem(r, c, new QTableWidgetItem(QStringLiteral("-")));
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (int c = 0; c < table->columnCount(); ++c)
+            table->item(r, c)->setTextAlignment(Qt::AlignCenter);
+}
+
+// Tall enough for every row without a scroll bar, no taller.
+void fitHeight(QTableWidget *table)
+{
+    table->resizeRowsToContents();
+    int height = table->horizontalHeader()->sizeHint().height() + 2 * table->frameWidth();
+    for (int r = 0; r < table->rowCount(); ++r)
+        height += table->rowHeight(r);
+    table->setFixedHeight(height);
+}
+
+} // namespace
+
+ComparisonDock::ComparisonDock(QAFRChart *chart, QWidget *parent)
+    : QDockWidget(tr("Comparison"), parent), chart(chart)
+{
+    setObjectName(QStringLiteral("comparisonDock"));
+    setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea);
+    setFeatures(QDockWidget::DockWidgetClosable);
+
+    refreshTimer = new QTimer(this);
+    refreshTimer->setSingleShot(true);
+    refreshTimer->setInterval(0);
+    connect(refreshTimer, &QTimer::timeout, this, &ComparisonDock::refresh);
+
+    buildWidgets();
+    compare();
+}
+
+void ComparisonDock::buildWidgets()
+{
+    auto *content = new QWidget(this);
+    auto *row = new QHBoxLayout(content);
+
+    auto *choice = new QFormLayout;
+    referenceCombo = new QComboBox(content);
+    testCombo = new QComboBox(content);
+    for (QComboBox *box : {referenceCombo, testCombo}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(28);
+        connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this,
+                &ComparisonDock::compare);
+    }
+    choice->addRow(tr("Reference (X):"), referenceCombo);
+    choice->addRow(tr("Test (Y):"), testCombo);
+    differenceCheck = new QCheckBox(tr("Difference"), content);
+    differenceCheck->setToolTip(tr("Draw Y - X on the chart"));
+    connect(differenceCheck, &QCheckBox::toggled, this, &ComparisonDock::updateDifferenceCurve);
+    choice->addRow(QString(), differenceCheck);
+    verdict = new QLabel(content);
+    verdict->setWordWrap(true);
+    verdict->setMargin(4);
+    verdict->setAlignment(Qt::AlignCenter);
+    choice->addRow(verdict);
+    row->addLayout(choice, 3);
+
+    factors =
+        indicatorTable(ComparisonTable::factorHeaders(), CurveComparison::factorBandCount, content);
+    levels =
+        indicatorTable(ComparisonTable::levelHeaders(), CurveComparison::levelRegionCount, content);
+    const CurveComparison none({}, {});
+    factors->setVerticalHeaderLabels(bandsOf(ComparisonTable::factorRows(none)));
+    levels->setVerticalHeaderLabels(bandsOf(ComparisonTable::levelRows(none)));
+    row->addWidget(factors, 2, Qt::AlignTop);
+    row->addWidget(levels, 6, Qt::AlignTop);
+    setWidget(content);
+}
+
+void ComparisonDock::setObjects(QTransformer *mainObject, QTransformer *comparedObject)
+{
+    objects[0] = mainObject;
+    objects[1] = comparedObject;
+    refresh();
+}
+
+void ComparisonDock::watch(QTransformer *object)
+{
+    connect(object, &QTransformer::transformerNameChanged, this, &ComparisonDock::scheduleRefresh,
+            Qt::UniqueConnection);
+    if (QTableWidget *table = object->getMeasureTable()) {
+        const QAbstractItemModel *model = table->model();
+        connect(model, &QAbstractItemModel::rowsInserted, this, &ComparisonDock::scheduleRefresh,
+                Qt::UniqueConnection);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &ComparisonDock::scheduleRefresh,
+                Qt::UniqueConnection);
+        connect(model, &QAbstractItemModel::dataChanged, this, &ComparisonDock::scheduleRefresh,
+                Qt::UniqueConnection);
+        connect(model, &QAbstractItemModel::modelReset, this, &ComparisonDock::scheduleRefresh,
+                Qt::UniqueConnection);
+    }
+    for (int i = 0; i < object->count(); ++i)
+        connect(object->getMeasure(i), &QMeasurement::isChanged, this,
+                &ComparisonDock::scheduleRefresh, Qt::UniqueConnection);
+}
+
+void ComparisonDock::scheduleRefresh()
+{
+    refreshTimer->start();
+}
+
+QString ComparisonDock::objectLabel(const QTransformer *object)
+{
+    const QString name = object->getObjectName().trimmed();
+    if (!name.isEmpty())
+        return name;
+    return object->getTransformerIndex() == 0 ? tr("Main object") : tr("Compared object");
+}
+
+void ComparisonDock::refresh()
+{
+    refreshTimer->stop();
+    const Entry *referenceEntry = selected(referenceCombo);
+    const Entry *testEntry = selected(testCombo);
+    const QPointer<QMeasurement> keepReference = referenceEntry ? referenceEntry->measure : nullptr;
+    // With a single curve both boxes showed it without the user choosing; a second curve then
+    // becomes the test curve.
+    const QPointer<QMeasurement> keepTest =
+        testEntry && entries.size() > 1 ? testEntry->measure : nullptr;
+
+    entries.clear();
+    int firstCompared = -1;
+    for (const QPointer<QTransformer> &object : objects) {
+        if (!object)
+            continue;
+        watch(object);
+        for (int i = 0; i < object->count(); ++i) {
+            QMeasurement *measure = object->getMeasure(i);
+            if (!measure || measure->isEmpty())
+                continue;
+            if (object == objects[1] && firstCompared < 0)
+                firstCompared = int(entries.size());
+            entries.append(
+                {measure, objectLabel(object) + QStringLiteral(": ") + measure->getMeasureName()});
+        }
+    }
+
+    // The compared object usually holds the baseline, so it is the default reference and the
+    // main object's first curve the default test curve. A choice that still exists is kept.
+    int reference = indexOf(keepReference);
+    int test = indexOf(keepTest);
+    const bool referenceLost = reference < 0;
+    if (reference < 0)
+        reference = clampedIndex(firstCompared >= 0 ? firstCompared : 0);
+    if (test < 0) {
+        test = clampedIndex(firstCompared > 0 ? 0 : 1);
+        if (test == reference)
+            test = otherThan(reference);
+    } else if (referenceLost && reference == test) {
+        reference = otherThan(test);
+    }
+    fillBox(referenceCombo, reference);
+    fillBox(testCombo, test);
+    compare();
+}
+
+int ComparisonDock::indexOf(const QPointer<QMeasurement> &measure) const
+{
+    if (!measure)
+        return -1;
+    for (int i = 0; i < entries.size(); ++i)
+        if (entries[i].measure == measure)
+            return i;
+    return -1;
+}
+
+int ComparisonDock::clampedIndex(int index) const
+{
+    return std::min(index, int(entries.size()) - 1);
+}
+
+// The first entry other than index, or index itself when there is no other.
+int ComparisonDock::otherThan(int index) const
+{
+    for (int i = 0; i < entries.size(); ++i)
+        if (i != index)
+            return i;
+    return index;
+}
+
+void ComparisonDock::fillBox(QComboBox *box, int chosen)
+{
+    const QSignalBlocker blocker(box);
+    box->clear();
+    for (int i = 0; i < entries.size(); ++i)
+        box->addItem(entries[i].name, i);
+    box->setCurrentIndex(chosen);
+}
+
+const ComparisonDock::Entry *ComparisonDock::selected(const QComboBox *box) const
+{
+    const int index = box->currentData().isValid() ? box->currentData().toInt() : -1;
+    if (index < 0 || index >= entries.size() || !entries[index].measure)
+        return nullptr;
+    return &entries[index];
+}
+
+void ComparisonDock::compare()
+{
+    const Entry *reference = selected(referenceCombo);
+    const Entry *test = selected(testCombo);
+    // A single curve would only be compared with itself.
+    if (reference && test && entries.size() > 1) {
+        current.emplace(reference->measure->getAChData(), test->measure->getAChData());
+        currentReference = reference->name;
+        currentTest = test->name;
+    } else {
+        current.reset();
+        currentReference.clear();
+        currentTest.clear();
+    }
+    showIndicators();
+    updateDifferenceCurve();
+}
+
+void ComparisonDock::showIndicators()
+{
+    QColor colour;
+    if (!current) {
+        verdict->setText(tr("Choose two measured curves."));
+        clearTable(factors);
+        clearTable(levels);
+    } else {
+        fillTable(factors, ComparisonTable::factorRows(*current));
+        fillTable(levels, ComparisonTable::levelRows(*current));
+        const CurveComparison::Verdict v = current->verdict();
+        QString text = ComparisonTable::verdictLabel() + QStringLiteral(":\n") +
+                       CurveComparison::verdictText(v);
+        if (!current->hasCommonRange())
+            text = tr("The curves share no frequency range.");
+        verdict->setText(text);
+        colour = ComparisonTable::verdictColor(v);
+    }
+    verdict->setStyleSheet(colour.isValid()
+                               ? QStringLiteral("QLabel { background-color: %1; color: black; "
+                                                "font-weight: bold; border-radius: 3px; }")
+                                     .arg(colour.name())
+                               : QString());
+    fitHeight(factors);
+    fitHeight(levels);
+}
+
+void ComparisonDock::setVisible(bool visible)
+{
+    QDockWidget::setVisible(visible);
+    updateDifferenceCurve();
+}
+
+bool ComparisonDock::isComparisonShown() const
+{
+    return !isHidden() && current.has_value();
+}
+
+const CurveComparison *ComparisonDock::comparison() const
+{
+    return current ? &*current : nullptr;
+}
+
+QString ComparisonDock::referenceName() const
+{
+    return currentReference;
+}
+
+QString ComparisonDock::testName() const
+{
+    return currentTest;
+}
+
+void ComparisonDock::updateDifferenceCurve()
+{
+    if (!chart || !differenceCheck)
+        return;
+    const bool wanted = differenceCheck->isChecked() && isComparisonShown() &&
+                        !current->difference().frequency.isEmpty();
+    if (wanted) {
+        chart->setDifferenceCurve(current->difference().frequency, current->difference().difference,
+                                  tr("Difference Y - X"));
+        differenceDrawn = true;
+    } else if (differenceDrawn) {
+        chart->removeDifferenceCurve();
+        differenceDrawn = false;
+    }
+}
+
+QString ComparisonDock::reportPage(const QString &workDir, QWidget *host) const
+{
+    if (!isComparisonShown())
+        return QString();
+    return ComparisonReport::build(currentReference, currentTest, *current, workDir, host);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "analysis/curvecomparison.h"
+
+#include <QDockWidget>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <optional>
+
+class QAFRChart;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMeasurement;
+class QTableWidget;
+class QTimer;
+class QTransformer;
+
+// The window's numerical comparison of two curves: the user picks a reference (X) and a test
+// curve (Y) among the measured measurements of the main and the compared object, and reads the
+// indicators per band with the verdict, next to the chart; on request the difference Y - X is
+// drawn on the chart.
+class ComparisonDock : public QDockWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ComparisonDock(QAFRChart *chart, QWidget *parent = nullptr);
+
+    // The objects whose measurements can be chosen; either may be null. The lists follow their
+    // measurements from then on.
+    void setObjects(QTransformer *mainObject, QTransformer *comparedObject);
+
+    // Hiding the dock takes its difference curve off the chart, showing it again brings it back.
+    void setVisible(bool visible) override;
+
+    // A comparison is shown while the dock is open with two curves chosen.
+    bool isComparisonShown() const;
+    const CurveComparison *comparison() const;
+    QString referenceName() const;
+    QString testName() const;
+
+    // The report page of the comparison shown, its difference chart drawn into workDir on host;
+    // empty text when no comparison is shown.
+    QString reportPage(const QString &workDir, QWidget *host) const;
+
+    QComboBox *referenceBox() const { return referenceCombo; }
+    QComboBox *testBox() const { return testCombo; }
+    QCheckBox *differenceBox() const { return differenceCheck; }
+    QTableWidget *factorTable() const { return factors; }
+    QTableWidget *levelTable() const { return levels; }
+    QLabel *verdictLabel() const { return verdict; }
+
+public slots:
+    // Reads the measurement lists again at once; changes of the objects do it by themselves
+    // once the event loop runs.
+    void refresh();
+
+private slots:
+    void scheduleRefresh();
+    void compare();
+    void updateDifferenceCurve();
+
+private:
+    struct Entry
+    {
+        QPointer<QMeasurement> measure;
+        QString name;
+    };
+
+    void buildWidgets();
+    void watch(QTransformer *object);
+    int indexOf(const QPointer<QMeasurement> &measure) const;
+    int clampedIndex(int index) const;
+    int otherThan(int index) const;
+    void fillBox(QComboBox *box, int chosen);
+    const Entry *selected(const QComboBox *box) const;
+    void showIndicators();
+    static QString objectLabel(const QTransformer *object);
+
+    QPointer<QAFRChart> chart;
+    QPointer<QTransformer> objects[2];
+    QList<Entry> entries;
+    std::optional<CurveComparison> current;
+    QString currentReference;
+    QString currentTest;
+    bool differenceDrawn = false;
+
+    QTimer *refreshTimer = nullptr;
+    QComboBox *referenceCombo = nullptr;
+    QComboBox *testCombo = nullptr;
+    QCheckBox *differenceCheck = nullptr;
+    QLabel *verdict = nullptr;
+    QTableWidget *factors = nullptr;
+    QTableWidget *levels = nullptr;
+};

@@ -1,0 +1,101 @@
+#include "common/userprompts.h"
+#include "comparisondock.h"
+#include "mainwindow.h"
+#include "measurement/csvexport.h"
+#include "measurement/qmeasurement.h"
+#include "transformer/qtransformer.h"
+
+#include <QAction>
+#include <QDir>
+#include <QIcon>
+#include <QMenu>
+#include <QTableWidget>
+
+namespace {
+
+// Characters that file systems refuse or read as separators, as measurement names carry a time
+// ("12:34").
+QString fileNamePart(QString text)
+{
+    for (QChar &c : text)
+        if (QStringLiteral("\\/:*?\"<>|").contains(c) || c.unicode() < 0x20)
+            c = QLatin1Char('_');
+    return text.trimmed();
+}
+
+} // namespace
+
+QAction *MainWindow::createExportCsvAction()
+{
+    auto *action = new QAction(QIcon(QStringLiteral(":/images/export_measure_csv.png")),
+                               tr("Export Measure to CSV..."), this);
+    action->setStatusTip(tr("Export the points of the measure to a CSV file"));
+    connect(action, &QAction::triggered, this, &MainWindow::exportMeasureCsv);
+    return action;
+}
+
+QAction *MainWindow::createCompareCurvesAction()
+{
+    auto *action = new QAction(QIcon(QStringLiteral(":/images/compare_object.png")),
+                               tr("&Compare Curves"), this);
+    action->setStatusTip(tr("Compare two measured curves by the deformation indicators"));
+    connect(action, &QAction::triggered, this, &MainWindow::compareCurves);
+    return action;
+}
+
+void MainWindow::createComparisonDock()
+{
+    comparisonDock = new ComparisonDock(chart, this);
+    addDockWidget(Qt::BottomDockWidgetArea, comparisonDock);
+    comparisonDock->hide();
+    updateComparisonObjects();
+}
+
+// Runs whenever the main or the compared object was replaced, opened or closed: the dock lists
+// the new objects' curves, the new main object's report asks the dock for its page, and the
+// dock's toggle stays the last entry of the View menu after the docks made again.
+void MainWindow::updateComparisonObjects()
+{
+    if (!comparisonDock)
+        return;
+    comparisonDock->setObjects(mainObject, comparingObject);
+    const QPointer<ComparisonDock> dock = comparisonDock;
+    mainObject->setReportAppendix([dock](const QString &workDir, QWidget *host) {
+        return dock ? dock->reportPage(workDir, host) : QString();
+    });
+    viewMenu->removeAction(comparisonDock->toggleViewAction());
+    viewMenu->addAction(comparisonDock->toggleViewAction());
+}
+
+void MainWindow::compareCurves()
+{
+    comparisonDock->refresh();
+    comparisonDock->show();
+    comparisonDock->raise();
+}
+
+void MainWindow::exportMeasureCsv()
+{
+    if (!mainObject->isRowSelected(false))
+        return;
+    const int row = mainObject->getMeasureTable()->currentRow();
+    const QMeasurement *measure = mainObject->getMeasure(row);
+    if (!measure)
+        return;
+    QString name =
+        fileNamePart(mainObject->getObjectName() + QLatin1Char('_') + measure->getMeasureName());
+    if (name.isEmpty() || name == QLatin1String("_"))
+        name = QStringLiteral("Noname");
+    const QString suggested =
+        mainObject->getObjectDirectory() + QLatin1Char('/') + name + QStringLiteral(".csv");
+    const QString fileName = UserPrompts::current().windowModalSaveFileName(
+        this, tr("Export measure to .csv file"), suggested, tr("CSV files (*.csv)"));
+    if (fileName.isEmpty())
+        return;
+    QString reason;
+    if (!CsvExport::write(fileName, measure->getAChData(), &reason))
+        UserPrompts::current().warning(
+            this, tr("Error!"),
+            tr("Cannot write file %1:\n%2.").arg(QDir::toNativeSeparators(fileName), reason),
+            QMessageBox::Ok, QMessageBox::NoButton);
+}

@@ -1,0 +1,313 @@
+#include "analysis/comparisontable.h"
+#include "chart/qafrchart.h"
+#include "common/resources.h"
+#include "mainwindow/comparisondock.h"
+#include "measurement/qmeasurement.h"
+#include "testenv.h"
+#include "transformer/qtransformer.h"
+#include "windingmodel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTranslator>
+#include <QtTest>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+QList<QAChDataSet> modelSweep(WindingModel::Kind kind, double from = 20.0, double to = 2e6)
+{
+    const WindingModel model(kind);
+    QList<QAChDataSet> points;
+    const int n = int(std::round(std::log10(to / from) * 100));
+    for (int i = 0; i <= n; ++i) {
+        const double f = from * std::pow(to / from, double(i) / n);
+        const WindingModel::Point p = model.response(f);
+        points.append({f, p.amplitudeDb, p.phaseDeg});
+    }
+    return points;
+}
+
+void setName(QTransformer *object, const QString &name)
+{
+    ObjectRecord record = object->getRecord();
+    record.objectName = name;
+    object->setRecord(record);
+}
+
+// An object whose measurements hold the given sweeps; an empty sweep is a measurement that was
+// never measured.
+std::unique_ptr<QTransformer> objectWith(int transformerIndex, const QString &name,
+                                         const QList<QList<QAChDataSet>> &sweeps)
+{
+    auto object = std::make_unique<QTransformer>(false, nullptr, transformerIndex);
+    setName(object.get(), name);
+    for (int i = 0; i < sweeps.size(); ++i) {
+        object->insertMeasure(i, true);
+        object->getMeasure(i)->setInputTerminalName(QStringLiteral("A%1").arg(i));
+        object->appendAChDataSet(i, sweeps[i]);
+    }
+    return object;
+}
+
+QString entry(QTransformer *object, int row)
+{
+    return object->getObjectName() + QStringLiteral(": ") + object->getMeasureName(row);
+}
+
+QStringList items(const QComboBox *box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
+}
+
+QStringList column(const QTableWidget *table, int c)
+{
+    QStringList texts;
+    for (int r = 0; r < table->rowCount(); ++r)
+        texts << (table->item(r, c) ? table->item(r, c)->text() : QString());
+    return texts;
+}
+
+} // namespace
+
+class TestComparisonDock : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void listsMeasuredCurvesOfBothObjects();
+    void indicatorsAndVerdictOfDeformedWinding();
+    void bandsOutsideTheDataAreNotAvailable();
+    void differenceCurveFollowsBoxDockAndChoice();
+    void listsFollowTheObjects();
+
+private:
+    QTranslator translator;
+};
+
+void TestComparisonDock::initTestCase()
+{
+    orvixInitResources();
+    QVERIFY(translator.load(QStringLiteral(":/Orvix_ru.qm")));
+    QCoreApplication::installTranslator(&translator);
+}
+
+void TestComparisonDock::listsMeasuredCurvesOfBothObjects()
+{
+    QAFRChart chart(false);
+    const std::unique_ptr<QCustomPlot> plot(chart.getPlot());
+    const QList<QAChDataSet> healthy = modelSweep(WindingModel::Kind::Healthy);
+    auto mainObject = objectWith(0, QStringLiteral("T-1"), {healthy, {}, healthy});
+    auto compared = objectWith(1, QStringLiteral("T-2"), {{}, healthy});
+
+    ComparisonDock dock(&chart);
+    QCOMPARE(dock.windowTitle(), QStringLiteral("Сравнение"));
+    QCOMPARE(dock.referenceBox()->count(), 0);
+    QCOMPARE(dock.verdictLabel()->text(), QStringLiteral("Выберите две измеренные кривые."));
+    QCOMPARE(column(dock.factorTable(), 0), QStringList(3, QStringLiteral("-")));
+    QVERIFY(!dock.comparison());
+
+    dock.setObjects(mainObject.get(), compared.get());
+    const QStringList expected = {entry(mainObject.get(), 0), entry(mainObject.get(), 2),
+                                  entry(compared.get(), 1)};
+    QCOMPARE(items(dock.referenceBox()), expected);
+    QCOMPARE(items(dock.testBox()), expected);
+    QVERIFY(expected[0].startsWith(QStringLiteral("T-1: A0")));
+    // The compared object is the baseline by default, the main object's first curve the test.
+    QCOMPARE(dock.referenceBox()->currentIndex(), 2);
+    QCOMPARE(dock.testBox()->currentIndex(), 0);
+    QCOMPARE(dock.referenceName(), expected[2]);
+    QCOMPARE(dock.testName(), expected[0]);
+
+    // Without the compared object the test curve stays, and the reference moves to the other
+    // curve of the main object.
+    dock.setObjects(mainObject.get(), nullptr);
+    QCOMPARE(items(dock.referenceBox()), expected.mid(0, 2));
+    QCOMPARE(dock.referenceBox()->currentIndex(), 1);
+    QCOMPARE(dock.testBox()->currentIndex(), 0);
+    // A fresh dock starts with the first two.
+    ComparisonDock fresh(&chart);
+    fresh.setObjects(mainObject.get(), nullptr);
+    QCOMPARE(fresh.referenceBox()->currentIndex(), 0);
+    QCOMPARE(fresh.testBox()->currentIndex(), 1);
+
+    // An unnamed object is still told apart.
+    setName(mainObject.get(), QString());
+    dock.refresh();
+    QVERIFY(dock.referenceBox()->itemText(0).startsWith(QStringLiteral("Основной объект: ")));
+}
+
+// The simulator's deformed winding against its healthy one: the change lies in 1-100 kHz, so
+// R_LF is the factor that falls, the verdict is "slight", and the dock says so in Russian on a
+// yellow ground; the level table gives the offset-sensitive figures next to it.
+void TestComparisonDock::indicatorsAndVerdictOfDeformedWinding()
+{
+    QAFRChart chart(false);
+    const std::unique_ptr<QCustomPlot> plot(chart.getPlot());
+    auto mainObject = objectWith(
+        0, QStringLiteral("T-1"),
+        {modelSweep(WindingModel::Kind::Deformed), modelSweep(WindingModel::Kind::ShortedTurn)});
+    auto compared =
+        objectWith(1, QStringLiteral("T-1 2019"), {modelSweep(WindingModel::Kind::Healthy)});
+    ComparisonDock dock(&chart);
+    dock.setObjects(mainObject.get(), compared.get());
+    dock.show();
+
+    QVERIFY(dock.comparison());
+    QCOMPARE(dock.comparison()->verdict(), CurveComparison::Verdict::Slight);
+    const QStringList factors = column(dock.factorTable(), 0);
+    QCOMPARE(factors.size(), 3);
+    QVERIFY2(factors[0].toDouble() < 2.0 && factors[0].toDouble() >= 1.0, qPrintable(factors[0]));
+    QVERIFY2(factors[1].toDouble() >= 1.0, qPrintable(factors[1]));
+    QVERIFY2(factors[2].toDouble() >= 0.6, qPrintable(factors[2]));
+    QCOMPARE(dock.factorTable()->verticalHeaderItem(0)->text(), QStringLiteral("R_LF, 1–100 кГц"));
+    QCOMPARE(dock.levelTable()->horizontalHeaderItem(1)->text(), QStringLiteral("ASLE, дБ"));
+    QVERIFY(dock.verdictLabel()->text().endsWith(QStringLiteral("Лёгкая деформация")));
+    QVERIFY(dock.verdictLabel()->styleSheet().contains(
+        ComparisonTable::verdictColor(CurveComparison::Verdict::Slight).name()));
+    // 20 kHz-1 MHz holds the largest difference of the deformed model (about 16 dB at 39 kHz).
+    QVERIFY(column(dock.levelTable(), 3)[2].toDouble() > 10.0);
+
+    // The shorted turn is severe, on red.
+    dock.testBox()->setCurrentIndex(1);
+    QCOMPARE(dock.comparison()->verdict(), CurveComparison::Verdict::Severe);
+    QVERIFY(dock.verdictLabel()->text().endsWith(QStringLiteral("Сильная деформация")));
+    QVERIFY(dock.verdictLabel()->styleSheet().contains(
+        ComparisonTable::verdictColor(CurveComparison::Verdict::Severe).name()));
+
+    // A curve against itself.
+    dock.testBox()->setCurrentIndex(dock.referenceBox()->currentIndex());
+    QCOMPARE(column(dock.factorTable(), 0), QStringList(3, QStringLiteral("10.00")));
+    QCOMPARE(column(dock.levelTable(), 0)[2], QStringLiteral("1.0000"));
+    QCOMPARE(column(dock.levelTable(), 1)[2], QStringLiteral("0.00"));
+    QVERIFY(dock.verdictLabel()->text().endsWith(QStringLiteral("Норма")));
+}
+
+void TestComparisonDock::bandsOutsideTheDataAreNotAvailable()
+{
+    QAFRChart chart(false);
+    const std::unique_ptr<QCustomPlot> plot(chart.getPlot());
+    // 20 Hz-50 kHz: no mid or high band, nothing above 1 MHz, and R_LF not complete either.
+    auto mainObject = objectWith(0, QStringLiteral("T-1"),
+                                 {modelSweep(WindingModel::Kind::Healthy, 20.0, 50e3),
+                                  modelSweep(WindingModel::Kind::Deformed, 20.0, 50e3),
+                                  modelSweep(WindingModel::Kind::Healthy, 2.5e6, 5e6)});
+    ComparisonDock dock(&chart);
+    dock.setObjects(mainObject.get(), nullptr);
+    const QString na = QStringLiteral("н/д");
+    QCOMPARE(column(dock.factorTable(), 0), QStringList(3, na));
+    for (int c = 0; c < 4; ++c) {
+        const QStringList levels = column(dock.levelTable(), c);
+        QVERIFY(levels[0] != na && levels[1] != na);
+        QCOMPARE(levels[2], na);
+        QCOMPARE(levels[3], na);
+    }
+    QVERIFY(dock.verdictLabel()->text().endsWith(QStringLiteral("Нет данных")));
+    QVERIFY(!dock.verdictLabel()->styleSheet().contains(QStringLiteral("background")));
+
+    // Curves that share no range at all say so.
+    dock.testBox()->setCurrentIndex(2);
+    QCOMPARE(dock.verdictLabel()->text(), QStringLiteral("У кривых нет общего диапазона частот."));
+    QCOMPARE(column(dock.levelTable(), 1), QStringList(4, na));
+    dock.show();
+    dock.differenceBox()->setChecked(true);
+    QVERIFY(!chart.getDifferenceCurve());
+}
+
+void TestComparisonDock::differenceCurveFollowsBoxDockAndChoice()
+{
+    QAFRChart chart(false);
+    const std::unique_ptr<QCustomPlot> plot(chart.getPlot());
+    auto mainObject = objectWith(
+        0, QStringLiteral("T-1"),
+        {modelSweep(WindingModel::Kind::Healthy), modelSweep(WindingModel::Kind::Deformed)});
+    ComparisonDock dock(&chart);
+    dock.setObjects(mainObject.get(), nullptr);
+    dock.hide();
+
+    // Not drawn while the dock is closed, drawn once it opens with the box ticked.
+    dock.differenceBox()->setChecked(true);
+    QVERIFY(!chart.getDifferenceCurve());
+    QVERIFY(!dock.isComparisonShown());
+    dock.show();
+    QVERIFY(dock.isComparisonShown());
+    QCPCurve *curve = chart.getDifferenceCurve();
+    QVERIFY(curve);
+    QCOMPARE(curve->name(), QStringLiteral("Разность Y − X"));
+    QCOMPARE(chart.getDifferenceAxis()->label(), QStringLiteral("Разность, дБ"));
+    const CurveComparison::Difference expected = dock.comparison()->difference();
+    QCOMPARE(curve->data()->size(), int(expected.frequency.size()));
+    QCOMPARE(curve->data()->at(100)->key, expected.frequency[100]);
+    QCOMPARE(curve->data()->at(100)->value, expected.difference[100]);
+    QCOMPARE(chart.getPlot()->graphCount(), 0);
+
+    // Swapping the curves turns the difference over.
+    dock.referenceBox()->setCurrentIndex(1);
+    dock.testBox()->setCurrentIndex(0);
+    QCOMPARE(chart.getDifferenceCurve()->data()->at(100)->value, -expected.difference[100]);
+
+    dock.differenceBox()->setChecked(false);
+    QVERIFY(!chart.getDifferenceCurve());
+    dock.differenceBox()->setChecked(true);
+    QVERIFY(chart.getDifferenceCurve());
+    dock.close();
+    QVERIFY(!chart.getDifferenceCurve());
+    QVERIFY(!chart.getDifferenceAxis());
+}
+
+// Measurements measured, deleted or loaded later show up in the lists by themselves; a choice
+// that still exists is kept, and a curve that went away takes its difference off the chart.
+void TestComparisonDock::listsFollowTheObjects()
+{
+    QAFRChart chart(false);
+    const std::unique_ptr<QCustomPlot> plot(chart.getPlot());
+    auto mainObject =
+        objectWith(0, QStringLiteral("T-1"), {modelSweep(WindingModel::Kind::Healthy), {}});
+    auto compared = std::make_unique<QTransformer>(false, nullptr, 1);
+    setName(compared.get(), QStringLiteral("T-2"));
+    ComparisonDock dock(&chart);
+    dock.setObjects(mainObject.get(), compared.get());
+    dock.show();
+    QCOMPARE(dock.referenceBox()->count(), 1);
+    QVERIFY(!dock.comparison());
+
+    mainObject->appendAChDataSet(1, modelSweep(WindingModel::Kind::Deformed));
+    QTRY_COMPARE(dock.referenceBox()->count(), 2);
+    QCOMPARE(dock.comparison()->verdict(), CurveComparison::Verdict::Slight);
+    dock.differenceBox()->setChecked(true);
+    QVERIFY(chart.getDifferenceCurve());
+
+    compared->insertMeasure(0, true);
+    compared->appendAChDataSet(0, modelSweep(WindingModel::Kind::ShortedTurn));
+    QTRY_COMPARE(dock.testBox()->count(), 3);
+    QCOMPARE(dock.testBox()->currentText(), entry(mainObject.get(), 1));
+    QCOMPARE(dock.referenceBox()->currentText(), entry(mainObject.get(), 0));
+
+    // The test curve's measurement is deleted: the next curve takes its place.
+    mainObject->deleteMeasure(1);
+    QTRY_COMPARE(dock.testBox()->count(), 2);
+    QCOMPARE(dock.testBox()->currentText(), entry(compared.get(), 0));
+    QCOMPARE(dock.comparison()->verdict(), CurveComparison::Verdict::Severe);
+
+    // One curve left is nothing to compare.
+    compared.reset();
+    dock.refresh();
+    QCOMPARE(dock.testBox()->count(), 1);
+    QVERIFY(!dock.comparison());
+    QVERIFY(!chart.getDifferenceCurve());
+    mainObject->deleteMeasure(0);
+    QTRY_COMPARE(dock.testBox()->count(), 0);
+    QVERIFY(!dock.comparison());
+    QVERIFY(!chart.getDifferenceCurve());
+}
+
+ORVIX_TEST_MAIN(TestComparisonDock)
+#include "tst_comparisondock.moc"
