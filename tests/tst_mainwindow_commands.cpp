@@ -166,7 +166,8 @@ void TestMainWindowCommands::maybeSaveAnswers()
     ScriptedPrompts user;
     MainWindow window(QStringList(), nullptr);
     addMeasure(window);
-    QTransformer *before = window.currentObject();
+    // Guarded: a new object may well be allocated where the old one was.
+    const QPointer<QTransformer> before = window.currentObject();
     QVERIFY(before->isModified());
 
     const QString fileName =
@@ -183,7 +184,7 @@ void TestMainWindowCommands::maybeSaveAnswers()
     QCOMPARE(user.prompts.at(0).buttons,
              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     QCOMPARE(user.prompts.at(0).defaultButton, QMessageBox::NoButton);
-    QCOMPARE(window.currentObject() != before, replaced);
+    QCOMPARE(before.isNull(), replaced);
     QCOMPARE(QFile::exists(fileName), saved);
     if (replaced) {
         QCOMPARE(window.currentObject()->getMeasureTable()->rowCount(), 0);
