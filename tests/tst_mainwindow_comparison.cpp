@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
+#include <tuple>
 
 using namespace Harness;
 
@@ -78,6 +79,7 @@ private slots:
     void reportHasComparisonPageOnlyWhileShown();
     void exportWritesCurrentMeasure();
     void exportFailureIsReported();
+    void screenshots();
 };
 
 void TestMainWindowComparison::compareCurvesOpensTheDock()
@@ -222,6 +224,72 @@ void TestMainWindowComparison::exportFailureIsReported()
                                                 QStringLiteral(":\n")),
              qPrintable(user.prompts.at(1).text));
     QVERIFY(!QFile::exists(fileName));
+}
+
+// Pictures for people to look at, not a check: run with ORVIX_SCREENSHOT_DIR set. The baseline
+// of a healthy winding is opened for comparison with a measurement of the same winding deformed,
+// both over the program's default ranges, and the dock shows the difference on the chart.
+void TestMainWindowComparison::screenshots()
+{
+    const QString directory = qEnvironmentVariable("ORVIX_SCREENSHOT_DIR");
+    if (directory.isEmpty())
+        QSKIP("ORVIX_SCREENSHOT_DIR not set");
+    QDir().mkpath(directory);
+    const auto sweep = [](WindingModel::Kind kind) {
+        const WindingModel model(kind);
+        QList<QAChDataSet> points;
+        for (const auto &[from, to, perDecade] :
+             {std::make_tuple(20.0, 100.0, 25), std::make_tuple(100.0, 2e6, 200)}) {
+            const int n = int(std::round(std::log10(to / from) * perDecade));
+            for (int i = from == 20.0 ? 0 : 1; i <= n; ++i) {
+                const double f = from * std::pow(to / from, double(i) / n);
+                const WindingModel::Point p = model.response(f);
+                points.append({f, p.amplitudeDb, p.phaseDeg});
+            }
+        }
+        return points;
+    };
+    const auto measured = [](QTransformer *object, const QList<QAChDataSet> &points,
+                             const QDate &date) {
+        addMeasured(object, {points});
+        const int row = object->count() - 1;
+        object->getMeasure(row)->setInputTerminalName(QStringLiteral("A"));
+        object->getMeasure(row)->setOutputTerminalName(QStringLiteral("N"));
+        object->setMeasurementDateTime(row, date, QTime(10, 30));
+        object->refreshTable();
+        object->updateMeasuresCheckable();
+    };
+
+    ScriptedPrompts user;
+    const QString baseline = directory + QStringLiteral("/T-1-2019.orx");
+    {
+        MainWindow window(QStringList(), nullptr);
+        setName(window.currentObject(), QStringLiteral("T-1 2019"));
+        measured(window.currentObject(), sweep(WindingModel::Kind::Healthy), QDate(2019, 5, 14));
+        user.paths << baseline;
+        trigger(window, "saveObject");
+    }
+
+    MainWindow window(QStringList(), nullptr);
+    window.resize(1400, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    setName(window.currentObject(), QStringLiteral("T-1"));
+    measured(window.currentObject(), sweep(WindingModel::Kind::Deformed), QDate(2026, 12, 21));
+    user.paths << baseline;
+    trigger(window, "compareObject");
+    checkBox(window.currentObject(), 0, 1)->setChecked(true);
+    checkBox(window.comparedObject(), 0, 1)->setChecked(true);
+    trigger(window, "compareCurves");
+    window.curveComparisonDock()->differenceBox()->setChecked(true);
+    QTest::qWait(300);
+    QVERIFY(window.grab().save(directory + QStringLiteral("/comparison-window.png")));
+    QVERIFY(window.curveComparisonDock()->grab().save(directory +
+                                                      QStringLiteral("/comparison-dock.png")));
+
+    user.paths << directory + QStringLiteral("/comparison-report.pdf");
+    trigger(window, "pdfObject");
+    QVERIFY(QFile::exists(directory + QStringLiteral("/comparison-report.pdf")));
 }
 
 ORVIX_TEST_MAIN(TestMainWindowComparison)

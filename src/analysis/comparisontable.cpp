@@ -16,7 +16,7 @@ QString ComparisonTable::notAvailable()
 
 QString ComparisonTable::verdictLabel()
 {
-    return tr("Verdict by the relative factors (DL/T 911)");
+    return tr("Verdict by DL/T 911");
 }
 
 QStringList ComparisonTable::factorHeaders()

@@ -213,8 +213,8 @@
         <translation>СКО, дБ</translation>
     </message>
     <message>
-        <source>Verdict by the relative factors (DL/T 911)</source>
-        <translation>Заключение по относительным коэффициентам (DL/T 911)</translation>
+        <source>Verdict by DL/T 911</source>
+        <translation>Заключение по DL/T 911</translation>
     </message>
     <message>
         <source>above 1 MHz</source>
