@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -128,6 +129,53 @@ public slots:
 private:
     Commands *link;
     int index;
+};
+
+// What the link and the devices looked like each time one of the link's answers was handed on.
+// Read only after a wait, the link may already be busy again with the identification poll, which
+// goes out whenever the link is idle and can land in the same round of events as the answer.
+class AtAnswer : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Reading
+    {
+        int commandIndex = -2;
+        int connectionState = -1;
+        int portIndex = -1;
+        QList<int> identifyRequests; // per device, in the order given
+    };
+
+    explicit AtAnswer(Commands *link, QList<DeviceSimulator *> devices = {})
+        : link(link), devices(std::move(devices))
+    {}
+    QList<Reading> readings;
+    Reading last() const { return readings.isEmpty() ? Reading() : readings.last(); }
+    // The answer that identified the device; later polls add readings of their own.
+    Reading identified() const
+    {
+        for (const Reading &reading : readings)
+            if (reading.connectionState == 2)
+                return reading;
+        return Reading();
+    }
+
+public slots:
+    void record()
+    {
+        Reading reading;
+        reading.commandIndex = link->getCurrentCommandIndex();
+        reading.connectionState = link->getConnectionState();
+        reading.portIndex = link->getCurrentPortIndex();
+        for (DeviceSimulator *device : devices)
+            reading.identifyRequests << device->requestCount(codeIdentify);
+        readings << reading;
+    }
+
+private:
+    Commands *link;
+    QList<DeviceSimulator *> devices;
 };
 
 // Records the worker's signals in the thread that emits them, under a lock of its own, so that
@@ -257,6 +305,8 @@ void TestCommandsLink::identifiesTheDevice()
     }
 
     Commands link(true);
+    AtAnswer atAnswer(&link, {device.get()});
+    connect(&link, &Commands::responseIdentify, &atAnswer, &AtAnswer::record);
     QSignalSpy identified(&link, &Commands::responseIdentify);
     link.findDevice();
     QCOMPARE(identified.count(), 1);
@@ -267,9 +317,9 @@ void TestCommandsLink::identifiesTheDevice()
     QCOMPARE(identified.at(1), QList<QVariant>({false, 2}));
     QCOMPARE(link.getConnectionState(), 2);
     QCOMPARE(link.getReopenPort(), false);
-    QCOMPARE(link.getCurrentCommandIndex(), -1);
+    QCOMPARE(atAnswer.readings.at(1).commandIndex, -1);
     QCOMPARE(link.getCurrentPortIndex(), 0);
-    QCOMPARE(device->requestCount(codeIdentify), 1);
+    QCOMPARE(atAnswer.readings.at(1).identifyRequests, QList<int>{1});
 
     // While idle the poll identifies again once a second and the state stays.
     QTRY_VERIFY_WITH_TIMEOUT(device->requestCount(codeIdentify) >= 2, 3000);
@@ -323,6 +373,8 @@ void TestCommandsLink::deviceOnSecondCandidateAfterReadTimeout()
     WorkerSignals seen;
     Commands link(true);
     seen.watch(link);
+    AtAnswer atAnswer(&link, {silent.get(), device.get()});
+    connect(&link, &Commands::responseIdentify, &atAnswer, &AtAnswer::record);
     QSignalSpy identified(&link, &Commands::responseIdentify);
     QElapsedTimer timer;
     timer.start();
@@ -330,8 +382,7 @@ void TestCommandsLink::deviceOnSecondCandidateAfterReadTimeout()
     QTRY_COMPARE_WITH_TIMEOUT(link.getConnectionState(), 2, 3000);
     QVERIFY(timer.elapsed() >= 400);
     QCOMPARE(link.getCurrentPortIndex(), 1);
-    QCOMPARE(silent->requestCount(codeIdentify), 1);
-    QCOMPARE(device->requestCount(codeIdentify), 1);
+    QCOMPARE(atAnswer.identified().identifyRequests, (QList<int>{1, 1}));
     QCOMPARE(identified.last(), QList<QVariant>({false, 2}));
     const QString timeout = russian ? QStringLiteral("Закончилось время ожидания чтения из порта ")
                                     : QStringLiteral("Wait read response timeout ");
@@ -348,12 +399,14 @@ void TestCommandsLink::silentLastCandidateGivesPowerOffAndPollRetries()
     ports.ports = {usbPort(silent->portName())};
 
     Commands link(true);
+    AtAnswer atAnswer(&link);
+    connect(&link, &Commands::responseIdentify, &atAnswer, &AtAnswer::record);
     QSignalSpy identified(&link, &Commands::responseIdentify);
     link.findDevice();
     QTRY_COMPARE(identified.count(), 2);
     QCOMPARE(identified.at(1), QList<QVariant>({false, 1}));
     QCOMPARE(link.getConnectionState(), 1);
-    QCOMPARE(link.getCurrentCommandIndex(), -1);
+    QCOMPARE(atAnswer.readings.at(1).commandIndex, -1);
     QCOMPARE(link.getReopenPort(), true);
     QTRY_COMPARE_WITH_TIMEOUT(silent->requestCount(codeIdentify), 2, 3000);
 }
@@ -369,12 +422,13 @@ void TestCommandsLink::wrongIdentityRepeatsFiveTimesThenNextCandidate()
     Commands link(true);
     Repeater window(&link, Commands::indIdentify);
     connect(&link, SIGNAL(responseIdentify(bool, int)), &window, SLOT(identified(bool)));
+    AtAnswer atAnswer(&link, {impostor.get(), device.get()});
+    connect(&link, &Commands::responseIdentify, &atAnswer, &AtAnswer::record);
     QSignalSpy identified(&link, &Commands::responseIdentify);
     link.findDevice();
     QTRY_COMPARE_WITH_TIMEOUT(link.getConnectionState(), 2, 5000);
     QCOMPARE(link.getCurrentPortIndex(), 1);
-    QCOMPARE(impostor->requestCount(codeIdentify), 6);
-    QCOMPARE(device->requestCount(codeIdentify), 1);
+    QCOMPARE(atAnswer.identified().identifyRequests, (QList<int>{6, 1}));
     int rollbacks = 0;
     for (const QList<QVariant> &args : identified)
         rollbacks += args.at(0).toBool() ? 1 : 0;
@@ -394,12 +448,16 @@ void TestCommandsLink::candidateListShrunkBelowCurrentIndex()
 
     // The first bridge is unplugged; the device is now the only candidate, at index 0.
     ports.ports = {usbPort(device->portName())};
+    AtAnswer atAnswer(&link, {device.get()});
+    connect(&link, &Commands::responseIdentify, &atAnswer, &AtAnswer::record);
     link.findDevice();
     QCOMPARE(link.getCurrentPortIndex(), 0);
     QCOMPARE(link.getReopenPort(), true);
-    QTRY_COMPARE(device->requestCount(codeIdentify), 2);
-    QTRY_COMPARE(link.getReopenPort(), false);
-    QCOMPARE(link.getConnectionState(), 2);
+    QTRY_VERIFY(!atAnswer.readings.isEmpty());
+    QCOMPARE(atAnswer.readings.at(0).connectionState, 2);
+    QCOMPARE(atAnswer.readings.at(0).identifyRequests, QList<int>{2});
+    QCOMPARE(atAnswer.readings.at(0).portIndex, 0);
+    QCOMPARE(link.getReopenPort(), false);
 }
 
 void TestCommandsLink::requestHandedOverWhileBusyIsNotLost()
@@ -483,6 +541,9 @@ void TestCommandsLink::decoderAgainstDevice()
     QSignalSpy typed(&link, responseSignal(index));
     QSignalSpy external(&link, &Commands::extError);
     QVERIFY(identify(link));
+    AtAnswer atAnswer(&link);
+    QVERIFY(connect(&link, responseSignal(index), &atAnswer, SLOT(record())));
+    connect(&link, &Commands::extError, &atAnswer, &AtAnswer::record);
     sendRequest(link, index);
 
     const auto settled = [&] {
@@ -495,14 +556,14 @@ void TestCommandsLink::decoderAgainstDevice()
         QCOMPARE(external.count(), 1);
         QCOMPARE(external.at(0).at(0).toString(), error);
         QCOMPARE(typed.count(), rollbacks);
-        QCOMPARE(link.getCurrentCommandIndex(), -1);
+        QCOMPARE(atAnswer.last().commandIndex, -1);
         return;
     }
 
     QCOMPARE(external.count(), 0);
     QCOMPARE(typed.count(), rollbacks + 1);
     const QList<QVariant> args = typed.last();
-    QCOMPARE(link.getCurrentCommandIndex(), -1);
+    QCOMPARE(atAnswer.last().commandIndex, -1);
     switch (index) {
     case Commands::indStartStopGen:
     case Commands::indGenOutState:
@@ -557,13 +618,16 @@ void TestCommandsLink::generatorStatusErrorCarriesHexAnswer()
     QSignalSpy started(&link, &Commands::responseStartStopGen);
     QVERIFY(identify(link));
     seen.clear();
+    AtAnswer atAnswer(&link);
+    connect(&link, &Commands::intError, &atAnswer, &AtAnswer::record);
     link.startStopGen(1);
     QTRY_COMPARE(seen.errors().size(), 1);
     QCOMPARE(
         seen.errors().at(0),
         QStringLiteral("Error: invalid response from device, the status of the generator 05cb"));
     QCOMPARE(started.count(), 0);
-    QCOMPARE(link.getCurrentCommandIndex(), -1);
+    QCOMPARE(atAnswer.readings.size(), 1);
+    QCOMPARE(atAnswer.last().commandIndex, -1);
 }
 
 void TestCommandsLink::shortAnswerIsStillEmitted()
