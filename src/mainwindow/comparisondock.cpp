@@ -25,7 +25,10 @@ QTableWidget *indicatorTable(const QStringList &headers, int rows, QWidget *pare
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setFocusPolicy(Qt::NoFocus);
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // One line per row whatever the column widths are at the moment the rows are measured.
+    table->setWordWrap(false);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 8);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -61,10 +64,18 @@ void clearTable(QTableWidget *table)
             table->item(r, c)->setTextAlignment(Qt::AlignCenter);
 }
 
+// Wide enough for every column title, so none is cut when the window is narrow.
+void fitWidth(QTableWidget *table)
+{
+    int width = table->verticalHeader()->sizeHint().width() + 2 * table->frameWidth();
+    for (int c = 0; c < table->columnCount(); ++c)
+        width += table->horizontalHeader()->sectionSizeHint(c);
+    table->setMinimumWidth(width);
+}
+
 // Tall enough for every row without a scroll bar, no taller.
 void fitHeight(QTableWidget *table)
 {
-    table->resizeRowsToContents();
     int height = table->horizontalHeader()->sizeHint().height() + 2 * table->frameWidth();
     for (int r = 0; r < table->rowCount(); ++r)
         height += table->rowHeight(r);
@@ -99,7 +110,7 @@ void ComparisonDock::buildWidgets()
     testCombo = new QComboBox(content);
     for (QComboBox *box : {referenceCombo, testCombo}) {
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        box->setMinimumContentsLength(28);
+        box->setMinimumContentsLength(20);
         connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 &ComparisonDock::compare);
     }
@@ -114,7 +125,7 @@ void ComparisonDock::buildWidgets()
     verdict->setMargin(4);
     verdict->setAlignment(Qt::AlignCenter);
     choice->addRow(verdict);
-    row->addLayout(choice, 3);
+    row->addLayout(choice, 2);
 
     factors =
         indicatorTable(ComparisonTable::factorHeaders(), CurveComparison::factorBandCount, content);
@@ -123,8 +134,10 @@ void ComparisonDock::buildWidgets()
     const CurveComparison none({}, {});
     factors->setVerticalHeaderLabels(bandsOf(ComparisonTable::factorRows(none)));
     levels->setVerticalHeaderLabels(bandsOf(ComparisonTable::levelRows(none)));
-    row->addWidget(factors, 2, Qt::AlignTop);
-    row->addWidget(levels, 6, Qt::AlignTop);
+    fitWidth(factors);
+    fitWidth(levels);
+    row->addWidget(factors, 0, Qt::AlignTop);
+    row->addWidget(levels, 3, Qt::AlignTop);
     setWidget(content);
 }
 
