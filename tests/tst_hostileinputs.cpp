@@ -16,6 +16,20 @@
 
 namespace {
 
+// AddressSanitizer keeps up to 256 MiB of freed memory in quarantine and pads every allocation, so
+// peaks under it say little about the reader; the bounds then allow for that.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 sanitizerSlackMiB = 512;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr qint64 sanitizerSlackMiB = 512;
+#else
+constexpr qint64 sanitizerSlackMiB = 0;
+#endif
+#else
+constexpr qint64 sanitizerSlackMiB = 0;
+#endif
+
 QtMessageHandler testLog = nullptr;
 
 // The object reader logs every token of its measurement list, which for a file of a hundred
@@ -202,7 +216,7 @@ void TestHostileInputs::hostileFilesEndInBoundedTime()
     if (damaged)
         QVERIFY(!read.result.reason.isEmpty());
     QVERIFY2(read.milliseconds < 20000, qPrintable(QString::number(read.milliseconds)));
-    QVERIFY(peakResidentMiB() - before < 256);
+    QVERIFY(peakResidentMiB() - before < 256 + sanitizerSlackMiB);
 }
 
 void TestHostileInputs::entityDeclarationsExpandNothingLarge_data()
@@ -261,7 +275,7 @@ void TestHostileInputs::entityDeclarationsExpandNothingLarge()
         longest = qMax(longest, field.second.size());
     QVERIFY2(longest <= bytes.size(), qPrintable(QString::number(longest)));
     QVERIFY(!block.text(MeasurementField::MeasureComments).contains(QLatin1String("root:")));
-    QVERIFY2(peakResidentMiB() - before < 256,
+    QVERIFY2(peakResidentMiB() - before < 256 + sanitizerSlackMiB,
              qPrintable(QString::number(peakResidentMiB() - before)));
 }
 
@@ -358,7 +372,8 @@ void TestHostileInputs::hugeFileOfPointsReadsInBoundedMemory()
           "%lld MiB before, %lld MiB after (+%lld MiB)",
           size / (1024 * 1024), points, kept, read.milliseconds, before, peak, peak - before);
     // The list of points may hold up to twice its size while it grows; the text is never held.
-    QVERIFY2(peak - before < 2 * kept + 64, qPrintable(QString::number(peak - before)));
+    QVERIFY2(peak - before < 2 * kept + 64 + sanitizerSlackMiB,
+             qPrintable(QString::number(peak - before)));
     QVERIFY2(read.milliseconds < 120000, qPrintable(QString::number(read.milliseconds)));
 }
 
