@@ -1,0 +1,132 @@
+#include "faultmatrix.h"
+#include "testenv.h"
+
+#include <QTemporaryDir>
+
+using namespace FaultMatrix;
+
+// The faults of the short commands and of the line itself; the sweep's own faults are in
+// tst_faultmatrix_sweep.
+class TestFaultMatrix : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        installCatalog();
+        QVERIFY(dir.isValid());
+    }
+    void init() { bench.start(dir.path()); }
+    void cleanup() { bench.stop(); }
+    void faultyRun_data();
+    void faultyRun() { bench.run(); }
+
+private:
+    QTemporaryDir dir;
+    Bench bench;
+};
+
+void TestFaultMatrix::faultyRun_data()
+{
+    addColumns();
+    struct Command
+    {
+        const char *name;
+        const char *crcError;
+    };
+    const Command runCommands[] = {
+        {"StartStopGen", "StartStopGen CRC Error"},
+        {"GenOutState", "GenOutState CRC Error"},
+        {"SetGenAmp", "SetGenAmp CRC Error"},
+        {"MGetLPointInArea", "MGetLPointInArea CRC Error"},
+    };
+    const QString invalidState =
+        statusError("Error: invalid response from device, the status of the generator %1")
+            .section('%', 0, 0);
+
+    // A wrong echo is the one fault the sweep reports at once: its echo is the answer's last byte.
+    for (const Command &c : runCommands) {
+        for (int times : {1, 5})
+            QTest::addRow("wrong echo %d times on %s: repeated, completes", times, c.name)
+                << QStringList{QStringLiteral("wrong-echo@%1*%2").arg(c.name).arg(times)}
+                << int(Completes) << QString() << 5000 << false << QString();
+        QTest::addRow("wrong echo 6 times on %s: CRC error", c.name)
+            << QStringList{QStringLiteral("wrong-echo@%1*6").arg(c.name)} << int(StatusError)
+            << statusError(c.crcError) << 5000 << false << QString();
+    }
+
+    // A longer answer is cut at the expected length; a shorter one fails its echo (the last byte)
+    // and is asked for again, except SetGenAmp's, whose echo comes first.
+    for (const char *name : {"Identify", "StartStopGen", "GenOutState"}) {
+        for (int extra : {3, -1})
+            QTest::addRow("%d bytes %s from %s once: completes", qAbs(extra),
+                          extra > 0 ? "too many" : "too few", name)
+                << QStringList{QStringLiteral("wrong-length@%1=%2").arg(name).arg(extra)}
+                << int(Completes) << QString() << 5000 << false << QString();
+    }
+    for (int extra : {3, -1})
+        QTest::addRow("%d bytes %s from SetGenAmp: length error", qAbs(extra),
+                      extra > 0 ? "too many" : "too few")
+            << QStringList{QStringLiteral("wrong-length@SetGenAmp=%1").arg(extra)}
+            << int(StatusError) << statusError("Error SetGenAmp: invalid number of bytes received")
+            << 5000 << false << QString();
+
+    QTest::newRow("wrong identity once: repeated, completes")
+        << QStringList{QStringLiteral("wrong-identity@Identify")} << int(Completes) << QString()
+        << 5000 << false << QString();
+    QTest::newRow("wrong identity 6 times: the next poll finds the device, completes")
+        << QStringList{QStringLiteral("wrong-identity@Identify*6")} << int(Completes) << QString()
+        << 5000 << false << QString();
+    QTest::newRow("wrong identity for good: the run ends, controls back")
+        << QStringList{QStringLiteral("wrong-identity@Identify*inf")} << int(StatusError)
+        << QString() << 3000 << false
+        << QStringLiteral("after the sixth wrong identity the link gives up without a signal: "
+                          "the controls stay disabled and the status keeps \"Connected\"");
+
+    for (int times : {1, 2, 3})
+        QTest::addRow("amplitude off by one %d times: repeated, completes", times)
+            << QStringList{QStringLiteral("amp-off-by-one@SetGenAmp*%1").arg(times)}
+            << int(Completes) << QString() << 5000 << false << QString();
+    QTest::newRow("amplitude off by one 4 times: the amplitude error box")
+        << QStringList{QStringLiteral("amp-off-by-one@SetGenAmp*4")} << int(Prompt)
+        << QStringLiteral("Ошибка установки напряжения генератора вместо ожидаемого значения "
+                          "500 получили 499")
+        << 5000 << false << QString();
+
+    QTest::newRow("silence on Identify once: the next poll finds the device, completes")
+        << QStringList{QStringLiteral("silence@Identify")} << int(Completes) << QString() << 5000
+        << false << QString();
+    for (const char *name : {"StartStopGen", "GenOutState", "SetGenAmp"})
+        QTest::addRow("silence on %s: read timeout", name)
+            << QStringList{QStringLiteral("silence@%1").arg(name)} << int(StatusError)
+            << readTimeoutText() << 3000 << false << unansweredFault();
+    // The sweep is complete when the generator is switched off: its points stay, and the user is
+    // told that the generator did not answer.
+    QTest::newRow("silence at the closing GenOutState: read timeout, the points are kept")
+        << QStringList{QStringLiteral("silence@GenOutState+1")} << int(StatusError)
+        << readTimeoutText() << 3000 << false << unansweredFault();
+
+    for (const char *name : {"Identify", "StartStopGen", "GenOutState", "SetGenAmp"})
+        QTest::addRow("garbage once from %s: repeated, completes", name)
+            << QStringList{QStringLiteral("garbage@%1=23").arg(name)} << int(Completes) << QString()
+            << 5000 << false << QString();
+
+    for (const char *name : {"StartStopGen", "GenOutState"})
+        QTest::addRow("state byte 5 from %s: invalid response", name)
+            << QStringList{QStringLiteral("state-byte@%1=5").arg(name)} << int(StatusError)
+            << invalidState << 3000 << false << rejectedFault();
+    QTest::newRow("wrong inner checksum from SetGenAmp: invalid response")
+        << QStringList{QStringLiteral("inner-checksum@SetGenAmp")} << int(StatusError)
+        << invalidState << 3000 << false << rejectedFault();
+
+    QTest::newRow("hang-up mid-sweep for good: data error box, then power off")
+        << QStringList{QStringLiteral("hang-up@MGetLPointInArea=-1")} << int(Prompt)
+        << lostDataText() << 5000 << true << QString();
+    QTest::newRow("hang-up mid-sweep, back after 2 s: data error box, then a clean run")
+        << QStringList{QStringLiteral("hang-up@MGetLPointInArea=2000")} << int(Prompt)
+        << lostDataText() << 5000 << false << QString();
+}
+
+ORVIX_TEST_MAIN(TestFaultMatrix)
+#include "tst_faultmatrix.moc"
