@@ -204,15 +204,17 @@ void TestSettingsDialog::loadDefaultResetsStoreAndShowsIt()
 void TestSettingsDialog::pathsShownWithBackslashesStoredWithSlashes()
 {
     QTransformerModuleSettings dialog;
-    QCOMPARE(pathEdit(&dialog, 1)->text(),
-             QString(TestEnv::dataDir() + QStringLiteral("/title.html")).replace('/', '\\'));
-    whenModal([](QDialog *d) {
+    QString shownAtOpening;
+    whenModal([&shownAtOpening](QDialog *d) {
+        shownAtOpening = pathEdit(d, 1)->text();
         pathEdit(d, 0)->setText(QStringLiteral("D:\\Orvix\\Data"));
         pathEdit(d, 1)->setText(QStringLiteral("D:\\Orvix\\title.html"));
         pathEdit(d, 2)->setText(QStringLiteral("D:/Orvix\\page.html"));
         button(d, QStringLiteral("OK"))->click();
     });
     dialog.exec();
+    QCOMPARE(shownAtOpening,
+             QString(TestEnv::dataDir() + QStringLiteral("/title.html")).replace('/', '\\'));
     QCOMPARE(dialog.getCurrentDirName(), QStringLiteral("D:/Orvix/Data"));
     QCOMPARE(dialog.getTransformerPrintTemplateFileName(), QStringLiteral("D:/Orvix/title.html"));
     QCOMPARE(dialog.getMeasurePrintTemplateFileName(), QStringLiteral("D:/Orvix/page.html"));
@@ -272,7 +274,11 @@ void TestSettingsDialog::browseOffersTheRightChooser()
     ScriptedPrompts user;
     user.paths << QStringLiteral("/x/chosen.html");
     QTransformerModuleSettings dialog;
-    dialog.findChild<QPushButton *>(QStringLiteral("pushButtonBrowse%1").arg(row))->click();
+    whenModal([row](QDialog *d) {
+        d->findChild<QPushButton *>(QStringLiteral("pushButtonBrowse%1").arg(row))->click();
+        d->reject();
+    });
+    dialog.exec();
     QCOMPARE(user.prompts.size(), 1);
     QCOMPARE(user.prompts[0].kind, kind);
     QCOMPARE(user.prompts[0].title, title);

@@ -1,33 +1,89 @@
 #include "logger.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QStandardPaths>
+#include <cstdio>
 #include <cstdlib>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
-// Serialises whole lines: the handler is called from the GUI thread and the device worker.
+// Serialises whole lines: the handler is called from the GUI thread and the device worker. Also
+// guards the cached path below.
 QMutex logMutex;
 
-QString patternFor(QtMsgType type)
+const char *levelWord(QtMsgType type)
 {
     switch (type) {
     case QtDebugMsg:
-        return QStringLiteral("%1 Debug - %2");
+        return "Debug";
     case QtInfoMsg:
-        return QStringLiteral("%1 Info - %2");
+        return "Info";
     case QtWarningMsg:
-        return QStringLiteral("%1 Warning - %2");
+        return "Warning";
     case QtCriticalMsg:
-        return QStringLiteral("%1 Critical - %2");
+        return "Critical";
     case QtFatalMsg:
-        return QStringLiteral("%1 Fatal - %2");
+        return "Fatal";
     }
-    return QStringLiteral("%1 Debug - %2");
+    return "Debug";
+}
+
+// The standard-paths lookup is costly next to writing one line, and with the debug lines on the
+// program logs hundreds of thousands of lines while it reads a large object file. The location
+// depends only on the application's identity, so the path is looked up again only when that
+// changes (the handler is installed before the application object names the program).
+QString cachedLogFilePath()
+{
+    static QString path;
+    static QString identity;
+    const QString now = QCoreApplication::organizationName() + QLatin1Char('/') +
+                        QCoreApplication::applicationName();
+    if (path.isEmpty() || now != identity) {
+        identity = now;
+        path = logFilePath();
+    }
+    return path;
+}
+
+// Opened for appending, written and closed again for every line, so that the file always holds
+// every line written so far, whatever happens to the process next.
+bool appendLine(const QString &path, const QByteArray &line)
+{
+#ifdef Q_OS_WIN
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return false;
+    file.write(line);
+    file.flush();
+    file.close();
+    return true;
+#else
+    // The plain system calls: QFile adds a buffer, status queries and an engine lookup on every
+    // open, which for one line cost more than the line itself.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    qsizetype done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(fd, line.constData() + done, size_t(line.size() - done));
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    ::close(fd);
+    return true;
+#endif
 }
 
 } // namespace
@@ -40,31 +96,30 @@ QString logFilePath()
 
 QString formatLogLine(QtMsgType type, const QDateTime &when, const QString &msg)
 {
-    const QString stamp = QLatin1Char('[') +
-                          when.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz")) +
-                          QLatin1Char(']');
-    // Both placeholders are filled in one pass, so a "%1" inside the message stays as written.
-    return patternFor(type).arg(stamp, msg);
+    // Formatted by hand: the stamp's layout is fixed ("dd.MM.yyyy hh:mm:ss.zzz" in brackets), and
+    // QDateTime::toString parses its format anew for every line.
+    const QDate date = when.date();
+    const QTime time = when.time();
+    char head[64];
+    std::snprintf(head, sizeof head, "[%02d.%02d.%04d %02d:%02d:%02d.%03d] %s - ", date.day(),
+                  date.month(), date.year(), time.hour(), time.minute(), time.second(), time.msec(),
+                  levelWord(type));
+    // The message is appended as it is, so a "%1" inside it stays as written.
+    return QLatin1String(head) + msg;
 }
 
 void orvixMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &msg)
 {
+    const QByteArray line = formatLogLine(type, QDateTime::currentDateTime(), msg).toUtf8() + '\n';
     QMutexLocker locker(&logMutex);
-    QFile file(logFilePath());
-    const auto mode = QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text;
-    if (!file.open(mode)) {
+    const QString path = cachedLogFilePath();
+    if (!appendLine(path, line)) {
         // On a first start the data directory does not exist yet; without it the start-up lines
         // would be lost.
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        if (!file.open(mode))
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (!appendLine(path, line))
             return;
     }
-    const QByteArray line = formatLogLine(type, QDateTime::currentDateTime(), msg).toUtf8() + '\n';
-    file.write(line);
-    file.flush();
-    if (type == QtFatalMsg) {
-        file.close();
+    if (type == QtFatalMsg)
         std::abort();
-    }
-    file.close();
 }

@@ -313,6 +313,7 @@ void MainWindow::createMainObjectDock(QTransformer *replacement)
     connect(chart, &QAFRChart::sendCurrentGraphColor, mainObject,
             &QTransformer::setCurrentCheckBoxColor);
     connect(mainObject, &QTransformer::startOpen, this, &MainWindow::prepareProgressBar);
+    connect(mainObject, &QTransformer::openProgress, this, &MainWindow::paceProgressRepaint);
     connect(mainObject, &QTransformer::openProgress, progressBar, &QProgressBar::setValue);
     connect(mainObject, &QTransformer::stopOpen, this, &MainWindow::clearProgressBar);
 
@@ -428,8 +429,22 @@ void MainWindow::prepareProgressBar(QString text, int min, int max)
 
 void MainWindow::clearProgressBar()
 {
+    progressBar->setUpdatesEnabled(true);
+    progressRepaintClock.invalidate();
     progressBar->setValue(0);
     statusLabel->setText(statusText);
+}
+
+// A file is read in one go on this thread, and the bar repaints itself at once for every new
+// value: thousands of repaints of a few milliseconds each in a large object file, each shown
+// for less time than a screen takes to show it. The bar still takes every value; it repaints at
+// most every 40 ms, with the value it has then.
+void MainWindow::paceProgressRepaint()
+{
+    const bool due = !progressRepaintClock.isValid() || progressRepaintClock.elapsed() >= 40;
+    if (due)
+        progressRepaintClock.start();
+    progressBar->setUpdatesEnabled(due);
 }
 
 void MainWindow::processPoints(int s)

@@ -3,6 +3,7 @@
 #include "device/commands.h"
 #include "measurement/qachdataset.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -99,6 +100,7 @@ private slots:
     void showStatusBarMessage(QString text);
     void prepareProgressBar(QString text, int min, int max);
     void clearProgressBar();
+    void paceProgressRepaint();
 
 private:
     void setupForm();
@@ -159,6 +161,8 @@ private:
     QLabel *statusLabel = nullptr;
     QProgressBar *progressBar = nullptr;
     QTimer *startTimer = nullptr;
+    // When the progress bar last repainted itself while an object file was read.
+    QElapsedTimer progressRepaintClock;
 
     int startAttempts = -1;
     int selectedRow = 0;

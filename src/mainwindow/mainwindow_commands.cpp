@@ -65,6 +65,7 @@ void MainWindow::openObject()
     // file is read into a fresh object first and the window switches only when that worked.
     auto *candidate = new QTransformer(debug, nullptr, 0);
     connect(candidate, &QTransformer::startOpen, this, &MainWindow::prepareProgressBar);
+    connect(candidate, &QTransformer::openProgress, this, &MainWindow::paceProgressRepaint);
     connect(candidate, &QTransformer::openProgress, progressBar, &QProgressBar::setValue);
     connect(candidate, &QTransformer::stopOpen, this, &MainWindow::clearProgressBar);
     const FileReadResult result = candidate->loadObjectFromXml(fileName);

@@ -63,7 +63,12 @@ QTransformerModuleSettings::QTransformerModuleSettings(QWidget *parent) : QDialo
     if (firstRun)
         loadDefaultSettings();
     settings->sync();
-    buildDialog();
+    // Only the instance of the settings command is ever shown, while every measurement owns one:
+    // the widgets are built when the dialog first opens. What its path fields show is taken now,
+    // as when they were filled at creation.
+    shownPaths = {getCurrentDirName(), getTransformerPrintTemplateFileName(),
+                  getMeasurePrintTemplateFileName()};
+    shownDevicePort = getDevicePortName();
 }
 
 QTransformerModuleSettings::~QTransformerModuleSettings() = default;

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QSettings;
 class QTabWidget;
@@ -63,7 +64,7 @@ private slots:
     void on_PushButtonDelete_clicked(bool);
 
 private:
-    // Builds the dialog's pages; defined with the dialog.
+    // Builds the dialog's pages on first use; defined with the dialog.
     void buildDialog();
     void drawTable();
     void showStoredPaths();
@@ -72,6 +73,9 @@ private:
 
     QSettings *settings = nullptr;
     QString dataDirName;
+    // The stored paths and port as they were at creation, for the fields of the dialog.
+    QStringList shownPaths;
+    QString shownDevicePort;
     QTabWidget *tabWidget = nullptr;
     QWidget *parametersPage = nullptr;
     QTableWidget *rangesTable = nullptr;

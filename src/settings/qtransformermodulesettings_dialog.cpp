@@ -32,6 +32,8 @@ QString stored(QString path)
 
 void QTransformerModuleSettings::buildDialog()
 {
+    if (tabWidget)
+        return;
     tabWidget = new QTabWidget(this);
 
     parametersPage = new QWidget;
@@ -99,12 +101,14 @@ void QTransformerModuleSettings::buildDialog()
     connect(cancelButton, &QPushButton::clicked, this, &QTransformerModuleSettings::canceled);
 
     parametersPage->setMinimumWidth(RangesTable::pageMinimumWidth);
-    showStoredPaths();
-    showStoredDevicePort();
+    for (int row = 0; row < pathLineEdits.size() && row < shownPaths.size(); ++row)
+        pathLineEdits.at(row)->setText(shown(shownPaths.at(row)));
+    devicePortComboBox->setCurrentText(shownDevicePort);
 }
 
 int QTransformerModuleSettings::exec()
 {
+    buildDialog();
     editedSettingsSets = getMeasurementSettingsSets();
     drawTable();
     listPorts();
@@ -143,6 +147,7 @@ void QTransformerModuleSettings::listPorts()
 
 void QTransformerModuleSettings::applied()
 {
+    buildDialog();
     writeMeasurementSettingsSets(editedSettingsSets);
     setCurrentDirName(stored(pathLineEdits.at(0)->text()));
     setTransformerPrintTemplateFileName(stored(pathLineEdits.at(1)->text()));
@@ -160,6 +165,7 @@ void QTransformerModuleSettings::canceled()
 // back over the defaults.
 void QTransformerModuleSettings::loadDefault()
 {
+    buildDialog();
     loadDefaultSettings();
     editedSettingsSets = getMeasurementSettingsSets();
     drawTable();

@@ -395,7 +395,9 @@ void QTransformer::mainTransformerDataUpdate()
     summaryConfiguration->setText(record.configurationTransformerName);
     // The caption names the measuring organisation, so that is the field shown.
     summaryOrganisation->setText(record.measuringOrganisationName);
+    setTableUpdatesHeld(true);
     for (QMeasurement *measure : std::as_const(measurements))
         measure->setMeasureID(record.objectName);
+    setTableUpdatesHeld(false);
     refreshTable();
 }

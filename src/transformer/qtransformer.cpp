@@ -149,9 +149,19 @@ void QTransformer::insertMeasure(int index, bool fromFile)
     measurements.insert(index, measure);
     measure->setMeasureID(record.objectName);
     addRowInTable(index);
-    resizeTable();
+    if (!tableUpdatesHeld)
+        resizeTable();
     connectMeasure(measure);
     modified = true;
+}
+
+void QTransformer::setTableUpdatesHeld(bool held)
+{
+    tableUpdatesHeld = held;
+    if (!held && tableRefreshDue) {
+        tableRefreshDue = false;
+        refreshTable();
+    }
 }
 
 void QTransformer::deleteMeasure(int index)
@@ -391,7 +401,7 @@ void QTransformer::addRowInTable(int index)
 
     measureTable->setCellWidget(index, 1, createCheckBoxCell(index, 1));
     measureTable->setCellWidget(index, 2, createCheckBoxCell(index, 2));
-    renameCheckBoxes();
+    renameCheckBoxes(index);
     if (time.isEmpty()) {
         amplitudeCheckBoxes[index]->setCheckable(false);
         phaseCheckBoxes[index]->setCheckable(false);
@@ -423,16 +433,20 @@ QWidget *QTransformer::createCheckBoxCell(int row, int kind)
 
 // A box tells the chart its row through its name, so after rows were inserted or removed above
 // it the names must follow the rows again.
-void QTransformer::renameCheckBoxes()
+void QTransformer::renameCheckBoxes(int from)
 {
-    for (int row = 0; row < amplitudeCheckBoxes.size(); ++row)
+    for (int row = from; row < amplitudeCheckBoxes.size(); ++row)
         amplitudeCheckBoxes[row]->setObjectName(QStringLiteral("checkBox-%1-1").arg(row));
-    for (int row = 0; row < phaseCheckBoxes.size(); ++row)
+    for (int row = from; row < phaseCheckBoxes.size(); ++row)
         phaseCheckBoxes[row]->setObjectName(QStringLiteral("checkBox-%1-2").arg(row));
 }
 
 void QTransformer::refreshTable()
 {
+    if (tableUpdatesHeld) {
+        tableRefreshDue = true;
+        return;
+    }
     if (!measureTable || measureTable->rowCount() == 0 || measurements.isEmpty())
         return;
     for (int i = 0; i < count() && i < measureTable->rowCount(); ++i) {

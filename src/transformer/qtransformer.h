@@ -168,8 +168,13 @@ private:
     void logIndexError(const char *logText, int index) const;
     void connectMeasure(QMeasurement *measure);
     QWidget *createCheckBoxCell(int row, int kind);
-    void renameCheckBoxes();
+    // Rows from `from` on take their row number into their names again.
+    void renameCheckBoxes(int from = 0);
     void resizeTable();
+    // While held, the table is neither refreshed nor resized; releasing it refreshes it once if
+    // anything asked for that meanwhile. Reading a file renames every measurement several times,
+    // and each rename would otherwise refresh every row.
+    void setTableUpdatesHeld(bool held);
     void swapRows(int upper);
     void warnUnreadable(const QString &fileName, const FileReadResult &result);
     QString buildReportHtml();
@@ -197,6 +202,8 @@ private:
     QList<QCheckBox *> amplitudeCheckBoxes;
     QList<QCheckBox *> phaseCheckBoxes;
     bool modified = false;
+    bool tableUpdatesHeld = false;
+    bool tableRefreshDue = false;
     QFileInfo objectFile;
     QTransformerModuleSettings *moduleSettings = nullptr;
     QPointer<QWidget> plotHostWidget;

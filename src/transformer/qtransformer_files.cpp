@@ -262,10 +262,16 @@ FileReadResult QTransformer::loadObjectFromXml(const QString &fileName)
         &file, record, blocks, [this](int n) { emit openProgress(n); }, debug);
     file.close();
 
-    for (const MeasurementBlock &block : std::as_const(blocks)) {
+    // Nothing is painted before the end, so the table is laid out once: at the last row, where
+    // the layout that stays on screen was made when every row did it.
+    setTableUpdatesHeld(true);
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        if (i == blocks.size() - 1)
+            setTableUpdatesHeld(false);
         insertMeasure(count(), true);
-        applyBlock(measurements.last(), block);
+        applyBlock(measurements.last(), blocks.at(i));
     }
+    setTableUpdatesHeld(false);
     emit stopOpen();
     mainTransformerDataUpdate();
     modified = false;
