@@ -1,0 +1,50 @@
+// Where users of the program wait, each measured against the floor that physics or the library
+// sets, printed as one table.
+//
+//   bench_orvix [--runs N] [--only open,report,startup,stream] [--no-log]
+//
+// Every figure is the median of N runs (default 5); the streamed range, which takes about a
+// minute per run at the line rate, runs min(N, 3) times. --no-log drops every log line, to see
+// what the log costs.
+
+#include "app/logger.h"
+#include "bench_rows.h"
+#include "benchsupport.h"
+#include "common/resources.h"
+
+#include <QApplication>
+#include <QDir>
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char *argv[])
+{
+    int runs = 5;
+    QStringList only;
+    bool log = true;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--only") && i + 1 < argc)
+            only = QString::fromLatin1(argv[++i]).split(QLatin1Char(','));
+        else if (!std::strcmp(argv[i], "--no-log"))
+            log = false;
+    }
+    const auto wanted = [&](const char *name) {
+        return only.isEmpty() || only.contains(QLatin1String(name));
+    };
+
+    const QString home = Bench::isolateHome();
+    // As the program: every message goes to log.txt, and the debug flag is on.
+    qInstallMessageHandler(log ? orvixMessageHandler
+                               : [](QtMsgType, const QMessageLogContext &, const QString &) {});
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvix"));
+    orvixInitResources();
+
+    QList<Bench::Row> rows;
+    if (wanted("open"))
+        rows += Bench::objectFileRows(runs, home);
+    Bench::printTable(rows);
+    return 0;
+}

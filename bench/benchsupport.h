@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+// What every benchmark of the table shares: runs timed several times, medians, memory figures,
+// and one row of the table.
+namespace Bench {
+
+// One line of the table. A target of 0 means the ratio is only stated.
+struct Row
+{
+    QString what;
+    QString floorName;
+    double floorValue = 0.0;
+    double measuredValue = 0.0;
+    QString unit;
+    double target = 0.0;
+    QString note;
+
+    double ratio() const { return floorValue > 0.0 ? measuredValue / floorValue : 0.0; }
+    bool met() const { return target <= 0.0 || ratio() <= target; }
+};
+
+double median(QList<double> values);
+
+// Milliseconds of each of `runs` calls of `work`; `prepare` runs untimed before each call.
+QList<double> timeRuns(int runs, const std::function<void()> &work,
+                       const std::function<void()> &prepare = {});
+
+// Median of timeRuns.
+double medianMs(int runs, const std::function<void()> &work,
+                const std::function<void()> &prepare = {});
+
+// Bytes of heap in use now (malloc arenas and mapped blocks).
+qint64 heapInUse();
+
+// Peak resident set of the process so far, in bytes (getrusage).
+qint64 peakResidentBytes();
+
+// Points HOME and the XDG directories into a fresh temporary directory, as the tests do, so that
+// a benchmark never touches the user's settings, log or documents. Call before the application
+// object exists; returns the home.
+QString isolateHome();
+
+void printTable(const QList<Row> &rows);
+
+} // namespace Bench
