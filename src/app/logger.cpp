@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #ifndef Q_OS_WIN
 #include <fcntl.h>
@@ -94,23 +95,55 @@ QString logFilePath()
            QStringLiteral("/log.txt");
 }
 
-QString formatLogLine(QtMsgType type, const QDateTime &when, const QString &msg)
+namespace {
+
+struct Stamp
 {
-    // Formatted by hand: the stamp's layout is fixed ("dd.MM.yyyy hh:mm:ss.zzz" in brackets), and
-    // QDateTime::toString parses its format anew for every line.
-    const QDate date = when.date();
-    const QTime time = when.time();
+    int day, month, year, hour, minute, second, msec;
+};
+
+// Formatted by hand: the stamp's layout is fixed ("dd.MM.yyyy hh:mm:ss.zzz" in brackets), and
+// QDateTime::toString parses its format anew for every line.
+QString formatLine(QtMsgType type, const Stamp &t, const QString &msg)
+{
     char head[64];
-    std::snprintf(head, sizeof head, "[%02d.%02d.%04d %02d:%02d:%02d.%03d] %s - ", date.day(),
-                  date.month(), date.year(), time.hour(), time.minute(), time.second(), time.msec(),
-                  levelWord(type));
+    std::snprintf(head, sizeof head, "[%02d.%02d.%04d %02d:%02d:%02d.%03d] %s - ", t.day, t.month,
+                  t.year, t.hour, t.minute, t.second, t.msec, levelWord(type));
     // The message is appended as it is, so a "%1" inside it stays as written.
     return QLatin1String(head) + msg;
 }
 
+// The local time of the call. QDateTime::currentDateTime() asks the system for its time zone
+// again on every call, a file status query that costs as much as writing the line.
+Stamp now()
+{
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    const std::time_t seconds = std::time_t(ms / 1000);
+    std::tm local{};
+#ifdef Q_OS_WIN
+    localtime_s(&local, &seconds);
+#else
+    localtime_r(&seconds, &local);
+#endif
+    return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900, local.tm_hour,
+            local.tm_min,  local.tm_sec,     int(ms % 1000)};
+}
+
+} // namespace
+
+QString formatLogLine(QtMsgType type, const QDateTime &when, const QString &msg)
+{
+    const QDate date = when.date();
+    const QTime time = when.time();
+    return formatLine(type,
+                      {date.day(), date.month(), date.year(), time.hour(), time.minute(),
+                       time.second(), time.msec()},
+                      msg);
+}
+
 void orvixMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &msg)
 {
-    const QByteArray line = formatLogLine(type, QDateTime::currentDateTime(), msg).toUtf8() + '\n';
+    const QByteArray line = formatLine(type, now(), msg).toUtf8() + '\n';
     QMutexLocker locker(&logMutex);
     const QString path = cachedLogFilePath();
     if (!appendLine(path, line)) {
