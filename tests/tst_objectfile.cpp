@@ -18,14 +18,21 @@ struct ReadBack
     QList<int> progress;
 };
 
-ReadBack readBytes(QByteArray bytes)
+ReadBack readBytes(QByteArray bytes, bool debug = false)
 {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     ReadBack back;
     back.result = ObjectFile::read(
-        &buffer, back.record, back.blocks, [&](int n) { back.progress << n; }, false);
+        &buffer, back.record, back.blocks, [&](int n) { back.progress << n; }, debug);
     return back;
+}
+
+QStringList loggedLines;
+
+void collectLine(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    loggedLines << message;
 }
 
 QByteArray fileBytes(const QString &path)
@@ -190,6 +197,8 @@ private slots:
     void truncatedFileKeepsWhatWasRead();
     void childElementInTextIsParseError();
     void progressSteps();
+    void diagnosticLines_data();
+    void diagnosticLines();
 };
 
 void TestObjectFile::writerMatchesGoldenFile()
@@ -329,6 +338,36 @@ void TestObjectFile::blockElementsBeforeTransformerPassedOver()
     QCOMPARE(back.blocks[1].text(F::Date), QStringLiteral("3.3.2003"));
     QCOMPARE(back.record.objectName, QStringLiteral("second"));
     QCOMPARE(back.record.manufacturingPlantName, QString());
+}
+
+void TestObjectFile::diagnosticLines_data()
+{
+    QTest::addColumn<bool>("debug");
+    QTest::newRow("debug on") << true;
+    QTest::newRow("debug off") << false;
+}
+
+// The token lines of the measurement list are written whatever the flag; the point and range
+// lines only with it.
+void TestObjectFile::diagnosticLines()
+{
+    QFETCH(bool, debug);
+    loggedLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectLine);
+    readBytes(document("1.1", "<Measurements><Transformer identifier=\"T\"/><MeasurementResult>"
+                              "<Point phase=\"-88.125\" amplitude=\"-40.5\" frequency=\"1234567\"/>"
+                              "</MeasurementResult><MeasurementSettings>"
+                              "<Range StartFrequency=\"20\" StopFrequency=\"100\" "
+                              "CountPointsPerDecade=\"25\" MeasurementTime=\"1\"/>"
+                              "</MeasurementSettings></Measurements>"),
+              debug);
+    qInstallMessageHandler(previous);
+
+    QVERIFY(loggedLines.contains(QStringLiteral("XML token Transformer")));
+    QVERIFY(loggedLines.contains(QStringLiteral("XML token MeasurementResult")));
+    QVERIFY(loggedLines.contains(QStringLiteral("XML token Measurements")));
+    QCOMPARE(loggedLines.contains(QStringLiteral("1.23457e+06 - -40.5 - -88.125")), debug);
+    QCOMPARE(loggedLines.contains(QStringLiteral("20 - 100 - 25 - 1")), debug);
 }
 
 void TestObjectFile::truncatedFileKeepsWhatWasRead_data()

@@ -199,10 +199,9 @@ void readPoints(StreamXmlReader &xml, MeasurementBlock &block, int &counter,
         point.frequency = toNumber(xml.attribute("frequency"));
         block.points.append(point);
         if (debug)
-            qDebug().noquote() << QStringLiteral("%1 - %2 - %3")
-                                      .arg(point.frequency)
-                                      .arg(point.amplitude)
-                                      .arg(point.phase);
+            qDebug().noquote() << formatNumber(point.frequency) + QLatin1String(" - ") +
+                                      formatNumber(point.amplitude) + QLatin1String(" - ") +
+                                      formatNumber(point.phase);
     }
 }
 

@@ -220,7 +220,8 @@ void Reader::readMeasurements()
 {
     while (!xml.atEnd()) {
         xml.readNext();
-        qDebug().noquote() << "XML token " << xml.name();
+        // Written whatever the debug flag says, as the file format's reader always did.
+        qDebug().noquote() << QString(QLatin1String("XML token ")).append(xml.name());
         if (xml.isEndElement("Measurements"))
             return;
         if (xml.isStartElement("Transformer")) {
