@@ -206,13 +206,15 @@ QWidget *QTransformer::buildConditionsPage()
 
     addSection(sections, tr("Параметры измерительного оборудования"), &grid);
     CaptionGrid device(grid);
-    // The device rows describe this system's own instrument: shown as built, never edited.
+    // The device rows describe this system's own instrument: shown as a new object has them,
+    // never edited.
+    const ObjectRecord built;
     device.add(tr("Принцип действия прибора : "),
-               named(new QLabel(record.deviceType), "deviceType"));
+               named(new QLabel(built.deviceType), "deviceType"));
     device.add(tr("Наименование прибора и обозначение модели : "),
-               named(new QLabel(record.deviceName), "deviceName"));
+               named(new QLabel(built.deviceName), "deviceName"));
     device.add(tr("Предприятие-изготовитель : "),
-               named(new QLabel(record.deviceManufacturerName), "deviceManufacturerName"));
+               named(new QLabel(built.deviceManufacturerName), "deviceManufacturerName"));
     deviceSerialNumberEdit =
         device.add(tr("Серийный номер прибора : "), named(new QLineEdit, "deviceSerialNumber"));
     deviceCalibrationDateEdit =
@@ -295,6 +297,8 @@ void QTransformer::buildSummaryBox()
 
 void QTransformer::editObjectData()
 {
+    if (!objectDialog)
+        buildObjectDialog();
     objectNameEdit->setText(record.objectName);
     manufacturingPlantNameEdit->setText(record.manufacturingPlantName);
     objectLabelEdit->setText(record.objectLabel);

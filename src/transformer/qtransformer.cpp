@@ -16,7 +16,8 @@ QTransformer::QTransformer(bool debug, QObject *parent, int transformerIndex)
     : QObject(parent), debug(debug), transformerIndex(transformerIndex)
 {
     moduleSettings = new QTransformerModuleSettings;
-    buildObjectDialog();
+    // The object editor is built when it is first opened (editObjectData): an object opened
+    // from a file, or the one of a comparison, seldom has its data edited.
     buildMeasureTable();
     buildSummaryBox();
     plotHostWidget = new QWidget;
