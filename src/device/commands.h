@@ -231,6 +231,8 @@ private:
     void decodeAutoSignalCorrect(const QByteArray &s);
     void decodeMGetPeriod(const QByteArray &s);
     void decodeMGetLPointInArea(const QByteArray &s);
+    // The debug line of every point of a final answer, from point `from` on.
+    void logAmplitudes(const QList<QAChDataSet> &points, qsizetype from);
     void decodeGetAllParams(const QByteArray &s);
 
     const bool debug;

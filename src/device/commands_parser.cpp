@@ -1,7 +1,9 @@
 #include "commands.h"
 
 #include <QDebug>
+#include <QTimer>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -389,12 +391,23 @@ void Commands::decodeMGetLPointInArea(const QByteArray &s)
     }
     const QList<QAChDataSet> points =
         decodePointRecords(s, 0, int(s.size()) - 1, PointRule::FinalAnswer);
-    if (debug) {
-        for (int i = 0; i < points.size(); ++i)
-            qDebug().noquote() << QStringLiteral("Amp ") + QString::number(i) +
-                                      QStringLiteral(" ") + QString::number(points.at(i).amplitude);
-    }
+    if (debug)
+        logAmplitudes(points, 0);
     emit responseMGetLPointInArea(false, points);
+}
+
+// A long sweep answers with tens of thousands of points, and their lines written in one go would
+// keep the GUI thread from its events for a second. The first thousand are written here, as
+// ever; the rest follow a thousand at a time between events, in the same order.
+void Commands::logAmplitudes(const QList<QAChDataSet> &points, qsizetype from)
+{
+    constexpr qsizetype linesAtOnce = 1000;
+    const qsizetype end = std::min(points.size(), from + linesAtOnce);
+    for (qsizetype i = from; i < end; ++i)
+        qDebug().noquote() << QStringLiteral("Amp ") + QString::number(i) + QStringLiteral(" ") +
+                                  QString::number(points.at(i).amplitude);
+    if (end < points.size())
+        QTimer::singleShot(0, this, [this, points, end] { logAmplitudes(points, end); });
 }
 
 void Commands::decodeGetAllParams(const QByteArray &s)

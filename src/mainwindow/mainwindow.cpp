@@ -33,6 +33,10 @@
 namespace {
 
 constexpr int dockWidth = 422;
+// Repaints the eye cannot tell apart are skipped: at most one every 40 ms (25 a second).
+constexpr qint64 statusRepaintMs = 40;
+// The built-in tool-bar images are drawn at 64 x 64 pixels.
+constexpr int iconFileSize = 64;
 
 } // namespace
 
@@ -73,6 +77,12 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent) : QMainWin
     progressBar->setTextVisible(false);
     statusBar()->addWidget(progressBar, 1);
     statusBar()->repaint();
+    statusRepaintTimer = new QTimer(this);
+    statusRepaintTimer->setSingleShot(true);
+    connect(statusRepaintTimer, &QTimer::timeout, this, [this] {
+        statusRepaintClock.start();
+        statusBar()->repaint();
+    });
 
     createMainObjectDock();
     createObjectDataDock();
@@ -121,9 +131,13 @@ void MainWindow::createActions()
     const auto makeAction = [this](const QString &text, const char *resource, const char *theme,
                                    const QString &tip) {
         QIcon icon;
-        if (theme && resource)
-            icon = QIcon::fromTheme(QLatin1String(theme), QIcon(QLatin1String(resource)));
-        else if (theme)
+        if (theme && resource) {
+            // Given its size, an icon file is read when it is first drawn rather than here: the
+            // sixteen images otherwise cost the start-up a few milliseconds of decoding.
+            QIcon fallback;
+            fallback.addFile(QLatin1String(resource), QSize(iconFileSize, iconFileSize));
+            icon = QIcon::fromTheme(QLatin1String(theme), fallback);
+        } else if (theme)
             icon = QIcon::fromTheme(QLatin1String(theme));
         auto *action = new QAction(icon, text, this);
         action->setStatusTip(tip);
@@ -441,14 +455,27 @@ void MainWindow::clearProgressBar()
 // most every 40 ms, with the value it has then.
 void MainWindow::paceProgressRepaint()
 {
-    const bool due = !progressRepaintClock.isValid() || progressRepaintClock.elapsed() >= 40;
+    const bool due =
+        !progressRepaintClock.isValid() || progressRepaintClock.elapsed() >= statusRepaintMs;
     if (due)
         progressRepaintClock.start();
     progressBar->setUpdatesEnabled(due);
 }
 
+// The link reports every piece of a sweep as it arrives, up to a thousand times a second at the
+// line rate, and a repaint of the status bar takes milliseconds: more than the GUI thread has
+// for a piece. The bar takes every value; the status bar is repainted at once when the last
+// repaint is 40 ms old, and otherwise as soon as it is.
 void MainWindow::processPoints(int s)
 {
     progressBar->setValue(s);
-    statusBar()->repaint();
+    const qint64 since =
+        statusRepaintClock.isValid() ? statusRepaintClock.elapsed() : statusRepaintMs;
+    if (since >= statusRepaintMs) {
+        statusRepaintTimer->stop();
+        statusRepaintClock.start();
+        statusBar()->repaint();
+    } else if (!statusRepaintTimer->isActive()) {
+        statusRepaintTimer->start(int(statusRepaintMs - since));
+    }
 }

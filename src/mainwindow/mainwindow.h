@@ -163,6 +163,9 @@ private:
     QTimer *startTimer = nullptr;
     // When the progress bar last repainted itself while an object file was read.
     QElapsedTimer progressRepaintClock;
+    // When the status bar was last repainted during a sweep, and the repaint still owed.
+    QElapsedTimer statusRepaintClock;
+    QTimer *statusRepaintTimer = nullptr;
 
     int startAttempts = -1;
     int selectedRow = 0;
