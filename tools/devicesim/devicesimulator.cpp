@@ -281,8 +281,14 @@ bool DeviceSimulator::sleepFor(double seconds)
         const double left = secondsSince(Clock::now(), deadline);
         if (left <= 0.0)
             return true;
+        // To the microsecond: a point at the line rate lasts 0.84 ms, and a sleep rounded up to
+        // whole milliseconds would slow a paced sweep by a fifth.
+        const double wait = std::min(left, 0.2);
+        timespec timeout{};
+        timeout.tv_sec = time_t(wait);
+        timeout.tv_nsec = long((wait - double(timeout.tv_sec)) * 1e9);
         pollfd fd = {wakePipe[0], POLLIN, 0};
-        ::poll(&fd, 1, int(std::ceil(std::min(left, 0.2) * 1000.0)));
+        ::ppoll(&fd, 1, &timeout, nullptr);
     }
     return false;
 }
@@ -647,6 +653,8 @@ DeviceSimulator::Wait DeviceSimulator::send(QList<Chunk> &chunks)
             }
             if (!sleepFor(chunk.delaySeconds))
                 return Wait::Stopped;
+            // The line was idle while the point was measured.
+            next = Clock::now();
         }
         measure(&chunk);
         if (lineRate > 0.0) {
@@ -673,11 +681,16 @@ DeviceSimulator::Wait DeviceSimulator::writePaced(const QByteArray &bytes, doubl
         return writeAll(bytes.constData(), bytes.size());
     // Pieces of about 5 ms keep the rate even without a wake-up per byte.
     const int piece = std::max(1, int(lineRate * 0.005));
+    // The schedule is kept from the first byte on, and a piece that is due late goes out at once:
+    // the device has its bytes ready and its line never pauses, so a late wake-up of this thread
+    // must not stretch the answer. More than 20 ms behind (the client stopped reading) the
+    // schedule starts anew rather than bursting.
+    const auto behindLimit = std::chrono::milliseconds(20);
     for (int offset = 0; offset < bytes.size(); offset += piece) {
         const auto now = Clock::now();
-        if (*next < now)
-            *next = now;
-        else if (!sleepFor(secondsSince(now, *next)))
+        if (*next < now - behindLimit)
+            *next = now - behindLimit;
+        else if (*next > now && !sleepFor(secondsSince(now, *next)))
             return Wait::Stopped;
         const int n = std::min(piece, int(bytes.size()) - offset);
         const Wait w = writeAll(bytes.constData() + offset, n);
