@@ -48,7 +48,7 @@ test-sanitize: bootstrap
 bench: bootstrap
 	@cmake -S . -B $(BUILD)-bench -DORVIX_BUILD_BENCH=ON -DORVIX_BUILD_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD)-bench -j $(JOBS)
-	@QT_QPA_PLATFORM=offscreen $(BUILD)-bench/bench/bench_chart_live
+	@QT_QPA_PLATFORM=offscreen $(BUILD)-bench/bench/bench_orvix $(BENCH_ARGS)
 
 # libFuzzer targets (clang, ASan+UBSan), each run FUZZ_SECONDS in parallel on a corpus kept in
 # $(BUILD)-fuzz/corpus and seeded from fuzz/seeds. Fails when any target finds a crash, a hang or

@@ -43,8 +43,14 @@ int main(int argc, char *argv[])
     orvixInitResources();
 
     QList<Bench::Row> rows;
+    if (wanted("stream"))
+        rows += Bench::streamRows(std::min(runs, 3));
     if (wanted("open"))
         rows += Bench::objectFileRows(runs, home);
+    if (wanted("report"))
+        rows += Bench::reportRows(runs, home);
+    if (wanted("startup"))
+        rows += Bench::startupRows(runs);
     Bench::printTable(rows);
     return 0;
 }

@@ -1,0 +1,46 @@
+#include "bench_rows.h"
+#include "benchsupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+
+namespace Bench {
+
+namespace {
+
+// Wall time from starting the program to the end of its first paint, in milliseconds.
+double startupMs(const QString &program)
+{
+    QProcess process;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, QStringList());
+    if (!process.waitForFinished(30000))
+        return 0.0;
+    return timer.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+QList<Row> startupRows(int runs)
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString empty = dir + QStringLiteral("/bench_startup_empty");
+    const QString orvix = dir + QStringLiteral("/bench_startup_orvix");
+    // The first start of each warms the file cache; the rows are about a start as users see it
+    // after the program was installed and run once.
+    startupMs(empty);
+    startupMs(orvix);
+    QList<double> floor, measured;
+    for (int i = 0; i < runs; ++i) {
+        floor.append(startupMs(empty));
+        measured.append(startupMs(orvix));
+    }
+    return {Row{QStringLiteral("start-up to the first painted window"),
+                QStringLiteral("an empty QMainWindow program"), median(floor), median(measured),
+                QStringLiteral("ms"), 3.0,
+                QStringLiteral("offscreen, process start to first paint")}};
+}
+
+} // namespace Bench

@@ -1,0 +1,24 @@
+// The program's own start-up, step for step as its entry point, ending as soon as the first
+// paint of its window is done.
+
+#include "app/logger.h"
+#include "mainwindow/mainwindow.h"
+#include "startupprobe.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+int main(int argc, char *argv[])
+{
+    qInstallMessageHandler(orvixMessageHandler);
+    QApplication app(argc, argv);
+    MainWindow window(QApplication::arguments(), nullptr);
+    StartupProbe::exitAfterFirstPaint();
+    window.showMaximized();
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QStringLiteral("qt_ru"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
+    return app.exec();
+}
