@@ -181,22 +181,44 @@ bool readFieldElement(StreamXmlReader &xml, MeasurementBlock &block)
 void readPoints(StreamXmlReader &xml, MeasurementBlock &block, int &counter,
                 const ProgressFunction &progress, bool debug)
 {
+    // This loop runs for every point of every measurement: names are compared as UTF-16 (a
+    // comparison with Latin-1 text converts character by character), and the attributes are
+    // fetched once per point and looked up in one pass, first of each name as value() does.
+    const QStringView resultName = u"MeasurementResult";
+    const QStringView pointName = u"Point";
     while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isEndElement("MeasurementResult"))
+        const QXmlStreamReader::TokenType type = xml.readNext();
+        if (type == QXmlStreamReader::EndElement && xml.name() == resultName)
             return;
-        if (!xml.isStartOrEndElement("Point"))
+        if ((type != QXmlStreamReader::StartElement && type != QXmlStreamReader::EndElement) ||
+            xml.name() != pointName)
             continue;
         if (progress)
             progress(counter);
         if (counter < INT_MAX)
             ++counter;
-        if (xml.attribute("frequency").isEmpty())
+        const QXmlStreamAttributes attributes = xml.attributes();
+        QStringView frequency, amplitude, phase;
+        bool hasFrequency = false, hasAmplitude = false, hasPhase = false;
+        for (const QXmlStreamAttribute &attribute : attributes) {
+            const QStringView name = attribute.qualifiedName();
+            if (!hasFrequency && name == u"frequency") {
+                frequency = attribute.value();
+                hasFrequency = true;
+            } else if (!hasAmplitude && name == u"amplitude") {
+                amplitude = attribute.value();
+                hasAmplitude = true;
+            } else if (!hasPhase && name == u"phase") {
+                phase = attribute.value();
+                hasPhase = true;
+            }
+        }
+        if (frequency.isEmpty())
             continue;
         QAChDataSet point;
-        point.phase = toNumber(xml.attribute("phase"));
-        point.amplitude = toNumber(xml.attribute("amplitude"));
-        point.frequency = toNumber(xml.attribute("frequency"));
+        point.phase = toNumber(phase);
+        point.amplitude = toNumber(amplitude);
+        point.frequency = toNumber(frequency);
         block.points.append(point);
         if (debug)
             qDebug().noquote() << formatNumber(point.frequency) + QLatin1String(" - ") +

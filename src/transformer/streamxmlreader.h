@@ -25,6 +25,7 @@ public:
     QXmlStreamReader::TokenType tokenType() const { return reader.tokenType(); }
     QStringView name() const { return reader.name(); }
     QStringView attribute(const char *name) const;
+    QXmlStreamAttributes attributes() const { return reader.attributes(); }
     bool isStartElement(const char *name) const;
     bool isEndElement(const char *name) const;
     bool isStartOrEndElement(const char *name) const;
