@@ -43,14 +43,15 @@ int main(int argc, char *argv[])
     orvixInitResources();
 
     QList<Bench::Row> rows;
-    if (wanted("stream"))
-        rows += Bench::streamRows(std::min(runs, 3));
+    // The object rows come first, so that the peak memory they report is their own.
     if (wanted("open"))
         rows += Bench::objectFileRows(runs, home);
     if (wanted("report"))
         rows += Bench::reportRows(runs, home);
     if (wanted("startup"))
         rows += Bench::startupRows(runs);
+    if (wanted("stream"))
+        rows += Bench::streamRows(std::min(runs, 3));
     Bench::printTable(rows);
     return 0;
 }
