@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 #include <cmath>
 
@@ -31,66 +32,25 @@ private:
     void addMeasured(QTransformer &t, const QString &id, double offset);
     QString workDir() { return QTransformerModuleSettings().getCurrentDirName(); }
     static QString html(QTransformer &t);
-    static const QStringList placeholderWords;
+    static QStringList placeholderWords();
 };
 
-// Every placeholder word of the two built-in templates.
-const QStringList TestReport::placeholderWords = {"objectName",
-                                                  "manufacturingPlantName",
-                                                  "objectLabel",
-                                                  "manufacturingYear",
-                                                  "transformerSerialNumber",
-                                                  "maxRatedPower",
-                                                  "ratedVoltage",
-                                                  "shortcutVoltage",
-                                                  "ratedFrequency",
-                                                  "windingConfiguration",
-                                                  "phaseCount",
-                                                  "typeTransformerName",
-                                                  "configurationTransformerName",
-                                                  "structureTransformerName",
-                                                  "configurationOLTCName",
-                                                  "configurationDETCName",
-                                                  "organizationName",
-                                                  "operationOrganizationName",
-                                                  "transformerComments",
-                                                  "objectPlaceName",
-                                                  "locationName",
-                                                  "surroundingConditionsName",
-                                                  "objectComments",
-                                                  "deviceType",
-                                                  "deviceName",
-                                                  "deviceManufacturerName",
-                                                  "deviceSerialNumber",
-                                                  "deviceCalibrationDate",
-                                                  "deviceComments",
-                                                  "measuringOrganisationName",
-                                                  "customerMeasuringOrganisationName",
-                                                  "measuringOrganisationComments",
-                                                  "remanentMagnetization",
-                                                  "tankGrounding",
-                                                  "typeMeasure",
-                                                  "cableGroundingLength",
-                                                  "cableLength",
-                                                  "reasonMeasure",
-                                                  "commonComments",
-                                                  "measureName",
-                                                  "measureID",
-                                                  "dateMeasure",
-                                                  "timeMeasure",
-                                                  "generatorAmplitude",
-                                                  "inputTerminalName",
-                                                  "outputTerminalName",
-                                                  "linkedTerminalNames",
-                                                  "groundedTerminalNames",
-                                                  "positionOLTC",
-                                                  "previousPositionOLTC",
-                                                  "positionDETC",
-                                                  "transformerTemperature",
-                                                  "filling",
-                                                  "measureComments",
-                                                  "unshieldedCableLength",
-                                                  "dataImage"};
+// The placeholder words of the two built-in templates: their visible text holds no other Latin
+// words, and the chart image's source is the one placeholder inside a tag.
+QStringList TestReport::placeholderWords()
+{
+    QStringList words{QStringLiteral("dataImage")};
+    const QString builtIn = QTransformerModuleSettings::builtInDir();
+    for (const char *name : {"title.html", "page.html"}) {
+        QTextDocument document;
+        document.setHtml(ReportBuilder::readTemplate(QString(), builtIn + name));
+        auto it =
+            QRegularExpression(QStringLiteral("[A-Za-z]+")).globalMatch(document.toPlainText());
+        while (it.hasNext())
+            words << it.next().captured();
+    }
+    return words;
+}
 
 void TestReport::init()
 {
@@ -160,7 +120,9 @@ void TestReport::everyPlaceholderReplaced()
     QTransformer t(false);
     addMeasured(t, QStringLiteral("X-1"), 0);
     const QString document = html(t);
-    for (const QString &word : placeholderWords)
+    const QStringList words = placeholderWords();
+    QCOMPARE(words.size(), 39 + 20);
+    for (const QString &word : words)
         QVERIFY2(!QRegularExpression("\\b" + word + "\\b").match(document).hasMatch(),
                  qPrintable(word));
     t.removeTemporaryImages();

@@ -48,22 +48,8 @@ bool ComparisonReport::renderDifferencePng(const CurveComparison::Difference &di
     if (count == 0 || !host)
         return false;
 
-    auto *layout = new QVBoxLayout;
-    auto *plot = new QCustomPlot;
-    layout->addWidget(plot);
-    host->setLayout(layout);
-
-    const QSharedPointer<QCPAxisTickerLog> logTicker(new QCPAxisTickerLog);
-    for (QCPAxis *axis : {plot->xAxis, plot->xAxis2}) {
-        axis->setScaleType(QCPAxis::stLogarithmic);
-        axis->setTicker(logTicker);
-        axis->grid()->setSubGridVisible(true);
-        axis->setNumberFormat(QStringLiteral("eb"));
-        axis->setNumberPrecision(0);
-    }
-    plot->xAxis2->setVisible(true);
+    QCustomPlot *plot = ReportBuilder::createChart(host);
     plot->xAxis2->setTickLabels(false);
-    plot->xAxis->setLabel(QStringLiteral("Частота, Гц"));
     plot->yAxis->setLabel(tr("Difference Y - X, dB"));
 
     QCPGraph *graph = plot->addGraph(plot->xAxis, plot->yAxis);
@@ -83,12 +69,7 @@ bool ComparisonReport::renderDifferencePng(const CurveComparison::Difference &di
     const double largest = std::max(std::abs(*dLo), std::abs(*dHi));
     const ReportBuilder::AxisRange dr = ReportBuilder::valueRange(-largest, largest, 1.0);
     plot->yAxis->setRange(dr.lower, dr.upper);
-    plot->replot();
-    plot->savePng(fileName, 650, 400, 2.0, 100, 300);
-
-    delete plot;
-    delete layout;
-    return QFile::exists(fileName);
+    return ReportBuilder::saveChart(plot, fileName, host);
 }
 
 QString ComparisonReport::page(const QString &referenceName, const QString &testName,

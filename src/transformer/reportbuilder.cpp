@@ -89,7 +89,7 @@ AxisRange frequencyRange(double lowest, double highest)
     return {lowest * 0.9, lowest * 1.1};
 }
 
-bool renderChartPng(const QList<QAChDataSet> &points, const QString &fileName, QWidget *host)
+QCustomPlot *createChart(QWidget *host)
 {
     auto *layout = new QVBoxLayout;
     auto *plot = new QCustomPlot;
@@ -104,10 +104,29 @@ bool renderChartPng(const QList<QAChDataSet> &points, const QString &fileName, Q
         axis->setNumberFormat(QStringLiteral("eb"));
         axis->setNumberPrecision(0);
     }
+    plot->xAxis2->setVisible(true);
     plot->xAxis->setLabel(QStringLiteral("Частота, Гц"));
+    return plot;
+}
+
+bool saveChart(QCustomPlot *plot, const QString &fileName, QWidget *host)
+{
+    plot->replot();
+    QFile::remove(fileName);
+    plot->savePng(fileName, 650, 400, 2.0, 100, 300);
+    delete plot;
+    delete host->layout();
+    return QFile::exists(fileName);
+}
+
+bool renderChartPng(const QList<QAChDataSet> &points, const QString &fileName, QWidget *host)
+{
+    if (points.isEmpty())
+        return QFile::exists(fileName);
+
+    QCustomPlot *plot = createChart(host);
     plot->yAxis->setLabel(QStringLiteral("Амплитуда, dB"));
     plot->yAxis2->setLabel(QStringLiteral("Фаза, Град"));
-    plot->xAxis2->setVisible(true);
     plot->yAxis2->setVisible(true);
     plot->yAxis->setLabelColor(Qt::blue);
     plot->yAxis->setTickLabelColor(Qt::blue);
@@ -119,36 +138,28 @@ bool renderChartPng(const QList<QAChDataSet> &points, const QString &fileName, Q
     QCPGraph *phase = plot->addGraph(plot->xAxis, plot->yAxis2);
     phase->setPen(QPen(Qt::red));
 
-    if (!points.isEmpty()) {
-        QVector<double> f, a, p;
-        f.reserve(points.size());
-        a.reserve(points.size());
-        p.reserve(points.size());
-        for (const QAChDataSet &point : points) {
-            f.append(point.frequency);
-            a.append(point.amplitude);
-            p.append(point.phase);
-        }
-        amplitude->setData(f, a);
-        phase->setData(f, p);
-        const auto [fLo, fHi] = std::minmax_element(f.cbegin(), f.cend());
-        const auto [aLo, aHi] = std::minmax_element(a.cbegin(), a.cend());
-        const auto [pLo, pHi] = std::minmax_element(p.cbegin(), p.cend());
-        const AxisRange fr = frequencyRange(*fLo, *fHi);
-        plot->xAxis->setRange(fr.lower, fr.upper);
-        plot->xAxis2->setRange(fr.lower, fr.upper);
-        const AxisRange ar = valueRange(*aLo, *aHi, 2.0);
-        plot->yAxis->setRange(ar.lower, ar.upper);
-        const AxisRange pr = valueRange(*pLo, *pHi, 5.0);
-        plot->yAxis2->setRange(pr.lower, pr.upper);
-        plot->replot();
-        QFile::remove(fileName);
-        plot->savePng(fileName, 650, 400, 2.0, 100, 300);
+    QVector<double> f, a, p;
+    f.reserve(points.size());
+    a.reserve(points.size());
+    p.reserve(points.size());
+    for (const QAChDataSet &point : points) {
+        f.append(point.frequency);
+        a.append(point.amplitude);
+        p.append(point.phase);
     }
-
-    delete plot;
-    delete layout;
-    return QFile::exists(fileName);
+    amplitude->setData(f, a);
+    phase->setData(f, p);
+    const auto [fLo, fHi] = std::minmax_element(f.cbegin(), f.cend());
+    const auto [aLo, aHi] = std::minmax_element(a.cbegin(), a.cend());
+    const auto [pLo, pHi] = std::minmax_element(p.cbegin(), p.cend());
+    const AxisRange fr = frequencyRange(*fLo, *fHi);
+    plot->xAxis->setRange(fr.lower, fr.upper);
+    plot->xAxis2->setRange(fr.lower, fr.upper);
+    const AxisRange ar = valueRange(*aLo, *aHi, 2.0);
+    plot->yAxis->setRange(ar.lower, ar.upper);
+    const AxisRange pr = valueRange(*pLo, *pHi, 5.0);
+    plot->yAxis2->setRange(pr.lower, pr.upper);
+    return saveChart(plot, fileName, host);
 }
 
 QString temporaryImageName(const QString &workDir, int index)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class QCustomPlot;
 class QPageLayout;
 class QTextDocument;
 class QWidget;
@@ -44,6 +45,14 @@ AxisRange valueRange(double lowest, double highest, double floor);
 
 // Frequency axis: lowest to highest, or +-10 % around a single frequency.
 AxisRange frequencyRange(double lowest, double highest);
+
+// A report chart laid out on host: both frequency axes logarithmic with one shared ticker, their
+// sub-grid shown, ticks labelled as powers of ten; the top axis visible.
+QCustomPlot *createChart(QWidget *host);
+
+// Saves the chart as the report's image (650 x 400 at scale 2), then deletes it and its layout
+// from the host. Returns whether the file exists.
+bool saveChart(QCustomPlot *plot, const QString &fileName, QWidget *host);
 
 // Renders the amplitude (blue, left axis) and phase (red, right axis) curves of the points to a
 // PNG of 650 x 400 at scale 2. The chart lives in a layout on host for the time of the drawing.
