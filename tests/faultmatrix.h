@@ -24,6 +24,7 @@ enum Outcome {
     Completes,   // the run ends normally, perhaps after repeats
     StatusError, // the run ends with an error in the status bar
     Prompt,      // the run ends with a message box
+    NoDevice,    // the run never starts; the status bar says the device is not there
 };
 
 inline const MeasurementSettingsSet sweepRange = range(25, 20, 100, 0.01);
@@ -192,9 +193,12 @@ inline void Bench::run()
     QElapsedTimer clock;
     clock.start();
     trigger(window, "startMeasure");
+    const auto noDevice = [&] {
+        return isIdle(window) && window.currentStatusText().startsWith(mainText("Power off"));
+    };
     const auto ended = [&] {
         return runFinished(window, 1, 0) || !shownError().isEmpty() ||
-               user.prompts.size() > promptsBefore;
+               user.prompts.size() > promptsBefore || (outcome == NoDevice && noDevice());
     };
     if (!knownFault.isEmpty())
         QEXPECT_FAIL("", qPrintable(knownFault), Abort);
@@ -222,6 +226,10 @@ inline void Bench::run()
     case Prompt:
         QCOMPARE(user.prompts.size(), promptsBefore + 1);
         QVERIFY2(user.prompts.last().text.startsWith(shown), qPrintable(user.prompts.last().text));
+        QCOMPARE(points(object, 1).size(), 0);
+        break;
+    case NoDevice:
+        QVERIFY(noDevice());
         QCOMPARE(points(object, 1).size(), 0);
         break;
     }

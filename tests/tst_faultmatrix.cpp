@@ -78,9 +78,9 @@ void TestFaultMatrix::faultyRun_data()
     QTest::newRow("wrong identity 6 times: the next poll finds the device, completes")
         << QStringList{QStringLiteral("wrong-identity@Identify*6")} << int(Completes) << QString()
         << 5000 << false << QString();
-    QTest::newRow("wrong identity for good: the run ends, controls back")
-        << QStringList{QStringLiteral("wrong-identity@Identify*inf")} << int(StatusError)
-        << QString() << 3000 << false
+    QTest::newRow("wrong identity for good: no device, controls back")
+        << QStringList{QStringLiteral("wrong-identity@Identify*inf")} << int(NoDevice) << QString()
+        << 3000 << false
         << QStringLiteral("after the sixth wrong identity the link gives up without a signal: "
                           "the controls stay disabled and the status keeps \"Connected\"");
 
