@@ -244,6 +244,7 @@ private slots:
     void wrongIdentityRepeatsFiveTimesThenNextCandidate();
     void candidateListShrunkBelowCurrentIndex();
     void requestHandedOverWhileBusyIsNotLost();
+    void answerOfSupersededRequestIsDropped();
 
     void decoderAgainstDevice_data();
     void decoderAgainstDevice();
@@ -477,6 +478,36 @@ void TestCommandsLink::requestHandedOverWhileBusyIsNotLost()
     link.findDevice();
     QTRY_COMPARE_WITH_TIMEOUT(silent->requestCount(codeIdentify), 2, 2000);
     QVERIFY2(timer.elapsed() < 700, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestCommandsLink::answerOfSupersededRequestIsDropped()
+{
+    auto device = startSimulator();
+    QVERIFY(device);
+    // The correction takes half a second at the device's own speed.
+    device->setPacing(0.0, 1.0);
+    ports.ports = {usbPort(device->portName())};
+
+    WorkerSignals seen;
+    Commands link(true);
+    seen.watch(link);
+    QSignalSpy corrected(&link, &Commands::responseAutoSignalCorrect);
+    QSignalSpy started(&link, &Commands::responseStartStopGen);
+    QSignalSpy external(&link, &Commands::extError);
+    QVERIFY(identify(link));
+    seen.clear();
+    link.autoSignalCorrect(1000.0, 100, -1.0, 436);
+    QTRY_COMPARE(device->requestCount(0x63), 1);
+    // While the device works on the correction, the window moves on to the generator.
+    link.startStopGen(1);
+    QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty(), 5000);
+    QCOMPARE(started.at(0), QList<QVariant>({false, QVariant::fromValue(char(1)), true}));
+    QCOMPARE(device->requestCount(0x20), 1);
+    QCOMPARE(corrected.count(), 0);
+    QCOMPARE(external.count(), 0);
+    // The worker sent the second request only once the correction was answered; that answer was
+    // not passed on.
+    QCOMPARE(seen.responses().size(), 1);
 }
 
 void TestCommandsLink::decoderAgainstDevice_data()

@@ -200,6 +200,7 @@ private:
         int waitTimeout = 0;
         int idleLimit = 0;
         int commandIndex = -1;
+        quint64 serial = 0;
     };
 
     enum class Echo { Matches, Repeat, Failed };
@@ -217,7 +218,11 @@ private:
     bool quitRequested();
     void streamPoints(const QByteArray &buffer);
     // Leaves run() after a failure; the next sendCommand starts the worker again.
-    void endRun(const QString &error);
+    void endRun(const QString &error, quint64 serial);
+    // Pass the worker's answer or failure to the GUI thread, where they are dropped when a newer
+    // request was handed over meanwhile.
+    void deliverAnswer(quint64 serial, const QByteArray &answer);
+    void deliverError(quint64 serial, const QString &error);
 
     Echo checkEcho(quint8 echo, const QString &crcError);
     void decodeIdentify(const QByteArray &s);
@@ -252,6 +257,7 @@ private:
     int expectedLength = 0;
     int idleLimit = 0;
     int requestCommandIndex = -1;
+    quint64 requestSerial = 0;
     bool pending = false;
     bool workerActive = false;
     bool quit = false;
@@ -261,6 +267,8 @@ private:
     // Streaming position inside the current MGetLPointInArea answer; reset under the mutex when
     // the request is handed over, then used by the worker alone.
     int processedBytes = 0;
+    // The serial of the request handed over last; GUI thread only.
+    quint64 handedOverSerial = 0;
 
     QTimer *identifyTimer = nullptr;
     QTimer *pointsTimer = nullptr;

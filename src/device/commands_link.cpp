@@ -115,6 +115,7 @@ void Commands::handOver(const QByteArray &frame, int expectedLength, int timeout
     std::lock_guard<std::mutex> lock(mutex);
     if (quit)
         return;
+    requestSerial = ++handedOverSerial;
     portName = portInfos.value(currentPortIndex).portName;
     waitTimeout = timeout;
     this->expectedLength = expectedLength;
@@ -150,19 +151,51 @@ bool Commands::takeJob(Job &job, QString &threadPortName)
     job.waitTimeout = waitTimeout;
     job.idleLimit = idleLimit;
     job.commandIndex = requestCommandIndex;
+    job.serial = requestSerial;
     if (portName == threadPortName)
         return false;
     threadPortName = portName;
     return true;
 }
 
-void Commands::endRun(const QString &error)
+void Commands::endRun(const QString &error, quint64 serial)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
         workerActive = false;
     }
-    emit intError(error);
+    deliverError(serial, error);
+}
+
+// A request handed over while another is still on the line takes its place: the run's first
+// identification, say, sent while the poll's is out. The earlier answer still arrives, and
+// decoded as the current command's it would be taken for that one's, making a healthy device
+// look faulty and the run repeat or give up.
+void Commands::deliverAnswer(quint64 serial, const QByteArray &answer)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, serial, answer] {
+            if (serial == handedOverSerial)
+                emit response(answer);
+            else if (debug)
+                qDebug().noquote() << QStringLiteral("Answer of a superseded request dropped");
+        },
+        Qt::QueuedConnection);
+}
+
+void Commands::deliverError(quint64 serial, const QString &error)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, serial, error] {
+            if (serial == handedOverSerial)
+                emit intError(error);
+            else if (debug)
+                qDebug().noquote()
+                    << QStringLiteral("Error of a superseded request dropped: ") + error;
+        },
+        Qt::QueuedConnection);
 }
 
 bool Commands::quitRequested()
@@ -183,7 +216,7 @@ void Commands::run()
 
     QSerialPort serial;
     if (threadPortName.isEmpty()) {
-        endRun(tr("No port name specified"));
+        endRun(tr("No port name specified"), job.serial);
         return;
     }
 
@@ -202,7 +235,8 @@ void Commands::run()
                     qDebug().noquote() << QStringLiteral("Can't open ") + threadPortName +
                                               QStringLiteral(", error code ") +
                                               QString::number(code);
-                endRun(tr("Can't open %1, error code %2").arg(threadPortName).arg(code));
+                endRun(tr("Can't open %1, error code %2").arg(threadPortName).arg(code),
+                       job.serial);
                 return;
             }
         }
@@ -231,7 +265,7 @@ void Commands::exchange(QSerialPort &serial, const Job &job)
 
     serial.write(job.request);
     if (!serial.waitForBytesWritten(limit)) {
-        emit intError(tr("Wait write request timeout %1").arg(clockText()));
+        deliverError(job.serial, tr("Wait write request timeout %1").arg(clockText()));
         return;
     }
     if (debug) {
@@ -248,7 +282,7 @@ void Commands::exchange(QSerialPort &serial, const Job &job)
             return;
         if (debug)
             qDebug().noquote() << QStringLiteral("T2 - ") + QString::number(timer.elapsed());
-        emit intError(tr("Wait read response timeout %1").arg(clockText()));
+        deliverError(job.serial, tr("Wait read response timeout %1").arg(clockText()));
         return;
     }
 
@@ -271,7 +305,7 @@ void Commands::exchange(QSerialPort &serial, const Job &job)
         if (debug)
             qDebug().noquote() << QStringLiteral("Last T4 - ") + QString::number(more.elapsed());
     }
-    emit response(buffer);
+    deliverAnswer(job.serial, buffer);
 }
 
 bool Commands::waitForAnswerBytes(QSerialPort &serial, int limitMs)
