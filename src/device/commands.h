@@ -190,6 +190,7 @@ private slots:
     // Ends the worker; also called when the application quits, since the window never deletes
     // the link.
     void stopWorker();
+    void resumePending();
 
 private:
     // One request as the worker takes it over.

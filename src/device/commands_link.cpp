@@ -165,6 +165,20 @@ void Commands::endRun(const QString &error, quint64 serial)
         workerActive = false;
     }
     deliverError(serial, error);
+    QMetaObject::invokeMethod(this, &Commands::resumePending, Qt::QueuedConnection);
+}
+
+// A request handed over after the failed run had taken its job found the worker still active and
+// only woke it; with the worker gone it would wait for the next request, and the link would stay
+// busy with it meanwhile.
+void Commands::resumePending()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!pending || workerActive || quit)
+        return;
+    wait();
+    workerActive = true;
+    start();
 }
 
 // A request handed over while another is still on the line takes its place: the run's first
