@@ -379,7 +379,9 @@ void TestDeviceSimulator::closedPortLosesTheRestOfAnAnswer()
         QVERIFY(line.write(pointsRequest(100.0, 2000000.0, 1.0, 860)));
         QVERIFY(!line.read(100).isEmpty());
     }
-    QTest::qWait(100);
+    // Opened again before the device noticed, the port would get the rest of the answer, as a
+    // real line would.
+    QTRY_COMPARE(sim.closesSeen(), 1);
     Line again(sim.slavePath());
     QCOMPARE(again.read(1, 100), QByteArray());
     QVERIFY(again.write(identify));

@@ -187,6 +187,12 @@ int DeviceSimulator::rejectedCount() const
     return rejected;
 }
 
+int DeviceSimulator::closesSeen() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return closes;
+}
+
 bool DeviceSimulator::openPty(QString *error)
 {
     int master = -1;
@@ -224,6 +230,7 @@ void DeviceSimulator::closePty()
         ::close(masterFd);
     masterFd = -1;
     input.clear();
+    clientSeen = false;
 }
 
 void DeviceSimulator::dropUnread()
@@ -232,6 +239,11 @@ void DeviceSimulator::dropUnread()
     // must not find the tail of an old answer.
     ::tcflush(masterFd, TCOFLUSH);
     input.clear();
+    if (clientSeen) {
+        clientSeen = false;
+        std::lock_guard<std::mutex> lock(mutex);
+        ++closes;
+    }
 }
 
 void DeviceSimulator::updateLink()
@@ -330,6 +342,7 @@ void DeviceSimulator::serve()
             while ((n = ::read(masterFd, buffer, sizeof(buffer))) > 0)
                 input.append(buffer, int(n));
             lastInput = Clock::now();
+            clientSeen = true;
             processInput();
         } else if (fds[0].revents & (POLLHUP | POLLERR)) {
             dropUnread();

@@ -71,6 +71,8 @@ public:
     int requestCount(uint8_t code) const;
     // Frames of a served code whose checksum was wrong.
     int rejectedCount() const;
+    // Times the client was seen closing the port; what it had not read by then is gone.
+    int closesSeen() const;
 
 private:
     struct Chunk
@@ -114,6 +116,7 @@ private:
     QString currentSlave;
     std::map<int, int> requests;
     int rejected = 0;
+    int closes = 0;
 
     std::thread worker;
     std::atomic<bool> stopping{false};
@@ -127,5 +130,6 @@ private:
     std::chrono::steady_clock::time_point reopenAt;
     WindingModel sweepModel; // the model as it was when the current sweep began
     bool reopenPending = false;
+    bool clientSeen = false; // a client sent something since the port was last seen closed
     mutable std::mt19937 garbageSource{20240521u};
 };
