@@ -100,19 +100,6 @@ inline QString readTimeoutText()
 // or too long, so those rows take ten seconds and more.
 constexpr int afterIdleLimit = 10000 + 5000;
 
-// Rows the program does not pass yet; each names what the user is left with.
-inline QString unansweredFault()
-{
-    return QStringLiteral("the link ends only an Identify or a sweep that gets no answer: the run "
-                          "waits for good, controls disabled, no poll");
-}
-
-inline QString rejectedFault()
-{
-    return QStringLiteral("a rejected answer frees the link without a signal: the run waits for "
-                          "good, controls disabled");
-}
-
 class Bench
 {
 public:

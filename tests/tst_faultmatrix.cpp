@@ -100,12 +100,12 @@ void TestFaultMatrix::faultyRun_data()
     for (const char *name : {"StartStopGen", "GenOutState", "SetGenAmp"})
         QTest::addRow("silence on %s: read timeout", name)
             << QStringList{QStringLiteral("silence@%1").arg(name)} << int(StatusError)
-            << readTimeoutText() << 3000 << false << unansweredFault();
+            << readTimeoutText() << 3000 << false << QString();
     // The sweep is complete when the generator is switched off: its points stay, and the user is
     // told that the generator did not answer.
     QTest::newRow("silence at the closing GenOutState: read timeout, the points are kept")
         << QStringList{QStringLiteral("silence@GenOutState+1")} << int(StatusError)
-        << readTimeoutText() << 3000 << false << unansweredFault();
+        << readTimeoutText() << 3000 << false << QString();
 
     for (const char *name : {"Identify", "StartStopGen", "GenOutState", "SetGenAmp"})
         QTest::addRow("garbage once from %s: repeated, completes", name)
@@ -115,10 +115,10 @@ void TestFaultMatrix::faultyRun_data()
     for (const char *name : {"StartStopGen", "GenOutState"})
         QTest::addRow("state byte 5 from %s: invalid response", name)
             << QStringList{QStringLiteral("state-byte@%1=5").arg(name)} << int(StatusError)
-            << invalidState << 3000 << false << rejectedFault();
+            << invalidState << 3000 << false << QString();
     QTest::newRow("wrong inner checksum from SetGenAmp: invalid response")
         << QStringList{QStringLiteral("inner-checksum@SetGenAmp")} << int(StatusError)
-        << invalidState << 3000 << false << rejectedFault();
+        << invalidState << 3000 << false << QString();
 
     QTest::newRow("hang-up mid-sweep for good: data error box, then power off")
         << QStringList{QStringLiteral("hang-up@MGetLPointInArea=-1")} << int(Prompt)

@@ -121,8 +121,9 @@ void TestMainWindowFaults::faultyRun_data()
                           "попытку \n")
         << QString() << pointsOfBothRanges() << 15000 << true;
 
+    // A silent sweep keeps the link busy for its idle limit, long enough for all six retries.
     QTest::newRow("link busy at start: six retries, then the start fails")
-        << QStringList{QStringLiteral("silence@StartStopGen")} << false
+        << QStringList{QStringLiteral("silence@MGetLPointInArea")} << false
         << mainText("Measurement failed to start") << QString() << 0 << 6000 << false;
 }
 
@@ -175,10 +176,10 @@ void TestMainWindowFaults::faultyRun()
     QElapsedTimer clock;
     clock.start();
     if (busyStart) {
-        // The silenced command keeps its index: the link stays busy for the next start.
+        // The silenced sweep keeps its index: the link stays busy for the next start.
         QTRY_VERIFY_WITH_TIMEOUT(window.deviceLink()->getCurrentCommandIndex() ==
-                                         Commands::indStartStopGen &&
-                                     simulator->requestCount(0x20) == 1,
+                                         Commands::indMGetLPointInArea &&
+                                     simulator->requestCount(0x62) == 1,
                                  3000);
         QTest::qWait(500);
         clock.restart();

@@ -369,6 +369,7 @@ void MainWindow::connectDeviceLink()
             &MainWindow::parserMidwayResponseMGetLPointInArea);
     connect(commands, &Commands::startRanges, this, &MainWindow::setStartRanges);
     connect(commands, &Commands::extError, this, &MainWindow::processError);
+    connect(commands, &Commands::intError, this, &MainWindow::processLinkError);
     connect(commands, &Commands::pointsRecieved, this, &MainWindow::processPoints);
     connect(startTimer, &QTimer::timeout, this, &MainWindow::timerStartMeasureProcessor);
 }

@@ -92,6 +92,7 @@ private slots:
                                   ulong tC2);
     void parserResponseMGetLPointInArea(bool rollback, QList<QAChDataSet> vAchData);
     void processError(QString s);
+    void processLinkError(QString s);
     void parserMidwayResponseMGetLPointInArea(QList<QAChDataSet> vMidwayAchData);
     void setStartRanges(QAChDataSet startAchData);
     void processPoints(int s);

@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "transformer/qtransformer.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QLabel>
 #include <QProgressBar>
@@ -294,6 +295,48 @@ void MainWindow::processError(QString s)
         tr("Произошла ошибка получения данных, \nперезагрузите прибор и повторите попытку \n%1")
             .arg(s),
         QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+namespace {
+
+bool beginsWithCommandsText(const QString &s, const char *source)
+{
+    QString text = QCoreApplication::translate("Commands", source);
+    const qsizetype argument = text.indexOf(QLatin1String("%1"));
+    if (argument >= 0)
+        text.truncate(argument);
+    return s.startsWith(text.trimmed());
+}
+
+} // namespace
+
+// The link itself ends only an identification or a sweep that gets no answer. Any other request
+// the device leaves unanswered would keep the link busy for good, with the controls disabled and
+// the identification poll waiting behind it; an answer a decoder rejects (a state byte other than
+// 0 or 1, a wrong inner checksum) frees the link but leaves the run waiting for a next step that
+// never comes. Both end the run with the link's text instead.
+void MainWindow::processLinkError(QString s)
+{
+    const int index = commands->getCurrentCommandIndex();
+    const bool unanswered = index != -1 && index != Commands::indIdentify &&
+                            index != Commands::indMGetLPointInArea &&
+                            (beginsWithCommandsText(s, "Wait read response timeout %1") ||
+                             beginsWithCommandsText(s, "Wait write request timeout %1") ||
+                             beginsWithCommandsText(s, "Can't open %1, error code %2"));
+    const bool rejected =
+        index == -1 && !commands->isCommandIndexesStackEmpty() &&
+        (beginsWithCommandsText(
+             s, "Error: invalid response from device, the status of the generator %1") ||
+         beginsWithCommandsText(
+             s, "Error: invalid response from device, the frequency of the generator %1"));
+    if (!unanswered && !rejected)
+        return;
+    if (debug)
+        qDebug().noquote() << QStringLiteral("Run ended by the link error: ") + s;
+    commands->clearCommandIndexesStack();
+    commands->setCurrentCommandIndex(-1);
+    startAttempts = -1;
+    processError(s);
 }
 
 void MainWindow::showStatusText()
