@@ -397,11 +397,11 @@ void Commands::decodeMGetLPointInArea(const QByteArray &s)
 }
 
 // A long sweep answers with tens of thousands of points, and their lines written in one go would
-// keep the GUI thread from its events for a second. The first thousand are written here, as
-// ever; the rest follow a thousand at a time between events, in the same order.
+// keep the GUI thread from its events for a second. The first 250 are written here, as ever;
+// the rest follow 250 at a time between events, in the same order.
 void Commands::logAmplitudes(const QList<QAChDataSet> &points, qsizetype from)
 {
-    constexpr qsizetype linesAtOnce = 1000;
+    constexpr qsizetype linesAtOnce = 250;
     const qsizetype end = std::min(points.size(), from + linesAtOnce);
     for (qsizetype i = from; i < end; ++i)
         qDebug().noquote() << QStringLiteral("Amp ") + QString::number(i) + QStringLiteral(" ") +
