@@ -138,15 +138,26 @@ QList<Row> objectFileRows(int runs, const QString &workDir)
     const double readFloor = medianMs(runs, [&] { readEveryToken(fileName); });
     const double opening = medianMs(runs, open, removeLog);
 
+    // What the same read costs without its debug lines, which the program always writes: how
+    // much of the row the documented lines take.
+    const double quiet = medianMs(runs, [&] {
+        QTransformer object(false);
+        object.loadObjectFromXml(fileName);
+        object.updateMeasuresCheckable();
+    });
+
     const QList<Token> tokens = tokensOf(fileName);
     const double writeFloor = medianMs(runs, [&] { writeTokens(tokens); });
     const double saving = medianMs(
         runs, [&] { QMetaObject::invokeMethod(&window, "saveObject", Qt::DirectConnection); },
         removeLog);
 
-    const QString size = QStringLiteral("%1 MB file, %2 measurements read")
+    const QString size = QStringLiteral("%1 MB file, %2 measurements read; the object alone "
+                                        "without its debug lines: %3 ms (%4x)")
                              .arg(QFile(fileName).size() / 1e6, 0, 'f', 1)
-                             .arg(loaded);
+                             .arg(loaded)
+                             .arg(quiet, 0, 'f', 0)
+                             .arg(quiet / readFloor, 0, 'f', 2);
     Row openRow{QStringLiteral("open object 100 x 2000 points"),
                 QStringLiteral("QXmlStreamReader, every token"),
                 readFloor,

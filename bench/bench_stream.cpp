@@ -90,6 +90,7 @@ struct StreamRun
     double amplitudeSet = 0.0;
     double firstPoints = 0.0;
     double answerRead = 0.0;
+    double longestStallEnded = 0.0;
 };
 
 StreamRun streamOnce(MainWindow &window)
@@ -118,7 +119,11 @@ StreamRun streamOnce(MainWindow &window)
     heartbeat.setInterval(5);
     QElapsedTimer beat;
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        run.longestStallMs = std::max(run.longestStallMs, beat.nsecsElapsed() / 1e6 - 5.0);
+        const double stall = beat.nsecsElapsed() / 1e6 - 5.0;
+        if (stall > run.longestStallMs) {
+            run.longestStallMs = stall;
+            run.longestStallEnded = clock.nsecsElapsed() / 1e9;
+        }
         beat.start();
     });
 
@@ -154,9 +159,9 @@ StreamRun streamOnce(MainWindow &window)
     run.answerRead = answerNs / 1e9;
     std::fprintf(stderr,
                  "stream run: amplitude set %.3f s, first points %.3f s, answer read %.3f s, "
-                 "stored %.3f s, longest GUI stall %.1f ms\n",
-                 run.amplitudeSet, run.firstPoints, run.answerRead, run.seconds,
-                 run.longestStallMs);
+                 "stored %.3f s, longest GUI stall %.1f ms (ended at %.3f s)\n",
+                 run.amplitudeSet, run.firstPoints, run.answerRead, run.seconds, run.longestStallMs,
+                 run.longestStallEnded);
     return run;
 }
 
