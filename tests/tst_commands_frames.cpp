@@ -744,13 +744,18 @@ void TestCommandsFrames::identifyAnswers()
     }
     QCOMPARE(c.getCurrentCommandIndex(), int(Commands::indIdentify));
 
-    // Sixth wrong answer with no further candidate: the link goes idle so the poll resumes.
+    // Sixth wrong answer with no further candidate: the link goes idle so the poll resumes, and
+    // says that no device was found, as after a silent last port.
     answer(c, Commands::indIdentify, payload, hex("140002"));
-    QCOMPARE(identify.count(), 5);
+    QCOMPARE(identify.count(), 6);
+    QCOMPARE(identify.last().at(0).toBool(), false);
+    QCOMPARE(identify.last().at(1).toInt(), 1);
+    QCOMPARE(c.getConnectionState(), 1);
+    QCOMPARE(c.getReopenPort(), true);
     QCOMPARE(c.getCurrentCommandIndex(), -1);
 
     answer(c, Commands::indIdentify, payload, hex("140001"));
-    QCOMPARE(identify.count(), 6);
+    QCOMPARE(identify.count(), 7);
     QCOMPARE(identify.last().at(0).toBool(), false);
     QCOMPARE(identify.last().at(1).toInt(), 2);
     QCOMPARE(c.getConnectionState(), 2);
@@ -759,7 +764,7 @@ void TestCommandsFrames::identifyAnswers()
 
     // The identification bytes also cleared the shared repeat count.
     answer(c, Commands::indIdentify, payload, hex("1400"));
-    QCOMPARE(identify.count(), 7);
+    QCOMPARE(identify.count(), 8);
     QCOMPARE(identify.last().at(0).toBool(), true);
     QCOMPARE(identify.last().at(1).toInt(), 2);
 }

@@ -80,9 +80,7 @@ void TestFaultMatrix::faultyRun_data()
         << 5000 << false << QString();
     QTest::newRow("wrong identity for good: no device, controls back")
         << QStringList{QStringLiteral("wrong-identity@Identify*inf")} << int(NoDevice) << QString()
-        << 3000 << false
-        << QStringLiteral("after the sixth wrong identity the link gives up without a signal: "
-                          "the controls stay disabled and the status keeps \"Connected\"");
+        << 3000 << false << QString();
 
     for (int times : {1, 2, 3})
         QTest::addRow("amplitude off by one %d times: repeated, completes", times)

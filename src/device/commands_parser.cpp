@@ -225,7 +225,13 @@ void Commands::decodeIdentify(const QByteArray &s)
         ++currentPortIndex;
         currentCommandIndex = indIdentify;
         sendCommand(identifyFrame(), identifyAnswerLength, identifyTimeoutMs);
+        return;
     }
+    // No candidate left answers as the device does: say so as a silent last port does, so the
+    // window gives its controls back instead of waiting for an answer that never comes.
+    connectionState = 1;
+    reopenPort = true;
+    emit responseIdentify(false, connectionState);
 }
 
 void Commands::decodeGeneratorState(const QByteArray &s, const QString &crcError,
