@@ -1,4 +1,5 @@
 #include "chart/qafrchart.h"
+#include "filesizelimit.h"
 #include "measurement/qmeasurement.h"
 #include "scriptedprompts.h"
 #include "testenv.h"
@@ -112,29 +113,6 @@ void click(QDialog *dialog, const char *button)
 {
     field<QPushButton>(dialog, button)->click();
 }
-
-// Keeps writes of this process below a size, so that a save runs out of room part way.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit saved{};
-    void (*previousHandler)(int) = nullptr;
-};
 
 } // namespace
 
