@@ -173,6 +173,7 @@ const std::vector<ContextTexts> &documentedTexts()
          {"Browse...", "HTML files (*.html)", "Measurement parameters", "Page template : ", "Paths",
           "Select measure page .html template file", "Select title page .html template file",
           "Select work directory", "Title template : ", "Work directory : "}},
+        {"TestType", {}},
     };
     return texts;
 }
@@ -189,7 +190,7 @@ const ContextCount contextCounts[] = {
     {"Commands", 22, 0},        {"MainWindow", 89, 9},     {"QAFRChart", 11, 1},
     {"QMeasurement", 20, 0},    {"QTransformer", 11, 3},   {"QTransformerModuleSettings", 10, 3},
     {"CurveComparison", 0, 5},  {"ComparisonDock", 0, 10}, {"ComparisonReport", 0, 7},
-    {"ComparisonTable", 0, 15},
+    {"ComparisonTable", 0, 15}, {"TestType", 0, 5},
 };
 
 struct TsMessage

@@ -908,4 +908,27 @@ Default</source>
         <translation>Рабочая папка: </translation>
     </message>
 </context>
+<context>
+    <name>TestType</name>
+    <message>
+        <source>Capacitive inter-winding</source>
+        <translation>Межобмоточная емкостная</translation>
+    </message>
+    <message>
+        <source>End-to-end open circuit</source>
+        <translation>Сквозная, холостой ход</translation>
+    </message>
+    <message>
+        <source>End-to-end short circuit</source>
+        <translation>Сквозная, короткое замыкание</translation>
+    </message>
+    <message>
+        <source>Inductive inter-winding</source>
+        <translation>Межобмоточная индуктивная</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Другая</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,292 @@
+#include "testtype.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+namespace {
+
+// A letter of a terminal name: its phase and its winding before any "m" suffix.
+std::optional<ObjectTerminal> terminalLetter(QChar c)
+{
+    switch (c.unicode()) {
+    case 'A':
+    case 0x0410: // А
+        return ObjectTerminal{Winding::High, 'A'};
+    case 'B':
+    case 0x0412: // В
+        return ObjectTerminal{Winding::High, 'B'};
+    case 'C':
+    case 0x0421: // С
+        return ObjectTerminal{Winding::High, 'C'};
+    case 'N':
+        return ObjectTerminal{Winding::High, 'N'};
+    case 'a':
+    case 0x0430: // а
+        return ObjectTerminal{Winding::Low, 'A'};
+    case 'b':
+    case 0x0432: // в
+        return ObjectTerminal{Winding::Low, 'B'};
+    case 'c':
+    case 0x0441: // с
+        return ObjectTerminal{Winding::Low, 'C'};
+    case 'n':
+        return ObjectTerminal{Winding::Low, 'N'};
+    default:
+        return std::nullopt;
+    }
+}
+
+bool isMiddleSuffix(QChar c)
+{
+    return c == QLatin1Char('m') || c.unicode() == 0x043C; // м
+}
+
+std::optional<ObjectTerminal> singleTerminal(const QString &text)
+{
+    const auto terminals = parseTerminals(text);
+    if (!terminals || terminals->size() != 1)
+        return std::nullopt;
+    return terminals->first();
+}
+
+struct Connection
+{
+    ObjectTerminal input;
+    ObjectTerminal output;
+    QList<ObjectTerminal> linked;
+    QList<ObjectTerminal> grounded;
+};
+
+std::optional<Connection> readConnection(const QString &input, const QString &output,
+                                         const QString &linked, const QString &grounded)
+{
+    const auto in = singleTerminal(input);
+    const auto out = singleTerminal(output);
+    const auto link = parseTerminals(linked);
+    const auto ground = parseTerminals(grounded);
+    if (!in || !out || !link || !ground || *in == *out)
+        return std::nullopt;
+    return Connection{*in, *out, *link, *ground};
+}
+
+class Windings
+{
+public:
+    explicit Windings(bool autotransformer) : autotransformer(autotransformer) {}
+
+    // Whether two terminals lie on one galvanically connected winding.
+    bool connected(const ObjectTerminal &a, const ObjectTerminal &b) const
+    {
+        return group(a.winding) == group(b.winding);
+    }
+
+    // Whether a terminal is an end of a winding: in an autotransformer N ends the MV winding too.
+    bool ends(const ObjectTerminal &t, Winding w) const
+    {
+        return t.winding == w || (autotransformer && w == Winding::Middle && t.isNeutral() &&
+                                  t.winding == Winding::High);
+    }
+
+private:
+    int group(Winding w) const
+    {
+        return autotransformer && w == Winding::Middle ? int(Winding::High) : int(w);
+    }
+
+    bool autotransformer;
+};
+
+bool contains(const QList<ObjectTerminal> &list, const ObjectTerminal &t)
+{
+    return std::find(list.begin(), list.end(), t) != list.end();
+}
+
+// The terminals linked for a short circuit: two or more of each winding linked, and none of them
+// on a winding that holds the input or the output.
+bool shortsAnotherWinding(const Connection &c)
+{
+    for (const Winding w : {Winding::High, Winding::Middle, Winding::Low}) {
+        const auto onW = std::count_if(c.linked.begin(), c.linked.end(),
+                                       [w](const ObjectTerminal &t) { return t.winding == w; });
+        if (onW == 0)
+            continue;
+        if (onW < 2 || w == c.input.winding || w == c.output.winding)
+            return false;
+    }
+    return true;
+}
+
+TestType endToEndType(const Connection &c)
+{
+    for (const ObjectTerminal &t : c.grounded)
+        if (t != c.input && t != c.output)
+            return TestType::Other;
+    if (c.linked.isEmpty())
+        return TestType::EndToEndOpen;
+    return shortsAnotherWinding(c) ? TestType::EndToEndShort : TestType::Other;
+}
+
+// Inductive when the far end of both windings is grounded: at least one grounded terminal on the
+// input's winding and one on the output's, and nothing else grounded.
+TestType interWindingType(const Connection &c, const Windings &windings)
+{
+    if (!c.linked.isEmpty())
+        return TestType::Other;
+    if (c.grounded.isEmpty())
+        return TestType::CapacitiveInterWinding;
+    bool inputSide = false;
+    bool outputSide = false;
+    for (const ObjectTerminal &t : c.grounded) {
+        if (t == c.input || t == c.output)
+            return TestType::Other;
+        const bool onInput = windings.ends(t, c.input.winding);
+        const bool onOutput = windings.ends(t, c.output.winding);
+        if (!onInput && !onOutput)
+            return TestType::Other;
+        inputSide = inputSide || onInput;
+        outputSide = outputSide || onOutput;
+    }
+    return inputSide && outputSide ? TestType::InductiveInterWinding : TestType::Other;
+}
+
+const char *typeSource(TestType type)
+{
+    switch (type) {
+    case TestType::EndToEndOpen:
+        return QT_TRANSLATE_NOOP("TestType", "End-to-end open circuit");
+    case TestType::EndToEndShort:
+        return QT_TRANSLATE_NOOP("TestType", "End-to-end short circuit");
+    case TestType::CapacitiveInterWinding:
+        return QT_TRANSLATE_NOOP("TestType", "Capacitive inter-winding");
+    case TestType::InductiveInterWinding:
+        return QT_TRANSLATE_NOOP("TestType", "Inductive inter-winding");
+    case TestType::Other:
+        break;
+    }
+    return QT_TRANSLATE_NOOP("TestType", "Other");
+}
+
+const TestType allTypes[] = {TestType::Other, TestType::EndToEndOpen, TestType::EndToEndShort,
+                             TestType::CapacitiveInterWinding, TestType::InductiveInterWinding};
+
+} // namespace
+
+QString ObjectTerminal::name() const
+{
+    const char letter = winding == Winding::Low ? char(phase - 'A' + 'a') : phase;
+    QString text(QLatin1Char{letter});
+    if (winding == Winding::Middle)
+        text += QLatin1Char('m');
+    return text;
+}
+
+std::optional<QList<ObjectTerminal>> parseTerminals(const QString &text)
+{
+    QList<ObjectTerminal> terminals;
+    for (int i = 0; i < text.size(); ++i) {
+        if (!text.at(i).isLetterOrNumber())
+            continue;
+        auto terminal = terminalLetter(text.at(i));
+        if (!terminal)
+            return std::nullopt;
+        if (i + 1 < text.size() && isMiddleSuffix(text.at(i + 1))) {
+            if (terminal->winding != Winding::High)
+                return std::nullopt;
+            terminal->winding = Winding::Middle;
+            ++i;
+        }
+        if (!contains(terminals, *terminal))
+            terminals.append(*terminal);
+    }
+    return terminals;
+}
+
+QStringList terminalNames()
+{
+    return {QStringLiteral("A"),  QStringLiteral("B"),  QStringLiteral("C"),  QStringLiteral("N"),
+            QStringLiteral("Am"), QStringLiteral("Bm"), QStringLiteral("Cm"), QStringLiteral("Nm"),
+            QStringLiteral("a"),  QStringLiteral("b"),  QStringLiteral("c"),  QStringLiteral("n")};
+}
+
+TestType testTypeOf(const QString &input, const QString &output, const QString &linked,
+                    const QString &grounded)
+{
+    return testTypeOf(input, output, linked, grounded, false);
+}
+
+TestType testTypeOf(const QString &input, const QString &output, const QString &linked,
+                    const QString &grounded, bool autotransformer)
+{
+    const auto connection = readConnection(input, output, linked, grounded);
+    if (!connection)
+        return TestType::Other;
+    const Windings windings(autotransformer);
+    return windings.connected(connection->input, connection->output)
+               ? endToEndType(*connection)
+               : interWindingType(*connection, windings);
+}
+
+bool looksLikeAutotransformer(const QList<TerminalSet> &sets)
+{
+    const ObjectTerminal separateNeutral{Winding::Middle, 'N'};
+    const ObjectTerminal commonNeutral{Winding::High, 'N'};
+    bool commonWinding = false;
+    for (const TerminalSet &set : sets) {
+        for (const QString *field : {&set.input, &set.output, &set.linked, &set.grounded}) {
+            const auto terminals = parseTerminals(*field);
+            if (terminals && contains(*terminals, separateNeutral))
+                return false;
+        }
+        const auto in = singleTerminal(set.input);
+        const auto out = singleTerminal(set.output);
+        if (!in || !out)
+            continue;
+        const auto middleLine = [](const ObjectTerminal &t) {
+            return t.winding == Winding::Middle && !t.isNeutral();
+        };
+        if ((middleLine(*in) && *out == commonNeutral) ||
+            (middleLine(*out) && *in == commonNeutral))
+            commonWinding = true;
+    }
+    return commonWinding;
+}
+
+QList<TestType> testTypesOf(const QList<TerminalSet> &sets)
+{
+    const bool autotransformer = looksLikeAutotransformer(sets);
+    QList<TestType> types;
+    types.reserve(sets.size());
+    for (const TerminalSet &set : sets)
+        types.append(testTypeOf(set.input, set.output, set.linked, set.grounded, autotransformer));
+    return types;
+}
+
+QString testTypeKey(TestType type)
+{
+    switch (type) {
+    case TestType::EndToEndOpen:
+        return QStringLiteral("EEOC");
+    case TestType::EndToEndShort:
+        return QStringLiteral("EESC");
+    case TestType::CapacitiveInterWinding:
+        return QStringLiteral("CIW");
+    case TestType::InductiveInterWinding:
+        return QStringLiteral("IIW");
+    case TestType::Other:
+        break;
+    }
+    return QStringLiteral("OTHER");
+}
+
+TestType testTypeFromKey(const QString &key)
+{
+    for (const TestType type : allTypes)
+        if (testTypeKey(type) == key)
+            return type;
+    return TestType::Other;
+}
+
+QString testTypeName(TestType type)
+{
+    return QCoreApplication::translate("TestType", typeSource(type));
+}
