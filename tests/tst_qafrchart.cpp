@@ -134,6 +134,7 @@ private slots:
     void liveBatchStartingWithStartPoint();
     void liveRedrawsAreCoalesced();
     void liveBatchAfterGraphsClearedIsIgnored();
+    void storedCurveBesideLiveCurvesLeavesThemAlone();
     void readoutOnClick_data();
     void readoutOnClick();
     void readoutFollowsClickAfterRemoval();
@@ -431,6 +432,43 @@ void TestQAFRChart::liveBatchAfterGraphsClearedIsIgnored()
     chart.getPlot()->clearGraphs();
     chart.drawMeasuredChart({{20, -21, 1}});
     QCOMPARE(chart.getPlot()->graphCount(), 0);
+}
+
+// A compared object stays checkable during a run: its curve is added after the live graphs and
+// removed again while they grow. The chart must take out that curve, with its own marker and
+// colour, and leave the live graphs drawing to the end of the stop.
+void TestQAFRChart::storedCurveBesideLiveCurvesLeavesThemAlone()
+{
+    QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
+    QCustomPlot *plot = chart.getPlot();
+    chart.startMeasuerdChart({10, -20, 0});
+    chart.drawMeasuredChart({{20, -21, 1}});
+    const QList<double> x = logSweep(10, 1e6, 10);
+    const TransformerCheckBoxName compared = box(1, 0, 1);
+    chart.addChart(x, values(x, -40), compared);
+    QCOMPARE(plot->graphCount(), 3);
+    QCPGraph *storedGraph = chart.graphOf(compared);
+    QVERIFY(storedGraph);
+    QCOMPARE(storedGraph->dataCount(), x.size());
+    QCOMPARE(chart.getTracers().size(), 1);
+    QCOMPARE(chart.getTracers().first()->graph(), storedGraph);
+
+    chart.removeChart(compared);
+    QCOMPARE(plot->graphCount(), 2);
+    QVERIFY(!chart.graphOf(compared));
+    QVERIFY(chart.getLiveAmplitudeGraph());
+    QVERIFY(chart.getLivePhaseGraph());
+    chart.drawMeasuredChart({{30, -22, 2}});
+    QCOMPARE(chart.getLiveAmplitudeGraph()->dataCount(), 2);
+    QCOMPARE(chart.getLivePhaseGraph()->dataCount(), 2);
+
+    // Ticked again and still shown when the run ends: only the live graphs go.
+    chart.addChart(x, values(x, -40), compared);
+    chart.stopMeasuredChart();
+    QCOMPARE(plot->graphCount(), 1);
+    QCOMPARE(chart.graphOf(compared), plot->graph(0));
+    QCOMPARE(chart.getGraphRecords().size(), 1);
 }
 
 void TestQAFRChart::readoutOnClick_data()

@@ -139,11 +139,11 @@ void QAFRChart::addChart(QList<double> xArray, QList<double> yArray,
         freqLower = freqUpper = xArray[0];
         valueLower = valueUpper = yArray[0];
     }
-    graphRecords.append(checkBoxName);
     indexes.append(keyOf(checkBoxName));
     const int n = indexes.size();
 
     QCPGraph *graph = plot->addGraph(plot->xAxis, amplitude ? plot->yAxis : plot->yAxis2);
+    graphRecords.append({checkBoxName, graph, nullptr});
     if (debugOutput)
         qDebug().noquote() << QStringLiteral("Current graph - %1").arg(plot->graphCount() - 1);
 
@@ -180,9 +180,10 @@ void QAFRChart::addChart(QList<double> xArray, QList<double> yArray,
         // The object normally answers by clearing its box, which removes the curve before the
         // emit returns; without that answer the fourth curve would stay and break the limit.
         if (indexes.size() == 4 && indexes.first() == oldest) {
-            for (const TransformerCheckBoxName &record : std::as_const(graphRecords)) {
-                if (record.ampOrPhase == checkBoxName.ampOrPhase && keyOf(record) == oldest) {
-                    removeChart(record);
+            for (const StoredCurve &curve : std::as_const(graphRecords)) {
+                if (curve.name.ampOrPhase == checkBoxName.ampOrPhase &&
+                    keyOf(curve.name) == oldest) {
+                    removeChart(curve.name);
                     break;
                 }
             }
@@ -198,11 +199,35 @@ int QAFRChart::recordPosition(const TransformerCheckBoxName &checkBoxName) const
     // The name is not compared: the measurement may have been renamed while its curve was shown,
     // and the box is still the same box.
     for (int j = 0; j < graphRecords.size(); ++j) {
-        const TransformerCheckBoxName &record = graphRecords[j];
+        const TransformerCheckBoxName &record = graphRecords[j].name;
         if (record.ampOrPhase == checkBoxName.ampOrPhase && keyOf(record) == keyOf(checkBoxName))
             return j;
     }
     return -1;
+}
+
+QList<TransformerCheckBoxName> QAFRChart::getGraphRecords() const
+{
+    QList<TransformerCheckBoxName> names;
+    names.reserve(graphRecords.size());
+    for (const StoredCurve &curve : graphRecords)
+        names.append(curve.name);
+    return names;
+}
+
+QList<QCPItemTracer *> QAFRChart::getTracers() const
+{
+    QList<QCPItemTracer *> tracers;
+    for (const StoredCurve &curve : graphRecords)
+        if (curve.tracer)
+            tracers.append(curve.tracer);
+    return tracers;
+}
+
+QCPGraph *QAFRChart::graphOf(const TransformerCheckBoxName &checkBoxName) const
+{
+    const int j = recordPosition(checkBoxName);
+    return j >= 0 ? graphRecords[j].graph : nullptr;
 }
 
 void QAFRChart::removeChart(TransformerCheckBoxName checkBoxName)
@@ -224,7 +249,8 @@ void QAFRChart::removeChart(TransformerCheckBoxName checkBoxName)
     if (debugOutput)
         qDebug() << j;
     if (j >= 0) {
-        plot->removeGraph(j);
+        if (QCPGraph *graph = graphRecords[j].graph)
+            plot->removeGraph(graph);
         graphRecords.removeAt(j);
     }
     rebuildTracers();
@@ -234,10 +260,10 @@ void QAFRChart::removeChart(TransformerCheckBoxName checkBoxName)
 
 void QAFRChart::removeAllGraphs()
 {
+    clearTracers();
     graphRecords.clear();
     ampMeasureIndexes.clear();
     phaseMeasureIndexes.clear();
-    clearTracers();
     plot->clearGraphs();
     liveReplotTimer->stop();
     plot->replot();
@@ -258,29 +284,32 @@ void QAFRChart::rebuildTracers()
     if (debugOutput)
         qDebug().noquote()
             << QStringLiteral("%1 %2").arg(graphRecords.size()).arg(plot->graphCount());
-    for (int i = 0; i < graphRecords.size(); ++i) {
+    for (StoredCurve &curve : graphRecords) {
         auto *tracer = new QCPItemTracer(plot);
         tracer->setStyle(QCPItemTracer::tsCircle);
-        tracers.append(tracer);
-        tracer->setGraph(plot->graph(i));
-        tracer->setPen(QPen(recordColor(graphRecords[i])));
+        tracer->setGraph(curve.graph);
+        tracer->setPen(QPen(recordColor(curve.name)));
+        curve.tracer = tracer;
     }
 }
 
 void QAFRChart::clearTracers()
 {
-    for (QCPItemTracer *tracer : std::as_const(tracers)) {
-        tracer->setGraph(nullptr);
-        plot->removeItem(tracer);
+    for (StoredCurve &curve : graphRecords) {
+        if (curve.tracer) {
+            curve.tracer->setGraph(nullptr);
+            plot->removeItem(curve.tracer);
+        }
+        curve.tracer = nullptr;
     }
-    tracers.clear();
 }
 
 void QAFRChart::setCursorVisible(bool visible)
 {
     frequencyCurve->setVisible(visible);
-    for (QCPItemTracer *tracer : std::as_const(tracers))
-        tracer->setVisible(visible);
+    for (const StoredCurve &curve : std::as_const(graphRecords))
+        if (curve.tracer)
+            curve.tracer->setVisible(visible);
     plot->replot();
 }
 
@@ -348,8 +377,13 @@ void QAFRChart::replotLive()
         int(std::max<qint64>(liveReplotIntervalMs, liveReplotShare * spent)));
 }
 
+// Only the live graphs go: a curve of the compared object ticked during the run is still
+// checked in its table and stays with it.
 void QAFRChart::stopMeasuredChart()
 {
-    removeAllGraphs();
-    plot->replot();
+    liveReplotTimer->stop();
+    for (QCPGraph *graph : {liveAmpGraph.data(), livePhaseGraph.data()})
+        if (graph)
+            plot->removeGraph(graph);
+    setCursorVisible(false);
 }

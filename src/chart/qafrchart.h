@@ -38,8 +38,13 @@ public:
     QCustomPlot *getPlot() const { return plot; }
     QList<QColor> getAmpColors() const { return ampColors; }
     QList<QColor> getPhaseColors() const { return phaseColors; }
-    QList<TransformerCheckBoxName> getGraphRecords() const { return graphRecords; }
-    QList<QCPItemTracer *> getTracers() const { return tracers; }
+    QList<TransformerCheckBoxName> getGraphRecords() const;
+    QList<QCPItemTracer *> getTracers() const;
+    // The plot graph of a stored curve, none when the curve is not shown.
+    QCPGraph *graphOf(const TransformerCheckBoxName &checkBoxName) const;
+    // The live amplitude and phase graphs of a running measurement, none between runs.
+    QCPGraph *getLiveAmplitudeGraph() const { return liveAmpGraph; }
+    QCPGraph *getLivePhaseGraph() const { return livePhaseGraph; }
     QCPCurve *getFrequencyCurve() const { return frequencyCurve; }
     bool isLinearTickerActive() const { return linearTickerActive; }
 
@@ -89,6 +94,16 @@ private slots:
     void replotLive();
 
 private:
+    // A stored curve and what belongs to it on the plot. Curves are found by their graph, never by
+    // a position in the plot's graph list: the live graphs and curves of the compared object, which
+    // stays checkable during a run, come and go in that list as well.
+    struct StoredCurve
+    {
+        TransformerCheckBoxName name;
+        QPointer<QCPGraph> graph;
+        QPointer<QCPItemTracer> tracer;
+    };
+
     struct Extents
     {
         double freqLower = 0.0;
@@ -118,7 +133,7 @@ private:
     double phaseLower = -180.0;
     double phaseUpper = 180.0;
     Extents liveExtents;
-    QList<TransformerCheckBoxName> graphRecords;
+    QList<StoredCurve> graphRecords;
     QList<GraphKey> ampMeasureIndexes;
     QList<GraphKey> phaseMeasureIndexes;
     QList<QColor> ampColors;
@@ -127,7 +142,6 @@ private:
     QSharedPointer<QCPAxisTickerLog> logTicker;
     bool linearTickerActive = false;
     QCPCurve *frequencyCurve = nullptr;
-    QList<QCPItemTracer *> tracers;
 
     // The live curves are addressed by pointer, not by position, so that a batch that arrives
     // after the graphs were cleared (a run error, a replaced object) draws nothing.

@@ -122,24 +122,27 @@ void QAFRChart::slotMousePress(QMouseEvent *event)
     if (!event || plot->graphCount() == 0)
         return;
     const double key = plot->xAxis->pixelToCoord(std::round(event->position().x()));
-    const int count = std::min(graphRecords.size(), tracers.size());
-    for (int i = 0; i < count; ++i) {
-        QCPItemTracer *tracer = tracers[i];
+    QCPItemTracer *first = nullptr;
+    for (const StoredCurve &curve : std::as_const(graphRecords)) {
+        QCPItemTracer *tracer = curve.tracer;
+        if (!tracer || !curve.graph)
+            continue;
+        if (!first)
+            first = tracer;
         tracer->setGraphKey(key);
         // Positions are normally worked out while drawing, which a hidden tracer skips; the
         // read-out must follow the click even after a removal hid the markers.
         tracer->setVisible(true);
         tracer->updatePosition();
-        const TransformerCheckBoxName &record = graphRecords[i];
+        const TransformerCheckBoxName &record = curve.name;
         const QString unit = record.ampOrPhase == 1 ? tr("dB") : tr("grad");
-        if (QCPGraph *graph = plot->graph(i))
-            graph->setName(record.measureName + QStringLiteral(" - ") +
-                           QString::number(tracer->position->value(), 'g', 6) + unit);
+        curve.graph->setName(record.measureName + QStringLiteral(" - ") +
+                             QString::number(tracer->position->value(), 'g', 6) + unit);
         if (debugOutput)
-            qDebug().noquote() << QString::number(tracers[0]->position->key(), 'g', 6);
+            qDebug().noquote() << QString::number(first->position->key(), 'g', 6);
     }
-    if (count > 0)
-        showFrequencyReadout(tracers[0]->position->key());
+    if (first)
+        showFrequencyReadout(first->position->key());
     plot->replot();
 }
 
