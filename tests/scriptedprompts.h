@@ -46,6 +46,9 @@ public:
 
     QQueue<QMessageBox::StandardButton> buttons;
     QQueue<QString> paths;
+    // The filters the save choosers that offer several answer with, in turn; an empty queue
+    // keeps the preselected one.
+    QQueue<QString> nameFilters;
     bool printAccepted = false; // the answer to print dialogs
     QList<Prompt> prompts;
 
@@ -102,10 +105,14 @@ public:
                        options);
     }
     QString windowModalSaveFileName(QWidget *parent, const QString &caption,
-                                    const QString &suggestedFile, const QString &filter) override
+                                    const QString &suggestedFile, const QString &filter,
+                                    QString *selectedFilter = nullptr) override
     {
-        return chooser(QStringLiteral("windowModalSaveFileName"), parent, caption, suggestedFile,
-                       filter, QFileDialog::Options());
+        const QString path = chooser(QStringLiteral("windowModalSaveFileName"), parent, caption,
+                                     suggestedFile, filter, QFileDialog::Options());
+        if (selectedFilter && !nameFilters.isEmpty())
+            *selectedFilter = nameFilters.dequeue();
+        return path;
     }
     bool printDialog(QPrinter *) override
     {

@@ -262,13 +262,19 @@ void TestFileFaults::saveOntoFullDiskKeepsOldFile()
     }
 
     ScriptedPrompts user;
+    // The user is told the system's reason, not Qt's "Unknown error".
+    const QString reason = QString::fromLocal8Bit(std::strerror(ENOSPC));
     if (wholeObject) {
         QVERIFY(!object.saveObjectToXml(path));
         QVERIFY(object.isModified());
         QCOMPARE(user.kinds(), QStringList({"warning"}));
+        QVERIFY2(user.prompts[0].text.endsWith(":\n" + reason + "."),
+                 qPrintable(user.prompts[0].text));
         QVERIFY(objectFileOpens(path));
     } else {
-        QVERIFY(!object.saveMeasureToXml(0, path));
+        QString errorText;
+        QVERIFY(!object.saveMeasureToXml(0, path, &errorText));
+        QCOMPARE(errorText, reason);
         QVERIFY(measurementFileOpens(path));
     }
     QCOMPARE(fileBytes(path), old);

@@ -22,7 +22,9 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <sys/resource.h>
 
@@ -684,6 +686,8 @@ void TestQTransformer::failedObjectSaveKeepsOldFile()
     QCOMPARE(user.kinds(), QStringList({"warning"}));
     QCOMPARE(user.prompts[0].title, QStringLiteral("Orvix"));
     QVERIFY(user.prompts[0].text.startsWith("Cannot write file " + path + ":\n"));
+    QVERIFY2(user.prompts[0].text.endsWith(QString::fromLocal8Bit(std::strerror(EFBIG)) + "."),
+             qPrintable(user.prompts[0].text));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter("kept"),
              QStringList({"kept.orx"}));
 

@@ -80,15 +80,20 @@ QString QtUserPrompts::existingDirectory(QWidget *parent, const QString &caption
 }
 
 QString QtUserPrompts::windowModalSaveFileName(QWidget *parent, const QString &caption,
-                                               const QString &suggestedFile, const QString &filter)
+                                               const QString &suggestedFile, const QString &filter,
+                                               QString *selectedFilter)
 {
     QFileDialog dialog(parent, caption, QString(), filter);
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     if (!suggestedFile.isEmpty())
         dialog.selectFile(suggestedFile);
+    if (selectedFilter && !selectedFilter->isEmpty())
+        dialog.selectNameFilter(*selectedFilter);
     if (dialog.exec() != QDialog::Accepted)
         return QString();
+    if (selectedFilter)
+        *selectedFilter = dialog.selectedNameFilter();
     return dialog.selectedFiles().value(0);
 }
 

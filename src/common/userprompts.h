@@ -51,10 +51,11 @@ public:
                                       const QString &dir = QString(),
                                       QFileDialog::Options options = QFileDialog::ShowDirsOnly) = 0;
     // A QFileDialog object that is window-modal to parent, in save mode, with the given file
-    // preselected; returns the first selected file or empty text on cancel.
+    // preselected; returns the first selected file or empty text on cancel. With selectedFilter
+    // the filter it names is preselected, and the one the user chose is put back into it.
     virtual QString windowModalSaveFileName(QWidget *parent, const QString &caption,
-                                            const QString &suggestedFile,
-                                            const QString &filter) = 0;
+                                            const QString &suggestedFile, const QString &filter,
+                                            QString *selectedFilter = nullptr) = 0;
 
     // The standard print dialog for printer, without a parent window; true when accepted.
     virtual bool printDialog(QPrinter *printer) = 0;
@@ -90,6 +91,7 @@ public:
     QString existingDirectory(QWidget *parent, const QString &caption, const QString &dir,
                               QFileDialog::Options options) override;
     QString windowModalSaveFileName(QWidget *parent, const QString &caption,
-                                    const QString &suggestedFile, const QString &filter) override;
+                                    const QString &suggestedFile, const QString &filter,
+                                    QString *selectedFilter = nullptr) override;
     bool printDialog(QPrinter *printer) override;
 };

@@ -116,6 +116,8 @@ private:
     void updateComparisonObjects();
 
     bool maybeSave();
+    QString chooseSaveFile(const QString &caption, const QString &suggested, const QString &filter,
+                           const QString &suffix, QString *selectedFilter = nullptr);
     void replaceMainObject(QTransformer *replacement = nullptr);
     void releaseCompareObject();
     QString objectDirectory() const;

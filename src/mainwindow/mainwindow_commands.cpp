@@ -5,10 +5,40 @@
 #include "transformer/qtransformer.h"
 
 #include <QDate>
+#include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTableWidget>
 #include <QTime>
+
+// The name the user gave gets the format's suffix when it does not end with it: a name such as
+// "T-1_5.3.2024_09_07" has dots of its own, so "no suffix" cannot mean "no dot". The chooser
+// asked about replacing the name it returned; a file under the completed name is replaced only
+// when the user says so here.
+QString MainWindow::chooseSaveFile(const QString &caption, const QString &suggested,
+                                   const QString &filter, const QString &suffix,
+                                   QString *selectedFilter)
+{
+    QString offered = suggested;
+    for (;;) {
+        const QString chosen = UserPrompts::current().windowModalSaveFileName(
+            this, caption, offered, filter, selectedFilter);
+        if (chosen.isEmpty() || chosen.endsWith(suffix, Qt::CaseInsensitive))
+            return chosen;
+        const QString completed = chosen + suffix;
+        if (!QFileInfo::exists(completed))
+            return completed;
+        const QMessageBox::StandardButton answer =
+            UserPrompts::current().question(this, tr("Attention!"),
+                                            tr("%1 already exists.\nDo you want to replace it?")
+                                                .arg(QDir::toNativeSeparators(completed)),
+                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer == QMessageBox::Yes)
+            return completed;
+        offered = chosen;
+    }
+}
 
 bool MainWindow::maybeSave()
 {
@@ -100,8 +130,8 @@ bool MainWindow::saveObjectAs()
                               .replace(QLatin1Char(':'), QLatin1Char('_'));
     const QString suggested = mainObject->getObjectDirectory() + QLatin1Char('/') +
                               mainObject->getObjectName() + QLatin1Char('_') + stamp;
-    const QString fileName = UserPrompts::current().windowModalSaveFileName(
-        this, tr("Save object to .orx file"), suggested, tr("Orvix files (*.orx)"));
+    const QString fileName = chooseSaveFile(tr("Save object to .orx file"), suggested,
+                                            tr("Orvix files (*.orx)"), QStringLiteral(".orx"));
     if (fileName.isEmpty())
         return false;
     mainObject->setObjectFile(fileName);
@@ -125,8 +155,8 @@ void MainWindow::pdfObject()
         name = QStringLiteral("Noname");
     const QString suggested =
         mainObject->getObjectDirectory() + QLatin1Char('/') + name + QStringLiteral(".pdf");
-    const QString fileName = UserPrompts::current().windowModalSaveFileName(
-        this, tr("Save Object Report To .pdf file"), suggested, tr("PDF files (*.pdf)"));
+    const QString fileName = chooseSaveFile(tr("Save Object Report To .pdf file"), suggested,
+                                            tr("PDF files (*.pdf)"), QStringLiteral(".pdf"));
     if (!fileName.isEmpty())
         mainObject->pdfReport(fileName);
 }
@@ -163,7 +193,12 @@ void MainWindow::compareObject()
     addDockWidget(Qt::RightDockWidgetArea, compareObjectDock);
     viewMenu->addAction(compareObjectDock->toggleViewAction());
 
-    comparingObject->loadObjectFromXml(fileName);
+    // A file that could not be opened at all (the reader has said why) leaves no empty object
+    // to compare with.
+    if (!comparingObject->loadObjectFromXml(fileName).opened) {
+        releaseCompareObject();
+        return;
+    }
     comparingObject->updateMeasuresCheckable();
     updateComparisonObjects();
 }
@@ -212,11 +247,20 @@ void MainWindow::openMeasure()
                                                    mainObject->getObjectDirectory(),
                                                    tr("Orvix data files (*.orxd)"));
     };
+    // A row added for a file that could not be read goes again; the reader has told why.
+    const bool wasModified = mainObject->isModified();
+    const auto appendFromFile = [this, wasModified](int row, const QString &fileName) {
+        if (mainObject->replaceMeasureFromXml(row, fileName))
+            return;
+        mainObject->deleteMeasure(row);
+        if (!wasModified)
+            mainObject->setUnmodified();
+    };
     if (n == 0) {
         mainObject->insertMeasure(0, true);
         const QString fileName = askFile();
         if (!fileName.isEmpty())
-            mainObject->replaceMeasureFromXml(0, fileName);
+            appendFromFile(0, fileName);
         return;
     }
     const QString fileName = askFile();
@@ -233,7 +277,7 @@ void MainWindow::openMeasure()
         return;
     }
     mainObject->insertMeasure(n, true);
-    mainObject->replaceMeasureFromXml(n, fileName);
+    appendFromFile(n, fileName);
 }
 
 void MainWindow::editMeasure()
@@ -248,12 +292,20 @@ bool MainWindow::saveMeasure()
 {
     if (!mainObject->isRowSelected(false))
         return false;
-    const QString fileName = UserPrompts::current().windowModalSaveFileName(
-        this, tr("Save measure to .orxd file"), QStringLiteral("."),
-        tr("Orvix data files (*.orxd)"));
+    const QString fileName =
+        chooseSaveFile(tr("Save measure to .orxd file"), QStringLiteral("."),
+                       tr("Orvix data files (*.orxd)"), QStringLiteral(".orxd"));
     if (fileName.isEmpty())
         return false;
-    return mainObject->saveMeasureToXml(mainObject->getMeasureTable()->currentRow(), fileName);
+    QString reason;
+    if (mainObject->saveMeasureToXml(mainObject->getMeasureTable()->currentRow(), fileName,
+                                     &reason))
+        return true;
+    UserPrompts::current().warning(
+        this, tr("Error!"),
+        tr("Cannot write file %1:\n%2.").arg(QDir::toNativeSeparators(fileName), reason),
+        QMessageBox::Ok, QMessageBox::NoButton);
+    return false;
 }
 
 void MainWindow::upMeasure()

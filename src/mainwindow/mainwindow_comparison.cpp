@@ -88,8 +88,8 @@ void MainWindow::exportMeasureCsv()
         name = QStringLiteral("Noname");
     const QString suggested =
         mainObject->getObjectDirectory() + QLatin1Char('/') + name + QStringLiteral(".csv");
-    const QString fileName = UserPrompts::current().windowModalSaveFileName(
-        this, tr("Export measure to .csv file"), suggested, tr("CSV files (*.csv)"));
+    const QString fileName = chooseSaveFile(tr("Export measure to .csv file"), suggested,
+                                            tr("CSV files (*.csv)"), QStringLiteral(".csv"));
     if (fileName.isEmpty())
         return;
     QString reason;

@@ -16,6 +16,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QFile;
 class QDialog;
 class QDoubleSpinBox;
 class QGroupBox;
@@ -103,7 +104,8 @@ public:
     void editObjectData();
 
     // Measurement file. Saving replaces the file only once the new one is complete.
-    bool saveMeasureToXml(const int &index, const QString &fileName);
+    // On failure errorText, when given, receives the system's reason.
+    bool saveMeasureToXml(const int &index, const QString &fileName, QString *errorText = nullptr);
     // Reads the file into the measurement at index (created for loading) and the object's
     // identification fields; reports how reading ended and tells nobody.
     FileReadResult loadMeasureFromXml(const int &index, const QString &fileName);
@@ -177,6 +179,7 @@ private:
     void setTableUpdatesHeld(bool held);
     void swapRows(int upper);
     void warnUnreadable(const QString &fileName, const FileReadResult &result);
+    static bool openForReading(QFile &file, FileReadResult &result);
     QString buildReportHtml();
 
     FileReadResult readMeasureFile(const QString &fileName, MeasurementIdentity &identity,

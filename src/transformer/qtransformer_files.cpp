@@ -8,23 +8,50 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTableWidget>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
 // QSaveFile (Qt 6.4) commits even when flushing its buffer failed, for example on a full disk,
 // which would put a truncated file in place of the old one; an explicit flush catches that.
-bool commitComplete(QSaveFile &file)
+// On failure reason gets the system's word for it, taken before cancelWriting() puts its own
+// text in its place. A write that the disk cut short part way leaves Qt without the reason
+// ("Unknown error"); flushing what is left tries again and fails with it, and errno keeps it
+// when nothing was left.
+bool commitComplete(QSaveFile &file, bool written, QString &reason)
 {
-    if (!file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    const bool flushed = file.flush();
+    if (written && flushed && file.commit())
+        return true;
+    const int systemError = errno;
+    reason = file.errorString();
+    if (reason == QIODevice::tr("Unknown error") && systemError != 0)
+        reason = QString::fromLocal8Bit(std::strerror(systemError));
+    file.cancelWriting();
+    return false;
 }
 
 } // namespace
+
+// Only regular files are read. Opening a pipe for reading waits for a writer, and a device such
+// as /dev/zero never ends; either would hold the window for good.
+bool QTransformer::openForReading(QFile &file, FileReadResult &result)
+{
+    const QFileInfo info(file.fileName());
+    if (info.exists() && !info.isFile()) {
+        result.reason = tr("this is not an ordinary file (a folder, a device or a pipe)");
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.reason = file.errorString();
+        return false;
+    }
+    return true;
+}
 
 MeasurementBlock QTransformer::blockOf(const QMeasurement *measure)
 {
@@ -117,7 +144,7 @@ void QTransformer::warnUnreadable(const QString &fileName, const FileReadResult 
     UserPrompts::current().warning(nullptr, tr("Orvix"), text, QMessageBox::Ok);
 }
 
-bool QTransformer::saveMeasureToXml(const int &index, const QString &fileName)
+bool QTransformer::saveMeasureToXml(const int &index, const QString &fileName, QString *errorText)
 {
     if (!isMeasureIndexValid(index)) {
         logIndexError("saveMeasureToXml index ERROR: ", index);
@@ -129,15 +156,18 @@ bool QTransformer::saveMeasureToXml(const int &index, const QString &fileName)
     if (!file.open(QIODevice::WriteOnly)) {
         if (debug)
             qDebug() << "saveMeasureToXml ERROR: Cannot write file";
+        if (errorText)
+            *errorText = file.errorString();
         return false;
     }
-    if (!MeasurementFile::write(&file, ObjectFile::identityOf(record),
-                                blockOf(measurements[index]))) {
-        file.cancelWriting();
+    QString reason;
+    const bool written =
+        MeasurementFile::write(&file, ObjectFile::identityOf(record), blockOf(measurements[index]));
+    if (!commitComplete(file, written, reason)) {
+        if (errorText)
+            *errorText = reason;
         return false;
     }
-    if (!commitComplete(file))
-        return false;
     modified = true;
     return true;
 }
@@ -147,10 +177,8 @@ FileReadResult QTransformer::readMeasureFile(const QString &fileName, Measuremen
 {
     QFile file(fileName);
     FileReadResult result;
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.reason = file.errorString();
+    if (!openForReading(file, result))
         return result;
-    }
     emit startOpen(tr("Measure ") + QFileInfo(fileName).fileName() + tr(" Loading"), 0,
                    MeasurementFile::progressMaximum(&file));
     result = MeasurementFile::read(
@@ -226,17 +254,18 @@ bool QTransformer::saveObjectToXml(const QString &fileName)
 {
     // As with measurements: the old file is replaced only by a complete new one.
     QSaveFile file(fileName);
+    QString reason;
     bool written = file.open(QIODevice::WriteOnly);
     if (written) {
         QList<MeasurementBlock> blocks;
         blocks.reserve(measurements.size());
         for (const QMeasurement *measure : std::as_const(measurements))
             blocks.append(blockOf(measure));
-        written = ObjectFile::write(&file, record, blocks) && commitComplete(file);
+        written = commitComplete(file, ObjectFile::write(&file, record, blocks), reason);
+    } else {
+        reason = file.errorString();
     }
     if (!written) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
         UserPrompts::current().warning(
             nullptr, tr("Orvix"),
             tr("Cannot write file %1:\n%2.").arg(QDir::toNativeSeparators(fileName), reason),
@@ -251,8 +280,7 @@ FileReadResult QTransformer::loadObjectFromXml(const QString &fileName)
 {
     QFile file(fileName);
     FileReadResult result;
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.reason = file.errorString();
+    if (!openForReading(file, result)) {
         warnUnreadable(fileName, result);
         return result;
     }

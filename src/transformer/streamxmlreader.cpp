@@ -97,13 +97,16 @@ qint64 countOccurrences(QIODevice *device, const QByteArray &text)
 {
     const qint64 start = device->pos();
     qint64 count = 0;
+    // Only what the file holds is read: a device or a pipe has no end to read up to.
+    qint64 remaining = device->isSequential() ? 0 : device->size() - start;
     // Keeping the last text.size() - 1 bytes of a chunk finds an occurrence that straddles two
     // chunks exactly once, since no whole occurrence fits in the kept bytes.
     QByteArray carry;
-    for (;;) {
-        const QByteArray chunk = device->read(chunkSize);
+    while (remaining > 0) {
+        const QByteArray chunk = device->read(qMin<qint64>(chunkSize, remaining));
         if (chunk.isEmpty())
             break;
+        remaining -= chunk.size();
         const QByteArray window = carry + chunk;
         count += window.count(text);
         carry = window.right(text.size() - 1);

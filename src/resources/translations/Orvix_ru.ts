@@ -652,6 +652,12 @@ Do you want to proceed?</source>
         <source>Export the points of the measure to a CSV file</source>
         <translation>Сохранить точки измерения в файл CSV</translation>
     </message>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 уже существует.
+Заменить его?</translation>
+    </message>
 </context>
 <context>
     <name>QAFRChart</name>
@@ -851,6 +857,10 @@ Default</source>
 %4.</source>
         <translation>Файл %1 повреждён в строке %2, столбце %3:
 %4.</translation>
+    </message>
+    <message>
+        <source>this is not an ordinary file (a folder, a device or a pipe)</source>
+        <translation>это не обычный файл (папка, устройство или канал)</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,267 @@
+#include "mainwindowharness.h"
+#include "testenv.h"
+#include "transformer/measurementfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+using namespace Harness;
+
+// The window's file commands as a user meets them: the names the save choosers end up with, files
+// that are not files, and saves and loads that fail.
+class TestMainWindowFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void saveChoosersCompleteTheSuffix_data();
+    void saveChoosersCompleteTheSuffix();
+    void completedNameIsReplacedOnlyWhenConfirmed_data();
+    void completedNameIsReplacedOnlyWhenConfirmed();
+    void specialFilesAreRefusedBeforeOpening_data();
+    void specialFilesAreRefusedBeforeOpening();
+    void pointCountReadsNoFurtherThanTheFile();
+    void failedSaveMeasureTellsTheReason();
+    void failedLoadMeasureLeavesNoRowBehind();
+
+private:
+    QTemporaryDir dir;
+};
+
+namespace {
+
+// A window whose object has one measurement with points, its row current.
+void prepare(MainWindow &window)
+{
+    addMeasure(window);
+    window.currentObject()->appendAChDataSet(
+        0, {QAChDataSet{20.0, -40.0, -80.0}, QAChDataSet{2000.0, -60.0, 10.0}});
+    window.currentObject()->getMeasureTable()->setCurrentCell(0, 0);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+void TestMainWindowFiles::initTestCase()
+{
+    installCatalog();
+    QVERIFY(dir.isValid());
+}
+
+void TestMainWindowFiles::saveChoosersCompleteTheSuffix_data()
+{
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("object") << QByteArray("saveObjectAs") << "plain"
+                            << "plain.orx";
+    // The suggested name's date has dots; they are no suffix.
+    QTest::newRow("object named with a date")
+        << QByteArray("saveObjectAs") << "Т-1 ПС Северная_21.12.2026_11_14"
+        << "Т-1 ПС Северная_21.12.2026_11_14.orx";
+    QTest::newRow("object with its suffix in capitals") << QByteArray("saveObjectAs") << "SHOUT.ORX"
+                                                        << "SHOUT.ORX";
+    QTest::newRow("measurement") << QByteArray("saveMeasure") << "BN"
+                                 << "BN.orxd";
+    QTest::newRow("measurement with its suffix") << QByteArray("saveMeasure") << "BN2.orxd"
+                                                 << "BN2.orxd";
+    QTest::newRow("measurement under an object's suffix") << QByteArray("saveMeasure") << "BN.orx"
+                                                          << "BN.orx.orxd";
+    QTest::newRow("report") << QByteArray("pdfObject") << "report"
+                            << "report.pdf";
+    QTest::newRow("points") << QByteArray("exportMeasureCsv") << "points"
+                            << "points.csv";
+}
+
+void TestMainWindowFiles::saveChoosersCompleteTheSuffix()
+{
+    QFETCH(QByteArray, slot);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    prepare(window);
+    const QString folder = dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(folder));
+
+    user.paths << QDir(folder).filePath(typed);
+    trigger(window, slot.constData());
+    QCOMPARE(user.kinds(), QStringList({"windowModalSaveFileName"}));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({written}));
+    QVERIFY(QFileInfo(QDir(folder).filePath(written)).size() > 0);
+}
+
+void TestMainWindowFiles::completedNameIsReplacedOnlyWhenConfirmed_data()
+{
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("object") << QByteArray("saveObjectAs") << ".orx";
+    QTest::newRow("measurement") << QByteArray("saveMeasure") << ".orxd";
+    QTest::newRow("report") << QByteArray("pdfObject") << ".pdf";
+    QTest::newRow("points") << QByteArray("exportMeasureCsv") << ".csv";
+}
+
+// The chooser asked about the name it returned; the name with the suffix is another file.
+void TestMainWindowFiles::completedNameIsReplacedOnlyWhenConfirmed()
+{
+    QFETCH(QByteArray, slot);
+    QFETCH(QString, suffix);
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    prepare(window);
+    const QString typed = dir.filePath(QStringLiteral("kept-") + QTest::currentDataTag());
+    const QString completed = typed + suffix;
+    const QByteArray old("saved before");
+    QVERIFY(writeBytes(completed, old));
+
+    // No: the chooser comes back with the name typed; cancelling it keeps the old file.
+    user.paths << typed;
+    user.buttons << QMessageBox::No;
+    trigger(window, slot.constData());
+    QCOMPARE(user.kinds(),
+             QStringList({"windowModalSaveFileName", "question", "windowModalSaveFileName"}));
+    QCOMPARE(user.prompts[1].text,
+             mainText("%1 already exists.\nDo you want to replace it?").arg(completed));
+    QCOMPARE(user.prompts[1].buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(user.prompts[1].defaultButton, QMessageBox::No);
+    QCOMPARE(user.prompts[2].dir, typed);
+    QCOMPARE(fileBytes(completed), old);
+    QVERIFY(!QFile::exists(typed));
+
+    // Yes: the file under the completed name is replaced.
+    user.prompts.clear();
+    user.paths << typed;
+    user.buttons << QMessageBox::Yes;
+    trigger(window, slot.constData());
+    QCOMPARE(user.kinds(), QStringList({"windowModalSaveFileName", "question"}));
+    QVERIFY(fileBytes(completed) != old);
+    QVERIFY(QFileInfo(completed).size() > 0);
+    QVERIFY(!QFile::exists(typed));
+}
+
+void TestMainWindowFiles::specialFilesAreRefusedBeforeOpening_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<int>("rows");
+
+    const QString fifo = dir.filePath(QStringLiteral("pipe.orx"));
+    QVERIFY(::mkfifo(fifo.toLocal8Bit().constData(), 0600) == 0 || errno == EEXIST);
+    const QString folder = dir.filePath(QStringLiteral("folder.orxd"));
+    QVERIFY(QDir().mkpath(folder));
+    const QStringList paths = {fifo, folder, QStringLiteral("/dev/zero")};
+    const QStringList kinds = {"pipe", "folder", "endless device"};
+    for (int i = 0; i < paths.size(); ++i) {
+        const QByteArray kind = kinds[i].toLatin1();
+        QTest::newRow(kind + ": open object") << paths[i] << QByteArray("openObject") << 1;
+        QTest::newRow(kind + ": compare") << paths[i] << QByteArray("compareObject") << 1;
+        QTest::newRow(kind + ": load measure, empty table")
+            << paths[i] << QByteArray("openMeasure") << 0;
+        QTest::newRow(kind + ": load measure, no current row")
+            << paths[i] << QByteArray("openMeasure") << 1;
+    }
+}
+
+// A pipe would block in open until someone writes to it and /dev/zero never ends: each is turned
+// away with the reason, and the window stays as it was.
+void TestMainWindowFiles::specialFilesAreRefusedBeforeOpening()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, slot);
+    QFETCH(int, rows);
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    for (int i = 0; i < rows; ++i)
+        addMeasure(window);
+    window.currentObject()->getMeasureTable()->setCurrentCell(-1, -1);
+    window.currentObject()->setUnmodified();
+    QTransformer *before = window.currentObject();
+
+    user.paths << path;
+    trigger(window, slot.constData());
+
+    QCOMPARE(user.kinds(), QStringList({"openFileName", "warning"}));
+    const QString reason = QCoreApplication::translate(
+        "QTransformer", "this is not an ordinary file (a folder, a device or a pipe)");
+    QCOMPARE(
+        user.prompts[1].text,
+        QCoreApplication::translate("QTransformer", "Cannot read file %1:\n%2.").arg(path, reason));
+    QCOMPARE(window.currentObject(), before);
+    QCOMPARE(before->getMeasureTable()->rowCount(), rows);
+    QVERIFY(!before->isModified());
+    QVERIFY(!window.comparedObject());
+}
+
+// The progress maximum counts "Point" before the read; on a device it must not read forever.
+void TestMainWindowFiles::pointCountReadsNoFurtherThanTheFile()
+{
+    QFile zero(QStringLiteral("/dev/zero"));
+    QVERIFY(zero.open(QIODevice::ReadOnly));
+    QCOMPARE(MeasurementFile::progressMaximum(&zero), 0);
+
+    QFile fixture(TestEnv::fixture(QStringLiteral("measurement.orxd")));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    QCOMPARE(MeasurementFile::progressMaximum(&fixture), 5);
+    QCOMPARE(fixture.pos(), 0);
+}
+
+void TestMainWindowFiles::failedSaveMeasureTellsTheReason()
+{
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    prepare(window);
+    const QString path = dir.filePath(QStringLiteral("no/such/folder/BN.orxd"));
+    user.paths << path;
+    bool saved = true;
+    QVERIFY(QMetaObject::invokeMethod(&window, "saveMeasure", Qt::DirectConnection,
+                                      Q_RETURN_ARG(bool, saved)));
+    QVERIFY(!saved);
+    QCOMPARE(user.kinds(), QStringList({"windowModalSaveFileName", "warning"}));
+    QCOMPARE(user.prompts[1].title, mainText("Error!"));
+    QVERIFY2(user.prompts[1].text.startsWith(
+                 mainText("Cannot write file %1:\n%2.").arg(path, QString()).chopped(1)),
+             qPrintable(user.prompts[1].text));
+    QVERIFY2(user.prompts[1].text.contains(QString::fromLocal8Bit(std::strerror(ENOENT))),
+             qPrintable(user.prompts[1].text));
+}
+
+void TestMainWindowFiles::failedLoadMeasureLeavesNoRowBehind()
+{
+    const QString damaged = dir.filePath(QStringLiteral("damaged.orxd"));
+    QVERIFY(writeBytes(damaged, "<?xml version=\"1.0\"?>\n<IECFraFile><Transformer identifier="));
+
+    for (int rows : {0, 2}) {
+        ScriptedPrompts user;
+        MainWindow window(QStringList(), nullptr);
+        for (int i = 0; i < rows; ++i)
+            addMeasure(window);
+        QTransformer *object = window.currentObject();
+        object->getMeasureTable()->setCurrentCell(-1, -1);
+        object->setUnmodified();
+        user.paths << damaged;
+        trigger(window, "openMeasure");
+        QCOMPARE(user.kinds(), QStringList({"openFileName", "warning"}));
+        QCOMPARE(object->getMeasureTable()->rowCount(), rows);
+        QCOMPARE(object->count(), rows);
+        QVERIFY(!object->isModified());
+    }
+}
+
+ORVIX_TEST_MAIN(TestMainWindowFiles)
+#include "tst_mainwindow_files.moc"
