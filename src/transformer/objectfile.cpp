@@ -91,8 +91,9 @@ class Reader
 {
 public:
     Reader(QIODevice *device, ObjectRecord &record, QList<MeasurementBlock> &blocks,
-           const ProgressFunction &progress, bool debug)
-        : xml(device), record(record), blocks(blocks), progress(progress), debug(debug)
+           const ProgressFunction &progress, bool debug, bool tokenLines)
+        : xml(device), record(record), blocks(blocks), progress(progress), debug(debug),
+          tokenLines(tokenLines)
     {}
 
     FileReadResult run();
@@ -117,6 +118,7 @@ private:
     QList<MeasurementBlock> &blocks;
     const ProgressFunction &progress;
     bool debug;
+    bool tokenLines;
     QString version;
 };
 
@@ -221,7 +223,8 @@ void Reader::readMeasurements()
     while (!xml.atEnd()) {
         xml.readNext();
         // Written whatever the debug flag says, as the file format's reader always did.
-        qDebug().noquote() << QString(QLatin1String("XML token ")).append(xml.name());
+        if (tokenLines)
+            qDebug().noquote() << QString(QLatin1String("XML token ")).append(xml.name());
         if (xml.isEndElement("Measurements"))
             return;
         if (xml.isStartElement("Transformer")) {
@@ -348,9 +351,9 @@ bool write(QIODevice *device, const ObjectRecord &r, const QList<MeasurementBloc
 }
 
 FileReadResult read(QIODevice *device, ObjectRecord &record, QList<MeasurementBlock> &blocks,
-                    const ProgressFunction &progress, bool debug)
+                    const ProgressFunction &progress, bool debug, bool tokenLines)
 {
-    return Reader(device, record, blocks, progress, debug).run();
+    return Reader(device, record, blocks, progress, debug, tokenLines).run();
 }
 
 } // namespace ObjectFile

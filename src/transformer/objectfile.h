@@ -20,9 +20,10 @@ bool write(QIODevice *device, const ObjectRecord &record, const QList<Measuremen
 // Reads an object file from the device's current position into record (fields found replace the
 // values it holds) and appends one block per "Transformer" element of the measurement list.
 // progress gets the record step of each field and, per measurement, the running count of "Point"
-// tags.
+// tags. tokenLines false leaves out the "XML token" line of every token of the measurement list,
+// for reading files that are not being opened (thousands of them when a folder is archived).
 FileReadResult read(QIODevice *device, ObjectRecord &record, QList<MeasurementBlock> &blocks,
-                    const ProgressFunction &progress, bool debug);
+                    const ProgressFunction &progress, bool debug, bool tokenLines = true);
 
 // The identification every block of this object repeats.
 MeasurementIdentity identityOf(const ObjectRecord &record);

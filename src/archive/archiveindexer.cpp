@@ -1,0 +1,143 @@
+#include "archiveindexer.h"
+
+#include "transformer/objectfile.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QXmlStreamReader>
+
+namespace {
+
+bool isObjectDocument(const QByteArray &bytes)
+{
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement)
+            return xml.name() == QLatin1String("OrvixFile");
+    }
+    return false;
+}
+
+std::optional<ArchivedObject> parse(const QString &path, const QByteArray &bytes,
+                                    const QByteArray &sha256, QString *reason)
+{
+    if (!isObjectDocument(bytes)) {
+        *reason = QStringLiteral("not an object file");
+        return std::nullopt;
+    }
+    ArchivedObject object;
+    object.filePath = QFileInfo(path).absoluteFilePath();
+    object.sha256 = sha256;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const FileReadResult result =
+        ObjectFile::read(&buffer, object.record, object.blocks, {}, false, false);
+    if (!result.isComplete()) {
+        *reason = QStringLiteral("line %1, column %2: %3")
+                      .arg(result.line)
+                      .arg(result.column)
+                      .arg(result.reason);
+        return std::nullopt;
+    }
+    return object;
+}
+
+bool readBytes(const QString &path, QByteArray *bytes, QString *reason)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *reason = file.errorString();
+        return false;
+    }
+    *bytes = file.readAll();
+    return true;
+}
+
+} // namespace
+
+namespace ArchiveIndexer {
+
+std::optional<ArchivedObject> readObjectFile(const QString &path, QString *reason)
+{
+    QByteArray bytes;
+    if (!readBytes(path, &bytes, reason))
+        return std::nullopt;
+    return parse(path, bytes, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256), reason);
+}
+
+FileOutcome recordFile(ArchiveStore &store, const QString &path)
+{
+    FileOutcome outcome;
+    QByteArray bytes;
+    if (!readBytes(path, &bytes, &outcome.reason)) {
+        outcome.damaged = true;
+        return outcome;
+    }
+    const QByteArray sha256 = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    // Re-indexing a folder mostly meets files it already holds: no need to parse those.
+    if (store.contains(sha256)) {
+        outcome.outcome = ArchiveStore::Outcome::AlreadyRecorded;
+        return outcome;
+    }
+    std::optional<ArchivedObject> object = parse(path, bytes, sha256, &outcome.reason);
+    if (!object) {
+        outcome.damaged = true;
+        return outcome;
+    }
+    outcome.outcome = store.record(*object);
+    outcome.id = object->id;
+    if (outcome.outcome == ArchiveStore::Outcome::Failed)
+        outcome.reason = store.lastError();
+    return outcome;
+}
+
+QStringList objectFilesUnder(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, {QStringLiteral("*.orx")}, QDir::Files | QDir::Readable,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+FolderSummary indexFolder(ArchiveStore &store, const QString &folder,
+                          const FolderProgress &progress)
+{
+    FolderSummary summary;
+    const QStringList files = objectFilesUnder(folder);
+    for (int i = 0; i < files.size(); ++i) {
+        if (progress && !progress(i, files.size())) {
+            summary.cancelled = true;
+            return summary;
+        }
+        const FileOutcome outcome = recordFile(store, files[i]);
+        if (outcome.damaged) {
+            ++summary.damaged;
+            summary.damagedFiles << files[i];
+            continue;
+        }
+        switch (outcome.outcome) {
+        case ArchiveStore::Outcome::Recorded:
+            ++summary.read;
+            break;
+        case ArchiveStore::Outcome::AlreadyRecorded:
+            ++summary.skipped;
+            break;
+        case ArchiveStore::Outcome::Failed:
+            ++summary.failed;
+            summary.lastError = outcome.reason;
+            break;
+        }
+    }
+    if (progress)
+        progress(files.size(), files.size());
+    return summary;
+}
+
+} // namespace ArchiveIndexer

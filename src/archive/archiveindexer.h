@@ -1,0 +1,45 @@
+#pragma once
+
+#include "archivestore.h"
+
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// Puts object files into the archive: one file after a save, or every object file under a folder.
+namespace ArchiveIndexer {
+
+// An object file as the archive keeps it; nullopt with the reason when the file cannot be read,
+// is not an object file or is damaged.
+std::optional<ArchivedObject> readObjectFile(const QString &path, QString *reason);
+
+struct FileOutcome
+{
+    ArchiveStore::Outcome outcome = ArchiveStore::Outcome::Failed;
+    bool damaged = false; // the file, not the archive, was at fault
+    QString reason;
+    qint64 id = 0;
+};
+
+FileOutcome recordFile(ArchiveStore &store, const QString &path);
+
+struct FolderSummary
+{
+    int read = 0;    // recorded now
+    int skipped = 0; // already recorded: the same bytes
+    int damaged = 0;
+    int failed = 0; // the archive could not record them
+    QStringList damagedFiles;
+    QString lastError;
+    bool cancelled = false;
+};
+
+// Every object file under folder, its subfolders included. progress gets the files done and the
+// total before each file and may return false to stop.
+using FolderProgress = std::function<bool(int done, int total)>;
+FolderSummary indexFolder(ArchiveStore &store, const QString &folder,
+                          const FolderProgress &progress = {});
+
+QStringList objectFilesUnder(const QString &folder);
+
+} // namespace ArchiveIndexer

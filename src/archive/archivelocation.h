@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// Where the archive lives: an SQLite file on this machine, or a PostgreSQL database shared by a
+// team. The password is never part of the stored settings: it comes from libpq's own password
+// file when empty here, or from a prompt for the running session.
+struct ArchiveLocation
+{
+    enum class Kind { Local, Server };
+
+    Kind kind = Kind::Local;
+    QString filePath; // Local: the SQLite file
+    QString host;     // Server: a host name, or a directory holding the server's Unix socket
+    int port = 5432;
+    QString databaseName;
+    QString userName;
+    QString password;
+
+    static ArchiveLocation local(const QString &filePath)
+    {
+        ArchiveLocation location;
+        location.filePath = filePath;
+        return location;
+    }
+};

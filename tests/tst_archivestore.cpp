@@ -1,0 +1,497 @@
+#include "archive/archivecodec.h"
+#include "archive/archiveindexer.h"
+#include "archive/archiveschema.h"
+#include "archive/archivestore.h"
+#include "pgtestserver.h"
+#include "testenv.h"
+#include "transformer/objectfile.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+using F = MeasurementField;
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray objectBytes(const ObjectRecord &record, const QList<MeasurementBlock> &blocks)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ObjectFile::write(&buffer, record, blocks);
+    return buffer.data();
+}
+
+struct Unit
+{
+    QString serial;
+    QString name;
+    QString site;
+    QString date; // d.M.yyyy of its one measurement
+    QString manufacturer = QStringLiteral("Запорожтрансформатор");
+};
+
+QByteArray unitFile(const Unit &unit, int points = 3)
+{
+    ObjectRecord record;
+    record.objectName = unit.name;
+    record.transformerSerialNumber = unit.serial;
+    record.objectPlaceName = unit.site;
+    record.manufacturingPlantName = unit.manufacturer;
+    MeasurementBlock block;
+    block.setText(F::Date, unit.date);
+    block.setText(F::Time, QStringLiteral("10:00"));
+    block.setText(F::InputTerminalName, QStringLiteral("A"));
+    block.setText(F::OutputTerminalName, QStringLiteral("N"));
+    for (int i = 0; i < points; ++i)
+        block.points.append({20.0 * (i + 1), -1.5 * i, 0.25 * i});
+    block.ranges = {{100, 20, 2000000, 0.1}};
+    return objectBytes(record, {block});
+}
+
+// A connection of the test's own, beside the store, to set up what an older program left.
+struct RawConnection
+{
+    explicit RawConnection(const ArchiveLocation &location)
+    {
+        const bool server = location.kind == ArchiveLocation::Kind::Server;
+        db = QSqlDatabase::addDatabase(server ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
+                                       name);
+        db.setHostName(location.host);
+        db.setPort(location.port);
+        db.setUserName(location.userName);
+        db.setDatabaseName(server ? location.databaseName : location.filePath);
+    }
+    ~RawConnection()
+    {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+    const QString name = QStringLiteral("raw");
+    QSqlDatabase db;
+};
+
+// Runs on a thread of its own with a connection of its own, as a second program would.
+class Writer : public QThread
+{
+public:
+    Writer(const ArchiveLocation &location, QStringList files)
+        : location(location), files(std::move(files))
+    {}
+    QList<ArchiveStore::Outcome> outcomes;
+    QString error;
+
+protected:
+    void run() override
+    {
+        ArchiveStore store;
+        if (!store.open(location)) {
+            error = store.lastError();
+            return;
+        }
+        for (const QString &file : files) {
+            const ArchiveIndexer::FileOutcome outcome = ArchiveIndexer::recordFile(store, file);
+            outcomes << outcome.outcome;
+            if (outcome.outcome == ArchiveStore::Outcome::Failed)
+                error = outcome.reason;
+        }
+    }
+
+private:
+    ArchiveLocation location;
+    QStringList files;
+};
+
+} // namespace
+
+// Every test runs once against an SQLite file and once against a PostgreSQL server of its own.
+class TestArchiveStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void recordsAndRebuildsTheSavedFile_data() { backends(); }
+    void recordsAndRebuildsTheSavedFile();
+    void findsUnitsAndTheirHistory_data() { backends(); }
+    void findsUnitsAndTheirHistory();
+    void baselineIsEarliestUnlessMarked_data() { backends(); }
+    void baselineIsEarliestUnlessMarked();
+    void migratesFromVersion1_data() { backends(); }
+    void migratesFromVersion1();
+    void refusesANewerSchema_data() { backends(); }
+    void refusesANewerSchema();
+    void twoWritersKeepBothVersions_data() { backends(); }
+    void twoWritersKeepBothVersions();
+    void indexesAFolderSkippingDamagedFiles_data() { backends(); }
+    void indexesAFolderSkippingDamagedFiles();
+
+private:
+    void backends();
+    // A fresh, empty archive on the row's backend.
+    ArchiveLocation freshArchive();
+    QString write(const QString &name, const QByteArray &bytes);
+
+    QTemporaryDir dir;
+    PgTestServer server;
+    bool serverStarted = false;
+    int archiveCount = 0;
+};
+
+void TestArchiveStore::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    QVERIFY2(QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")),
+             "the Qt SQLite driver (libqt6sql6-sqlite) is not installed");
+    serverStarted = server.start();
+}
+
+void TestArchiveStore::cleanupTestCase()
+{
+    server.stop();
+}
+
+void TestArchiveStore::backends()
+{
+    QTest::addColumn<bool>("postgres");
+    QTest::newRow("SQLite") << false;
+    QTest::newRow("PostgreSQL") << true;
+}
+
+ArchiveLocation TestArchiveStore::freshArchive()
+{
+    QFETCH(bool, postgres);
+    const QString name = QStringLiteral("archive%1").arg(++archiveCount);
+    if (!postgres)
+        return ArchiveLocation::local(dir.filePath(name + QStringLiteral(".sqlite")));
+    // Never silently skipped: a server that cannot start fails every PostgreSQL row.
+    if (!serverStarted) {
+        QTest::qFail(qPrintable(QStringLiteral("the PostgreSQL test server did not start: ") +
+                                server.failureReason()),
+                     __FILE__, __LINE__);
+        return {};
+    }
+    return server.createDatabase(name);
+}
+
+QString TestArchiveStore::write(const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return writeFile(path, bytes) ? path : QString();
+}
+
+void TestArchiveStore::recordsAndRebuildsTheSavedFile()
+{
+    const ArchiveLocation location = freshArchive();
+    if (QTest::currentTestFailed())
+        return;
+    ArchiveStore store;
+    QVERIFY2(store.open(location), qPrintable(store.lastError()));
+    QCOMPARE(store.schemaVersion(), ArchiveSchema::currentVersion);
+
+    // The golden file holds Cyrillic, markup characters, multi-line texts and two measurements;
+    // the second object has no measurements and no calibration date.
+    ObjectRecord bare;
+    bare.objectName = QStringLiteral("Р-3");
+    bare.deviceCalibrationDate = QDate();
+    const QStringList files{write(QStringLiteral("golden.orx"),
+                                  fileBytes(TestEnv::fixture(QStringLiteral("object.orx")))),
+                            write(QStringLiteral("bare.orx"), objectBytes(bare, {}))};
+    for (const QString &file : files) {
+        const ArchiveIndexer::FileOutcome outcome = ArchiveIndexer::recordFile(store, file);
+        QCOMPARE(outcome.outcome, ArchiveStore::Outcome::Recorded);
+        const std::optional<ArchivedObject> rebuilt = store.load(outcome.id);
+        QVERIFY2(rebuilt, qPrintable(store.lastError()));
+        QCOMPARE(objectBytes(rebuilt->record, rebuilt->blocks), fileBytes(file));
+        QCOMPARE(rebuilt->filePath, QFileInfo(file).absoluteFilePath());
+        QCOMPARE(rebuilt->sha256,
+                 QCryptographicHash::hash(fileBytes(file), QCryptographicHash::Sha256));
+        QCOMPARE(ArchiveIndexer::recordFile(store, file).outcome,
+                 ArchiveStore::Outcome::AlreadyRecorded);
+    }
+    QVERIFY(!store.load(987654));
+}
+
+void TestArchiveStore::findsUnitsAndTheirHistory()
+{
+    const ArchiveLocation location = freshArchive();
+    if (QTest::currentTestFailed())
+        return;
+    ArchiveStore store;
+    QVERIFY2(store.open(location), qPrintable(store.lastError()));
+    const Unit units[] = {
+        {QStringLiteral("48213"), QStringLiteral("Т-1"), QStringLiteral("ГРЭС-5"),
+         QStringLiteral("3.3.2023")},
+        // The same unit again: case and blanks of the serial number do not matter.
+        {QStringLiteral(" 48213 "), QStringLiteral("Т-1"), QStringLiteral("ГРЭС-5"),
+         QStringLiteral("5.6.2019")},
+        {QStringLiteral("48213"), QStringLiteral("АТ-2"), QStringLiteral("ПС Южная"),
+         QStringLiteral("1.2.2024"), QStringLiteral("Тольятти")},
+        {QStringLiteral("AB-100%"), QStringLiteral("Блок 7"), QStringLiteral("ТЭЦ_2"),
+         QStringLiteral("9.9.2022")},
+        {QString(), QStringLiteral("Реактор Р-1"), QStringLiteral("ПС Южная"),
+         QStringLiteral("1.1.2021")},
+    };
+    int n = 0;
+    for (const Unit &unit : units) {
+        const QString file = write(QStringLiteral("u%1.orx").arg(n++), unitFile(unit));
+        QCOMPARE(ArchiveIndexer::recordFile(store, file).outcome, ArchiveStore::Outcome::Recorded);
+    }
+
+    auto found = [&](const ArchiveQuery &query) {
+        QStringList names;
+        for (const ArchivedUnit &unit : store.findUnits(query))
+            names << unit.objectName + QLatin1Char('/') + QString::number(unit.testCount);
+        names.sort();
+        return names.join(QLatin1Char(' '));
+    };
+    ArchiveQuery bySerial;
+    bySerial.serialNumber = QStringLiteral("48213");
+    // Another maker's unit with the same serial number is another unit.
+    QCOMPARE(found(bySerial), QStringLiteral("АТ-2/1 Т-1/2"));
+    ArchiveQuery byName;
+    byName.objectName = QStringLiteral("р-1"); // Cyrillic, another case
+    QCOMPARE(found(byName), QStringLiteral("Реактор Р-1/1"));
+    ArchiveQuery bySite;
+    bySite.site = QStringLiteral("южная");
+    QCOMPARE(found(bySite), QStringLiteral("АТ-2/1 Реактор Р-1/1"));
+    ArchiveQuery byAny;
+    byAny.anyText = QStringLiteral("100%");
+    QCOMPARE(found(byAny), QStringLiteral("Блок 7/1"));
+    // Wildcards in the search text are taken literally.
+    byAny.anyText = QStringLiteral("%");
+    QCOMPARE(found(byAny), QStringLiteral("Блок 7/1"));
+    byAny.anyText = QStringLiteral("_");
+    QCOMPARE(found(byAny), QStringLiteral("Блок 7/1"));
+    byAny.anyText = QStringLiteral("' OR 1=1 --");
+    QCOMPARE(found(byAny), QString());
+    ArchiveQuery byDates;
+    byDates.from = QDate(2021, 1, 1);
+    byDates.to = QDate(2022, 9, 9);
+    QCOMPARE(found(byDates), QStringLiteral("Блок 7/1 Реактор Р-1/1"));
+    QCOMPARE(found(ArchiveQuery()).count(QLatin1Char('/')), 4);
+
+    const QList<ArchivedUnit> t1 = store.findUnits(bySerial);
+    const auto unit = std::find_if(t1.begin(), t1.end(), [](const ArchivedUnit &u) {
+        return u.objectName == QStringLiteral("Т-1");
+    });
+    QVERIFY(unit != t1.end());
+    QCOMPARE(unit->firstTest, QDateTime(QDate(2019, 6, 5), QTime(10, 0)));
+    QCOMPARE(unit->lastTest, QDateTime(QDate(2023, 3, 3), QTime(10, 0)));
+    const QList<ArchivedTest> history = store.unitTests(unit->unitKey);
+    QCOMPARE(history.size(), 2);
+    QCOMPARE(history[0].testedAt.date(), QDate(2019, 6, 5));
+    QCOMPARE(history[1].testedAt.date(), QDate(2023, 3, 3));
+    QCOMPARE(history[1].measurementCount, 1);
+    QVERIFY(store.unitTests(QStringLiteral("no such unit")).isEmpty());
+}
+
+void TestArchiveStore::baselineIsEarliestUnlessMarked()
+{
+    const ArchiveLocation location = freshArchive();
+    if (QTest::currentTestFailed())
+        return;
+    ArchiveStore store;
+    QVERIFY2(store.open(location), qPrintable(store.lastError()));
+    const QString dates[] = {QStringLiteral("4.4.2020"), QStringLiteral("1.1.2015"),
+                             QStringLiteral("7.7.2023")};
+    for (const QString &date : dates) {
+        const Unit unit{QStringLiteral("777"), QStringLiteral("Т-2"), QString(), date};
+        QCOMPARE(
+            ArchiveIndexer::recordFile(store, write(date + QStringLiteral(".orx"), unitFile(unit)))
+                .outcome,
+            ArchiveStore::Outcome::Recorded);
+    }
+    const QString key = store.findUnits({}).value(0).unitKey;
+    QList<ArchivedTest> history = store.unitTests(key);
+    QCOMPARE(history.size(), 3);
+    QCOMPARE(store.baselineOf(key)->testedAt.date(), QDate(2015, 1, 1));
+    QVERIFY(history[0].baseline && !history[1].baseline && !history[2].baseline);
+
+    QVERIFY2(store.markBaseline(history[1].id), qPrintable(store.lastError()));
+    QCOMPARE(store.baselineOf(key)->id, history[1].id);
+    // Marking another replaces the mark.
+    QVERIFY(store.markBaseline(history[2].id));
+    history = store.unitTests(key);
+    QVERIFY(!history[0].baseline && !history[1].baseline && history[2].baseline);
+    QVERIFY(!store.markBaseline(424242));
+    QCOMPARE(store.baselineOf(key)->id, history[2].id);
+    QVERIFY(!store.baselineOf(QStringLiteral("no such unit")));
+}
+
+void TestArchiveStore::migratesFromVersion1()
+{
+    const ArchiveLocation location = freshArchive();
+    if (QTest::currentTestFailed())
+        return;
+    {
+        // An archive as the previous version of the program left it, with two objects.
+        RawConnection raw(location);
+        QVERIFY(raw.db.open());
+        QSqlQuery query(raw.db);
+        QString error;
+        QVERIFY(query.exec(QStringLiteral("BEGIN")));
+        QVERIFY2(ArchiveSchema::migrate(raw.db, 1, &error), qPrintable(error));
+        QVERIFY(query.exec(QStringLiteral("COMMIT")));
+        QCOMPARE(ArchiveSchema::version(raw.db, &error), 1);
+        QVERIFY(query.exec(QStringLiteral(
+            "INSERT INTO objects (sha256, file_path, recorded_at, tested_at, object_name, "
+            "transformer_serial_number, manufacturing_plant_name, object_place_name, "
+            "location_name, manufacturing_year) VALUES ('00ff', '/old/t1.orx', "
+            "'2020-01-01T00:00:00', '2019-05-05T09:30:00', 'Т-1', 'СН 48213', 'Завод', "
+            "'ГРЭС', 'ОРУ-220', 1979), ('01ff', '/old/t2.orx', '2020-01-01T00:00:00', "
+            "'2019-05-06T09:30:00', 'Т-2', '5', 'Завод', 'ГРЭС', 'ОРУ-220', 1980)")));
+    }
+
+    ArchiveStore store;
+    QVERIFY2(store.open(location), qPrintable(store.lastError()));
+    QCOMPARE(store.schemaVersion(), ArchiveSchema::currentVersion);
+    ArchiveQuery query;
+    query.serialNumber = QStringLiteral("сн 48213");
+    query.site = QStringLiteral("оРУ");
+    const QList<ArchivedUnit> units = store.findUnits(query);
+    QCOMPARE(units.size(), 1);
+    query.serialNumber.clear();
+    QCOMPARE(store.findUnits(query).size(), 2);
+    const QList<ArchivedTest> history = store.unitTests(units[0].unitKey);
+    QCOMPARE(history.size(), 1);
+    QVERIFY(history[0].baseline);
+    const std::optional<ArchivedObject> object = store.load(history[0].id);
+    QVERIFY(object);
+    QCOMPARE(object->record.manufacturingYear, 1979);
+    QCOMPARE(object->filePath, QStringLiteral("/old/t1.orx"));
+    // Baselines can be marked on a migrated archive.
+    QVERIFY2(store.markBaseline(history[0].id), qPrintable(store.lastError()));
+}
+
+void TestArchiveStore::refusesANewerSchema()
+{
+    const ArchiveLocation location = freshArchive();
+    if (QTest::currentTestFailed())
+        return;
+    {
+        ArchiveStore store;
+        QVERIFY(store.open(location));
+    }
+    {
+        RawConnection raw(location);
+        QVERIFY(raw.db.open());
+        QSqlQuery query(raw.db);
+        QVERIFY(query.exec(QStringLiteral("UPDATE archive_schema SET version = %1")
+                               .arg(ArchiveSchema::currentVersion + 1)));
+    }
+    ArchiveStore store;
+    QVERIFY(!store.open(location));
+    QVERIFY2(store.lastError().contains(QStringLiteral("newer")), qPrintable(store.lastError()));
+    QVERIFY(!store.isOpen());
+}
+
+void TestArchiveStore::twoWritersKeepBothVersions()
+{
+    const ArchiveLocation location = freshArchive();
+    if (QTest::currentTestFailed())
+        return;
+    // Each writer records its own versions of one unit, and both record one shared file.
+    const int perWriter = 25;
+    QStringList first, second;
+    for (int i = 0; i < perWriter; ++i) {
+        const Unit unit{QStringLiteral("2024-%1").arg(i), QStringLiteral("Т-%1").arg(i), QString(),
+                        QStringLiteral("1.%1.2020").arg(i % 12 + 1)};
+        first << write(QStringLiteral("w1/%1.orx").arg(i), unitFile(unit, 3));
+        second << write(QStringLiteral("w2/%1.orx").arg(i), unitFile(unit, 4));
+    }
+    const QString shared =
+        write(QStringLiteral("shared.orx"), unitFile({QStringLiteral("S"), QStringLiteral("S"),
+                                                      QString(), QStringLiteral("1.1.2001")}));
+    first.insert(perWriter / 2, shared);
+    second.insert(perWriter / 2, shared);
+
+    Writer one(location, first), two(location, second);
+    one.start();
+    two.start();
+    QVERIFY(one.wait(120000) && two.wait(120000));
+    QVERIFY2(one.error.isEmpty(), qPrintable(one.error));
+    QVERIFY2(two.error.isEmpty(), qPrintable(two.error));
+    const QList<ArchiveStore::Outcome> all = one.outcomes + two.outcomes;
+    QCOMPARE(all.count(ArchiveStore::Outcome::Recorded), 2 * perWriter + 1);
+    QCOMPARE(all.count(ArchiveStore::Outcome::AlreadyRecorded), 1);
+
+    ArchiveStore store;
+    QVERIFY(store.open(location));
+    const QList<ArchivedUnit> units = store.findUnits({});
+    QCOMPARE(units.size(), perWriter + 1);
+    for (const ArchivedUnit &unit : units)
+        QCOMPARE(unit.testCount, unit.objectName == QStringLiteral("S") ? 1 : 2);
+}
+
+void TestArchiveStore::indexesAFolderSkippingDamagedFiles()
+{
+    const ArchiveLocation location = freshArchive();
+    if (QTest::currentTestFailed())
+        return;
+    ArchiveStore store;
+    QVERIFY2(store.open(location), qPrintable(store.lastError()));
+    const QString folder = QStringLiteral("folder%1/").arg(archiveCount);
+    const QByteArray good =
+        unitFile({QStringLiteral("1"), QStringLiteral("А"), QString(), QStringLiteral("1.1.2020")});
+    write(folder + QStringLiteral("a.orx"), good);
+    write(folder + QStringLiteral("copy of a.ORX"), good);
+    write(folder + QStringLiteral("sub/b.orx"), unitFile({QStringLiteral("2"), QStringLiteral("Б"),
+                                                          QString(), QStringLiteral("1.1.2020")}));
+    write(folder + QStringLiteral("sub/cut.orx"), good.left(good.size() / 2));
+    write(folder + QStringLiteral("other.orx"), "<?xml version=\"1.0\"?><Report/>");
+    write(folder + QStringLiteral("notes.txt"), good);
+
+    QList<std::pair<int, int>> steps;
+    const ArchiveIndexer::FolderSummary summary =
+        ArchiveIndexer::indexFolder(store, dir.filePath(folder), [&](int done, int total) {
+            steps.append({done, total});
+            return true;
+        });
+    QCOMPARE(summary.read, 2);
+    QCOMPARE(summary.skipped, 1);
+    QCOMPARE(summary.damaged, 2);
+    QCOMPARE(summary.failed, 0);
+    QCOMPARE(summary.damagedFiles,
+             QStringList({dir.filePath(folder + QStringLiteral("other.orx")),
+                          dir.filePath(folder + QStringLiteral("sub/cut.orx"))}));
+    QCOMPARE(steps.first(), std::make_pair(0, 5));
+    QCOMPARE(steps.last(), std::make_pair(5, 5));
+    QCOMPARE(store.findUnits({}).size(), 2);
+
+    const ArchiveIndexer::FolderSummary again =
+        ArchiveIndexer::indexFolder(store, dir.filePath(folder));
+    QCOMPARE(again.read, 0);
+    QCOMPARE(again.skipped, 3);
+    QCOMPARE(again.damaged, 2);
+
+    // Stopping early leaves the rest unread.
+    const ArchiveIndexer::FolderSummary stopped = ArchiveIndexer::indexFolder(
+        store, dir.filePath(folder), [](int done, int) { return done < 1; });
+    QVERIFY(stopped.cancelled);
+    QCOMPARE(stopped.skipped + stopped.damaged, 1);
+}
+
+ORVIX_TEST_MAIN(TestArchiveStore)
+#include "tst_archivestore.moc"
