@@ -4,8 +4,57 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
+#include <climits>
+#include <csignal>
+
+namespace {
+
+// The program runs itself as a child that logs numbered lines and then ends as the mode says.
+const char *const childModeVariable = "ORVIX_LOGGER_CHILD";
+
+int childMain(int argc, char *argv[], const QByteArray &mode)
+{
+    qInstallMessageHandler(orvixMessageHandler);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Orvix"));
+    const int lines =
+        mode == "killed" ? INT_MAX : qEnvironmentVariableIntValue("ORVIX_LOGGER_LINES");
+    for (int i = 0; i < lines; ++i)
+        qDebug("line %d", i);
+    if (mode == "fatal")
+        qFatal("stop");
+    if (mode == "crash")
+        std::raise(SIGSEGV);
+    return 0;
+}
+
+QString logText()
+{
+    QFile file(logFilePath());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The numbered lines "line 0", "line 1", ... that follow the first line of the text; returns how
+// many there are, or -1 with the offending line in `bad` when one is out of place.
+int countNumberedLines(const QStringList &lines, int first, int end, QString *bad)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\[\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d\.\d{3}\] Debug - line (\d+)$)"));
+    int expected = 0;
+    for (int i = first; i < end; ++i, ++expected) {
+        const QRegularExpressionMatch match = pattern.match(lines.at(i));
+        if (!match.hasMatch() || match.captured(1).toInt() != expected) {
+            *bad = lines.at(i);
+            return -1;
+        }
+    }
+    return expected;
+}
+
+} // namespace
 
 class TestLogger : public QObject
 {
@@ -18,7 +67,33 @@ private slots:
     void appendsToExistingFile();
     void missingDirectoryCreated();
     void droppedWhenFileCannotBeOpened();
+    void everyLineKeptWhenProcessEnds_data();
+    void everyLineKeptWhenProcessEnds();
+    void killedMidWriteLeavesLinesInOrder();
+
+private:
+    void startChild(QProcess &child, const QByteArray &mode, int lines);
+    void writeEarlierLine();
 };
+
+void TestLogger::startChild(QProcess &child, const QByteArray &mode, int lines)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(childModeVariable), QString::fromLatin1(mode));
+    env.insert(QStringLiteral("ORVIX_LOGGER_LINES"), QString::number(lines));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(child.waitForStarted());
+}
+
+void TestLogger::writeEarlierLine()
+{
+    QDir().mkpath(TestEnv::dataDir());
+    QFile file(logFilePath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("earlier line\n");
+}
 
 void TestLogger::lineLayoutPerLevel_data()
 {
@@ -59,6 +134,7 @@ void TestLogger::appendsToExistingFile()
     qDebug("first");
     qInfo().noquote() << QStringLiteral("second %1");
     qInstallMessageHandler(nullptr);
+    flushLog();
 
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
@@ -78,6 +154,7 @@ void TestLogger::missingDirectoryCreated()
     qInstallMessageHandler(orvixMessageHandler);
     qInfo("Program started");
     qInstallMessageHandler(nullptr);
+    flushLog();
     QFile file(logFilePath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().endsWith("] Info - Program started\n"));
@@ -90,9 +167,84 @@ void TestLogger::droppedWhenFileCannotBeOpened()
     qInstallMessageHandler(orvixMessageHandler);
     qWarning("lost");
     qInstallMessageHandler(nullptr);
+    flushLog();
     QVERIFY(QFileInfo(logFilePath()).isDir());
     QDir(logFilePath()).removeRecursively();
 }
 
-ORVIX_TEST_MAIN(TestLogger)
+// A process that ends, however it ends, leaves every line it logged in the file, in order, after
+// what the file held before, and the fatal message as the last line.
+void TestLogger::everyLineKeptWhenProcessEnds_data()
+{
+    QTest::addColumn<QByteArray>("mode");
+    QTest::addColumn<QString>("lastLine");
+    QTest::newRow("returns from main") << QByteArray("exit") << QString();
+    QTest::newRow("fatal message") << QByteArray("fatal") << QStringLiteral("] Fatal - stop");
+    QTest::newRow("crash signal") << QByteArray("crash") << QString();
+}
+
+void TestLogger::everyLineKeptWhenProcessEnds()
+{
+    QFETCH(QByteArray, mode);
+    QFETCH(QString, lastLine);
+    constexpr int lines = 20000;
+    writeEarlierLine();
+    QProcess child;
+    startChild(child, mode, lines);
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus() == QProcess::NormalExit, mode == "exit");
+
+    QStringList text = logText().split(QLatin1Char('\n'));
+    QCOMPARE(text.takeLast(), QString()); // every line ends with a line feed
+    QCOMPARE(text.first(), QStringLiteral("earlier line"));
+    if (!lastLine.isEmpty())
+        QVERIFY2(text.takeLast().endsWith(lastLine), qPrintable(text.last()));
+    QString bad;
+    QCOMPARE(countNumberedLines(text, 1, text.size(), &bad), lines);
+}
+
+// A process killed while it logs line after line leaves the lines it got out in order and none
+// missing in between; only the very last one may be cut short. The next process starts its lines
+// on a line of their own.
+void TestLogger::killedMidWriteLeavesLinesInOrder()
+{
+    writeEarlierLine();
+    QProcess child;
+    startChild(child, "killed", 0);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(logFilePath()).size() > 2'000'000, 30000);
+    child.kill();
+    QVERIFY(child.waitForFinished(10000));
+
+    QProcess next;
+    startChild(next, "exit", 1);
+    QVERIFY(next.waitForFinished(30000));
+
+    QStringList text = logText().split(QLatin1Char('\n'));
+    QCOMPARE(text.takeLast(), QString());
+    QCOMPARE(text.first(), QStringLiteral("earlier line"));
+    QVERIFY(text.takeLast().endsWith(QStringLiteral("] Debug - line 0")));
+    QString bad;
+    const int kept = countNumberedLines(text, 1, text.size() - 1, &bad);
+    QVERIFY2(kept > 20000, qPrintable(bad));
+    // The last line of the killed process: whole, or cut short inside its write.
+    const QString cut = text.last();
+    const QString whole = QStringLiteral("] Debug - line %1").arg(kept);
+    QVERIFY2(cut.endsWith(whole) ||
+                 (cut.startsWith(QLatin1Char('[')) && cut.size() < 25 + whole.size()),
+             qPrintable(cut));
+}
+
+int main(int argc, char *argv[])
+{
+    const QByteArray mode = qgetenv(childModeVariable);
+    if (!mode.isEmpty())
+        return childMain(argc, argv, mode);
+    TestEnv::isolateHome();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvix"));
+    orvixInitResources();
+    TestLogger tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_logger.moc"

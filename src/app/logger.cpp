@@ -5,22 +5,24 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QStandardPaths>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-
-#ifndef Q_OS_WIN
 #include <fcntl.h>
+#include <mutex>
+#include <thread>
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace {
-
-// Serialises whole lines: the handler is called from the GUI thread and the device worker. Also
-// guards the cached path below.
-QMutex logMutex;
 
 const char *levelWord(QtMsgType type)
 {
@@ -39,10 +41,292 @@ const char *levelWord(QtMsgType type)
     return "Debug";
 }
 
-// The standard-paths lookup is costly next to writing one line, and with the debug lines on the
-// program logs hundreds of thousands of lines while it reads a large object file. The location
-// depends only on the application's identity, so the path is looked up again only when that
-// changes (the handler is installed before the application object names the program).
+#ifdef Q_OS_WIN
+// An open file cannot be deleted on Windows, and nothing there leaves half a line to mend.
+bool stillInPlace(int)
+{
+    return true;
+}
+char lastByte(int)
+{
+    return '\n';
+}
+int openForAppending(const QString &path)
+{
+    return _wopen(reinterpret_cast<const wchar_t *>(path.utf16()),
+                  _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT,
+                  _S_IREAD | _S_IWRITE);
+}
+int writeSome(int fd, const char *data, qsizetype size)
+{
+    return _write(fd, data, unsigned(size));
+}
+void closeFile(int fd)
+{
+    _close(fd);
+}
+#else
+bool stillInPlace(int fd)
+{
+    struct stat status;
+    return ::fstat(fd, &status) == 0 && status.st_nlink > 0;
+}
+// The file's last byte, or a line feed for an empty file.
+char lastByte(int fd)
+{
+    struct stat status;
+    char last = '\n';
+    if (::fstat(fd, &status) == 0 && status.st_size > 0 &&
+        ::pread(fd, &last, 1, status.st_size - 1) != 1)
+        last = '\n';
+    return last;
+}
+int openForAppending(const QString &path)
+{
+    return ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
+                  0666);
+}
+qsizetype writeSome(int fd, const char *data, qsizetype size)
+{
+    return ::write(fd, data, size_t(size));
+}
+void closeFile(int fd)
+{
+    ::close(fd);
+}
+#endif
+
+bool writeAll(int fd, const char *data, qsizetype size)
+{
+    while (size > 0) {
+        const qsizetype n = writeSome(fd, data, size);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// The log file, kept open for appending, and the lines handed over to it. With the debug lines on,
+// reading a large object logs every point, hundreds of thousands of lines: written one system call
+// each (let alone opened and closed each), the log would cost the reader more than the reading.
+// So the message handler only appends the line to `pending`, and a thread of its own writes what
+// has gathered a few milliseconds later in one call. A fatal message, a crash signal, the end of
+// the process and flushLog() write everything pending at once, so that every line logged before
+// them is in the file, in order.
+class LogFile
+{
+public:
+    static LogFile &instance()
+    {
+        // Never destroyed: messages may still come from other threads and from static
+        // destructors while the process exits.
+        static LogFile *file = new LogFile;
+        return *file;
+    }
+
+    void append(const QString &path, QByteArray line);
+    void flush();
+    void shutDown();
+    void writeForCrash();
+
+private:
+    struct Chunk
+    {
+        QString path;
+        QByteArray bytes;
+    };
+
+    void run();
+    void writeOut(QList<Chunk> &chunks);
+    bool openFor(const QString &path);
+    void startWriter();
+
+    // Guards fd and openPath, and is held across every write, so that batches reach the file in
+    // the order they were taken from `pending`. Taken before queueMutex.
+    std::mutex fileMutex;
+    int fd = -1;
+    QString openPath;
+
+    // Guards pending, writerRunning and stopping.
+    std::mutex queueMutex;
+    std::condition_variable wake;
+    QList<Chunk> pending; // a new chunk whenever the log's path changes
+    qsizetype pendingBytes = 0;
+    bool writerStarted = false;
+    bool writerRunning = false;
+    bool stopping = false;
+    std::thread writer;
+};
+
+// A moment's worth of lines go out in one write; past this many bytes they go out at once.
+constexpr auto gatherTime = std::chrono::milliseconds(2);
+constexpr qsizetype gatherBytes = 256 * 1024;
+constexpr qsizetype pendingLimit = 16 * gatherBytes;
+
+void LogFile::append(const QString &path, QByteArray line)
+{
+    bool writeNow = false;
+    {
+        std::lock_guard<std::mutex> queue(queueMutex);
+        if (!writerStarted)
+            startWriter();
+        const bool wasEmpty = pending.isEmpty();
+        if (wasEmpty || pending.last().path != path)
+            pending.append({path, QByteArray()});
+        pending.last().bytes += line;
+        pendingBytes += line.size();
+        // A caller that logs faster than the file takes the lines waits for the file.
+        writeNow = !writerRunning || pendingBytes >= pendingLimit;
+        if (!writeNow && (wasEmpty || pendingBytes >= gatherBytes))
+            wake.notify_one();
+    }
+    // After the process began to exit, lines are written as they come.
+    if (writeNow)
+        flush();
+}
+
+void LogFile::flush()
+{
+    std::lock_guard<std::mutex> file(fileMutex);
+    QList<Chunk> chunks;
+    {
+        std::lock_guard<std::mutex> queue(queueMutex);
+        chunks.swap(pending);
+        pendingBytes = 0;
+    }
+    writeOut(chunks);
+}
+
+void LogFile::run()
+{
+    std::unique_lock<std::mutex> queue(queueMutex);
+    for (;;) {
+        wake.wait(queue, [this] { return stopping || !pending.isEmpty(); });
+        if (stopping)
+            return;
+        wake.wait_for(queue, gatherTime,
+                      [this] { return stopping || pendingBytes >= gatherBytes; });
+        queue.unlock();
+        flush();
+        queue.lock();
+    }
+}
+
+void LogFile::shutDown()
+{
+    {
+        std::lock_guard<std::mutex> queue(queueMutex);
+        if (!writerRunning)
+            return;
+        stopping = true;
+        writerRunning = false;
+        wake.notify_one();
+    }
+    writer.join();
+    flush();
+    std::lock_guard<std::mutex> file(fileMutex);
+    if (fd >= 0)
+        closeFile(fd);
+    fd = -1;
+    openPath.clear();
+}
+
+void LogFile::writeOut(QList<Chunk> &chunks)
+{
+    for (const Chunk &chunk : std::as_const(chunks)) {
+        if (openFor(chunk.path))
+            writeAll(fd, chunk.bytes.constData(), chunk.bytes.size());
+    }
+}
+
+// Opens the file for path unless it is the one open and still in place; a file deleted meanwhile
+// (a cleared data directory) is created again, as it would be for a first line.
+bool LogFile::openFor(const QString &path)
+{
+    if (fd >= 0 && path == openPath && stillInPlace(fd))
+        return true;
+    if (fd >= 0)
+        closeFile(fd);
+    openPath = path;
+    fd = openForAppending(path);
+    if (fd < 0) {
+        // On a first start the data directory does not exist yet; without it the start-up lines
+        // would be lost.
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        fd = openForAppending(path);
+    }
+    if (fd < 0)
+        return false;
+    // A process killed in the middle of a write may have left half a line; the next line starts
+    // on a line of its own.
+    if (lastByte(fd) != '\n')
+        writeAll(fd, "\n", 1);
+    return true;
+}
+#ifndef Q_OS_WIN
+const int crashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+struct sigaction previousActions[sizeof crashSignals / sizeof crashSignals[0]];
+
+void onCrash(int signal)
+{
+    LogFile::instance().writeForCrash();
+    for (size_t i = 0; i < sizeof crashSignals / sizeof crashSignals[0]; ++i) {
+        if (crashSignals[i] == signal)
+            ::sigaction(signal, &previousActions[i], nullptr);
+    }
+    ::raise(signal);
+}
+
+void installCrashHandlers()
+{
+    struct sigaction action = {};
+    action.sa_handler = onCrash;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    for (size_t i = 0; i < sizeof crashSignals / sizeof crashSignals[0]; ++i)
+        ::sigaction(crashSignals[i], &action, &previousActions[i]);
+}
+#endif
+
+// In a signal handler: only the locks tried and the bytes written to the file already open. The
+// writer thread may be in the middle of a write, so its lock is waited for a little.
+void LogFile::writeForCrash()
+{
+    bool locked = false;
+    for (int attempt = 0; attempt < 200 && !locked; ++attempt) {
+        locked = fileMutex.try_lock();
+        if (!locked)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!locked)
+        return;
+    if (queueMutex.try_lock()) {
+        for (const Chunk &chunk : std::as_const(pending)) {
+            if (fd >= 0 && chunk.path == openPath)
+                writeAll(fd, chunk.bytes.constData(), chunk.bytes.size());
+        }
+        pending.clear();
+        queueMutex.unlock();
+    }
+    fileMutex.unlock();
+}
+
+void LogFile::startWriter()
+{
+    writerStarted = true;
+    writerRunning = true;
+    writer = std::thread([this] { run(); });
+    std::atexit([] { LogFile::instance().shutDown(); });
+#ifndef Q_OS_WIN
+    installCrashHandlers();
+#endif
+}
+
+// The standard-paths lookup is costly next to writing one line. The location depends only on the
+// application's identity, so the path is looked up again only when that changes (the handler is
+// installed before the application object names the program). Called under pathMutex.
 QString cachedLogFilePath()
 {
     static QString path;
@@ -55,47 +339,6 @@ QString cachedLogFilePath()
     }
     return path;
 }
-
-// Opened for appending, written and closed again for every line, so that the file always holds
-// every line written so far, whatever happens to the process next.
-bool appendLine(const QString &path, const QByteArray &line)
-{
-#ifdef Q_OS_WIN
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        return false;
-    file.write(line);
-    file.flush();
-    file.close();
-    return true;
-#else
-    // The plain system calls: QFile adds a buffer, status queries and an engine lookup on every
-    // open, which for one line cost more than the line itself.
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    qsizetype done = 0;
-    while (done < line.size()) {
-        const ssize_t n = ::write(fd, line.constData() + done, size_t(line.size() - done));
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    ::close(fd);
-    return true;
-#endif
-}
-
-} // namespace
-
-QString logFilePath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
-           QStringLiteral("/log.txt");
-}
-
-namespace {
 
 struct Stamp
 {
@@ -129,7 +372,17 @@ Stamp now()
             local.tm_min,  local.tm_sec,     int(ms % 1000)};
 }
 
+// Serialises the handler's calls (the GUI thread and the device worker both log), so that lines
+// are handed over in the order of their time stamps; also guards cachedLogFilePath().
+std::mutex pathMutex;
+
 } // namespace
+
+QString logFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+           QStringLiteral("/log.txt");
+}
 
 QString formatLogLine(QtMsgType type, const QDateTime &when, const QString &msg)
 {
@@ -143,16 +396,18 @@ QString formatLogLine(QtMsgType type, const QDateTime &when, const QString &msg)
 
 void orvixMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &msg)
 {
-    const QByteArray line = formatLine(type, now(), msg).toUtf8() + '\n';
-    QMutexLocker locker(&logMutex);
-    const QString path = cachedLogFilePath();
-    if (!appendLine(path, line)) {
-        // On a first start the data directory does not exist yet; without it the start-up lines
-        // would be lost.
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        if (!appendLine(path, line))
-            return;
+    {
+        std::lock_guard<std::mutex> lock(pathMutex);
+        LogFile::instance().append(cachedLogFilePath(),
+                                   formatLine(type, now(), msg).toUtf8() + '\n');
     }
-    if (type == QtFatalMsg)
+    if (type == QtFatalMsg) {
+        LogFile::instance().flush();
         std::abort();
+    }
+}
+
+void flushLog()
+{
+    LogFile::instance().flush();
 }
