@@ -174,6 +174,8 @@ const std::vector<ContextTexts> &documentedTexts()
           "Select measure page .html template file", "Select title page .html template file",
           "Select work directory", "Title template : ", "Work directory : "}},
         {"TestType", {}},
+        {"TestPlan", {}},
+        {"BandComparison", {}},
     };
     return texts;
 }
@@ -190,7 +192,8 @@ const ContextCount contextCounts[] = {
     {"Commands", 22, 0},        {"MainWindow", 89, 10},     {"QAFRChart", 11, 1},
     {"QMeasurement", 20, 0},    {"QTransformer", 11, 4},   {"QTransformerModuleSettings", 10, 3},
     {"CurveComparison", 0, 5},  {"ComparisonDock", 0, 10}, {"ComparisonReport", 0, 7},
-    {"ComparisonTable", 0, 15}, {"TestType", 0, 5},
+    {"ComparisonTable", 0, 15}, {"TestType", 0, 5},        {"TestPlan", 0, 8},
+    {"BandComparison", 0, 18},
 };
 
 struct TsMessage

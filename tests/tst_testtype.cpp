@@ -96,6 +96,10 @@ void TestTestType::autotransformerWindingsShareTheNeutral_data()
                                        << "N"
                                        << "Am Bm Cm"
                                        << "" << T::EndToEndShort << T::EndToEndShort;
+    QTest::newRow("common with HV linked") << "Am"
+                                           << "N"
+                                           << "A B C"
+                                           << "" << T::Other << T::EndToEndShort;
     QTest::newRow("series with tertiary linked") << "A"
                                                  << "Am"
                                                  << "a b c"

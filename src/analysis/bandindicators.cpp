@@ -74,6 +74,40 @@ std::optional<double> relativeFactor(const QVector<double> &x, const QVector<dou
     return -std::log10(gap);
 }
 
+std::optional<double> comparativeStandardDeviation(const QVector<double> &x,
+                                                   const QVector<double> &y)
+{
+    const int n = int(x.size());
+    if (n < 2 || y.size() != n || !allFinite(x) || !allFinite(y))
+        return std::nullopt;
+    const double meanX = mean(x);
+    const double meanY = mean(y);
+    double sum = 0.0;
+    for (int k = 0; k < n; ++k) {
+        const double d = (x[k] - meanX) - (y[k] - meanY);
+        sum += d * d;
+    }
+    return std::sqrt(sum / (n - 1));
+}
+
+std::optional<double> minMaxRatio(const QVector<double> &x, const QVector<double> &y)
+{
+    const int n = int(x.size());
+    if (n < 1 || y.size() != n || !allFinite(x) || !allFinite(y))
+        return std::nullopt;
+    double sumMin = 0.0;
+    double sumMax = 0.0;
+    for (int k = 0; k < n; ++k) {
+        const double a = std::pow(10.0, x[k] / 20.0);
+        const double b = std::pow(10.0, y[k] / 20.0);
+        sumMin += std::min(a, b);
+        sumMax += std::max(a, b);
+    }
+    if (!(sumMax > 0.0) || !std::isfinite(sumMax))
+        return std::nullopt;
+    return sumMin / sumMax;
+}
+
 Levels levels(const QVector<double> &x, const QVector<double> &y)
 {
     Levels result;

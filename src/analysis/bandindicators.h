@@ -17,6 +17,17 @@ std::optional<double> correlation(const QVector<double> &x, const QVector<double
 // curves agree to within 1e-10. It ignores any constant offset or scale between the curves.
 std::optional<double> relativeFactor(const QVector<double> &x, const QVector<double> &y);
 
+// The comparative standard deviation: the spread of the difference once each curve's own mean
+// is taken off, sqrt(sum ((x - mean x) - (y - mean y))^2 / (N - 1)), dB. Like the relative
+// factor it ignores a constant offset, unlike it a change of scale shows. None below two samples.
+std::optional<double> comparativeStandardDeviation(const QVector<double> &x,
+                                                   const QVector<double> &y);
+
+// The min-max ratio sum min(X, Y) / sum max(X, Y) over the linear magnitudes X = 10^(x/20):
+// 1 for identical curves, smaller the more they differ. The magnitudes rather than the dB values,
+// which are mostly negative and would turn the ratio over.
+std::optional<double> minMaxRatio(const QVector<double> &x, const QVector<double> &y);
+
 struct Levels
 {
     std::optional<double> correlation;

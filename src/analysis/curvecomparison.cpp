@@ -104,6 +104,41 @@ void CurveComparison::computeFactors()
     }
 }
 
+CurveComparison::Samples CurveComparison::samples(double from, double to) const
+{
+    Samples result;
+    if (!hasCommonRange())
+        return result;
+    const double coveredFrom = std::max(from, commonFrom);
+    const double coveredTo = std::min(to, commonTo);
+    const bool openEnded = from <= 0.0 || std::isinf(to);
+    const bool covered = openEnded
+                             ? coveredTo > coveredFrom && std::log10(coveredTo / coveredFrom) >=
+                                                              openRegionMinimumSpan - 1e-12
+                             : bothCover(from, to);
+    if (!covered)
+        return result;
+
+    int first = firstIndexAtOrAbove(std::log10(commonFrom), decadePoints);
+    if (from > 0.0)
+        first = std::max(first, firstIndexAtOrAbove(std::log10(from), decadePoints));
+    int last = lastIndexAtOrBelow(std::log10(commonTo), decadePoints);
+    if (!std::isinf(to))
+        last = std::min(last, firstIndexAtOrAbove(std::log10(to), decadePoints) - 1);
+
+    for (int k = first; k <= last; ++k) {
+        const double f = gridFrequency(k, decadePoints);
+        result.frequency.append(f);
+        result.reference.append(referenceCurve.amplitudeAt(f));
+        result.test.append(testCurve.amplitudeAt(f));
+    }
+    if (!result.frequency.isEmpty()) {
+        result.coveredFrom = coveredFrom;
+        result.coveredTo = coveredTo;
+    }
+    return result;
+}
+
 void CurveComparison::computeLevels()
 {
     for (int region = 0; region < levelRegionCount; ++region) {
@@ -111,39 +146,13 @@ void CurveComparison::computeLevels()
         LevelIndicators &level = levels[region];
         level.from = limits.from;
         level.to = limits.to;
-        if (!hasCommonRange())
+        const Samples s = samples(limits.from, limits.to);
+        if (s.frequency.isEmpty())
             continue;
-
-        const double coveredFrom = std::max(limits.from, commonFrom);
-        const double coveredTo = std::min(limits.to, commonTo);
-        const bool openEnded = limits.from <= 0.0 || std::isinf(limits.to);
-        const bool covered = openEnded
-                                 ? coveredTo > coveredFrom && std::log10(coveredTo / coveredFrom) >=
-                                                                  openRegionMinimumSpan - 1e-12
-                                 : bothCover(limits.from, limits.to);
-        if (!covered)
-            continue;
-
-        int first = firstIndexAtOrAbove(std::log10(commonFrom), decadePoints);
-        if (limits.from > 0.0)
-            first = std::max(first, firstIndexAtOrAbove(std::log10(limits.from), decadePoints));
-        int last = lastIndexAtOrBelow(std::log10(commonTo), decadePoints);
-        if (!std::isinf(limits.to))
-            last = std::min(last, firstIndexAtOrAbove(std::log10(limits.to), decadePoints) - 1);
-
-        QVector<double> x;
-        QVector<double> y;
-        for (int k = first; k <= last; ++k) {
-            const double f = gridFrequency(k, decadePoints);
-            x.append(referenceCurve.amplitudeAt(f));
-            y.append(testCurve.amplitudeAt(f));
-        }
-        if (x.isEmpty())
-            continue;
-        const BandIndicators::Levels values = BandIndicators::levels(x, y);
-        level.coveredFrom = coveredFrom;
-        level.coveredTo = coveredTo;
-        level.points = int(x.size());
+        const BandIndicators::Levels values = BandIndicators::levels(s.reference, s.test);
+        level.coveredFrom = s.coveredFrom;
+        level.coveredTo = s.coveredTo;
+        level.points = int(s.frequency.size());
         level.correlation = values.correlation;
         level.absoluteSumOfLogError = values.absoluteSumOfLogError;
         level.standardDeviation = values.standardDeviation;

@@ -84,6 +84,17 @@ public:
         QVector<double> difference; // dB
     };
 
+    // Both curves on the logarithmic grid within a region [from, to) (0 and infinity for open
+    // ends), judged available as the level regions are; empty when it is not.
+    struct Samples
+    {
+        double coveredFrom = 0.0;
+        double coveredTo = 0.0;
+        QVector<double> frequency; // hertz
+        QVector<double> reference; // dB
+        QVector<double> test;      // dB
+    };
+
     // Out-of-range pointsPerDecade (below 1 or above 10000) falls back to the default.
     CurveComparison(const QList<QAChDataSet> &reference, const QList<QAChDataSet> &test,
                     int pointsPerDecade = defaultPointsPerDecade);
@@ -99,6 +110,9 @@ public:
     const LevelIndicators &levelIndicators(LevelRegion region) const { return levels[region]; }
     Verdict verdict() const;
     const Difference &difference() const { return differenceCurve; }
+    Samples samples(double from, double to) const;
+    const ResponseCurve &reference() const { return referenceCurve; }
+    const ResponseCurve &test() const { return testCurve; }
 
     // The guide's verdict from the three factors. A missing factor gives a verdict only when every
     // value it could take would give the same one (R_LF below 0.6 is severe whatever the rest).

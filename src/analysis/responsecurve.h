@@ -33,6 +33,10 @@ public:
     // which only the tolerance of covers() ever relies on. An empty curve gives 0.
     double amplitudeAt(double frequency) const;
 
+    // The points as kept: log10 of hertz, strictly increasing, with their amplitudes in dB.
+    const QVector<double> &logFrequencyPoints() const { return logFrequencies; }
+    const QVector<double> &amplitudePoints() const { return amplitudes; }
+
 private:
     QVector<double> logFrequencies; // log10 of hertz, strictly increasing
     QVector<double> amplitudes;     // dB

@@ -83,11 +83,22 @@ public:
     // Whether a terminal is an end of a winding: in an autotransformer N ends the MV winding too.
     bool ends(const ObjectTerminal &t, Winding w) const
     {
-        return t.winding == w || (autotransformer && w == Winding::Middle && t.isNeutral() &&
-                                  t.winding == Winding::High);
+        return t.winding == w || (sharedNeutral(t) && w == Winding::Middle);
+    }
+
+    // The winding a sweep from one end to another runs through, seen from one end: an
+    // autotransformer's N says nothing, since it ends both the HV and the MV winding.
+    Winding measured(const ObjectTerminal &end, const ObjectTerminal &otherEnd) const
+    {
+        return sharedNeutral(end) ? otherEnd.winding : end.winding;
     }
 
 private:
+    bool sharedNeutral(const ObjectTerminal &t) const
+    {
+        return autotransformer && t.isNeutral() && t.winding == Winding::High;
+    }
+
     int group(Winding w) const
     {
         return autotransformer && w == Winding::Middle ? int(Winding::High) : int(w);
@@ -103,27 +114,29 @@ bool contains(const QList<ObjectTerminal> &list, const ObjectTerminal &t)
 
 // The terminals linked for a short circuit: two or more of each winding linked, and none of them
 // on a winding that holds the input or the output.
-bool shortsAnotherWinding(const Connection &c)
+bool shortsAnotherWinding(const Connection &c, const Windings &windings)
 {
+    const Winding inputWinding = windings.measured(c.input, c.output);
+    const Winding outputWinding = windings.measured(c.output, c.input);
     for (const Winding w : {Winding::High, Winding::Middle, Winding::Low}) {
         const auto onW = std::count_if(c.linked.begin(), c.linked.end(),
                                        [w](const ObjectTerminal &t) { return t.winding == w; });
         if (onW == 0)
             continue;
-        if (onW < 2 || w == c.input.winding || w == c.output.winding)
+        if (onW < 2 || w == inputWinding || w == outputWinding)
             return false;
     }
     return true;
 }
 
-TestType endToEndType(const Connection &c)
+TestType endToEndType(const Connection &c, const Windings &windings)
 {
     for (const ObjectTerminal &t : c.grounded)
         if (t != c.input && t != c.output)
             return TestType::Other;
     if (c.linked.isEmpty())
         return TestType::EndToEndOpen;
-    return shortsAnotherWinding(c) ? TestType::EndToEndShort : TestType::Other;
+    return shortsAnotherWinding(c, windings) ? TestType::EndToEndShort : TestType::Other;
 }
 
 // Inductive when the far end of both windings is grounded: at least one grounded terminal on the
@@ -222,7 +235,7 @@ TestType testTypeOf(const QString &input, const QString &output, const QString &
         return TestType::Other;
     const Windings windings(autotransformer);
     return windings.connected(connection->input, connection->output)
-               ? endToEndType(*connection)
+               ? endToEndType(*connection, windings)
                : interWindingType(*connection, windings);
 }
 

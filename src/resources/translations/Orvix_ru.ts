@@ -2,6 +2,81 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>BandComparison</name>
+    <message>
+        <source>DL/T 911 bands</source>
+        <translation>Диапазоны DL/T 911</translation>
+    </message>
+    <message>
+        <source>IEC 60076-18 regions</source>
+        <translation>Области IEC 60076-18</translation>
+    </message>
+    <message>
+        <source>1 kHz - 10 kHz - 500 kHz - 1 MHz</source>
+        <translation>1 кГц – 10 кГц – 500 кГц – 1 МГц</translation>
+    </message>
+    <message>
+        <source>1-100 kHz</source>
+        <translation>1–100 кГц</translation>
+    </message>
+    <message>
+        <source>100-600 kHz</source>
+        <translation>100–600 кГц</translation>
+    </message>
+    <message>
+        <source>600-1000 kHz</source>
+        <translation>600–1000 кГц</translation>
+    </message>
+    <message>
+        <source>below 2 kHz</source>
+        <translation>ниже 2 кГц</translation>
+    </message>
+    <message>
+        <source>2-20 kHz</source>
+        <translation>2–20 кГц</translation>
+    </message>
+    <message>
+        <source>20 kHz-1 MHz</source>
+        <translation>20 кГц – 1 МГц</translation>
+    </message>
+    <message>
+        <source>above 1 MHz</source>
+        <translation>выше 1 МГц</translation>
+    </message>
+    <message>
+        <source>1-10 kHz</source>
+        <translation>1–10 кГц</translation>
+    </message>
+    <message>
+        <source>10-500 kHz</source>
+        <translation>10–500 кГц</translation>
+    </message>
+    <message>
+        <source>500 kHz-1 MHz</source>
+        <translation>500 кГц – 1 МГц</translation>
+    </message>
+    <message>
+        <source>Band</source>
+        <translation>Диапазон</translation>
+    </message>
+    <message>
+        <source>CSD, dB</source>
+        <translation>CSD, дБ</translation>
+    </message>
+    <message>
+        <source>MM</source>
+        <translation>MM</translation>
+    </message>
+    <message>
+        <source>Resonance shift, %</source>
+        <translation>Сдвиг резонанса, %</translation>
+    </message>
+    <message>
+        <source>Resonance shift, dB</source>
+        <translation>Сдвиг резонанса, дБ</translation>
+    </message>
+</context>
+<context>
     <name>Commands</name>
     <message>
         <source>AutoSignalCorrect CRC Error</source>
@@ -916,6 +991,41 @@ Default</source>
     <message>
         <source>Work directory : </source>
         <translation>Рабочая папка: </translation>
+    </message>
+</context>
+<context>
+    <name>TestPlan</name>
+    <message>
+        <source>Single-phase two-winding</source>
+        <translation>Однофазный двухобмоточный</translation>
+    </message>
+    <message>
+        <source>Three-phase two-winding</source>
+        <translation>Трехфазный двухобмоточный</translation>
+    </message>
+    <message>
+        <source>Autotransformer, no tertiary brought out</source>
+        <translation>Автотрансформатор без выведенной обмотки НН</translation>
+    </message>
+    <message>
+        <source>Autotransformer with the tertiary brought out</source>
+        <translation>Автотрансформатор с выведенной обмоткой НН</translation>
+    </message>
+    <message>
+        <source>Three-phase three-winding</source>
+        <translation>Трехфазный трехобмоточный</translation>
+    </message>
+    <message>
+        <source>Star with neutral</source>
+        <translation>Звезда с нейтралью</translation>
+    </message>
+    <message>
+        <source>Star</source>
+        <translation>Звезда</translation>
+    </message>
+    <message>
+        <source>Delta</source>
+        <translation>Треугольник</translation>
     </message>
 </context>
 <context>
