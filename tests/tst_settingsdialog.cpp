@@ -88,8 +88,8 @@ void TestSettingsDialog::init()
 void TestSettingsDialog::okStoresEditedPointsPerDecade()
 {
     QTransformerModuleSettings dialog;
-    QVERIFY(dialog.windowTitle().isEmpty());
     whenModal([](QDialog *d) {
+        QVERIFY(d->windowTitle().isEmpty());
         qobject_cast<QSpinBox *>(table(d)->cellWidget(1, RangesTable::PointsPerDecadeColumn))
             ->setValue(300);
         button(d, QStringLiteral("OK"))->click();
@@ -274,19 +274,22 @@ void TestSettingsDialog::browseOffersTheRightChooser()
     ScriptedPrompts user;
     user.paths << QStringLiteral("/x/chosen.html");
     QTransformerModuleSettings dialog;
-    whenModal([row](QDialog *d) {
+    QPointer<QDialog> shown;
+    whenModal([row, &shown](QDialog *d) {
+        shown = d;
         d->findChild<QPushButton *>(QStringLiteral("pushButtonBrowse%1").arg(row))->click();
         d->reject();
     });
     dialog.exec();
+    QVERIFY(shown);
     QCOMPARE(user.prompts.size(), 1);
     QCOMPARE(user.prompts[0].kind, kind);
     QCOMPARE(user.prompts[0].title, title);
     QCOMPARE(user.prompts[0].filter, filter);
-    QCOMPARE(user.prompts[0].parent, static_cast<QWidget *>(&dialog));
+    QCOMPARE(user.prompts[0].parent, static_cast<QWidget *>(shown.data()));
     if (row == 0)
         QVERIFY(user.prompts[0].options.testFlag(QFileDialog::ShowDirsOnly));
-    QCOMPARE(pathEdit(&dialog, row)->text(), QStringLiteral("\\x\\chosen.html"));
+    QCOMPARE(pathEdit(shown, row)->text(), QStringLiteral("\\x\\chosen.html"));
 }
 
 void TestSettingsDialog::devicePortAppliedLikePaths()
@@ -302,12 +305,11 @@ void TestSettingsDialog::devicePortAppliedLikePaths()
     dialog.exec();
     QCOMPARE(dialog.getDevicePortName(), QString());
 
-    whenModal([](QDialog *d) {
+    whenModal([&dialog](QDialog *d) {
         auto *port = d->findChild<QComboBox *>(QStringLiteral("devicePortComboBox"));
         QCOMPARE(port->currentText(), QStringLiteral("/dev/pts/4"));
         button(d, QStringLiteral("Apply"))->click();
-        QCOMPARE(static_cast<QTransformerModuleSettings *>(d)->getDevicePortName(),
-                 QStringLiteral("/dev/pts/4"));
+        QCOMPARE(dialog.getDevicePortName(), QStringLiteral("/dev/pts/4"));
         port->setCurrentText(QStringLiteral("  "));
         button(d, QStringLiteral("OK"))->click();
     });

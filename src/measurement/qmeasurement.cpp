@@ -1,9 +1,9 @@
 #include "qmeasurement.h"
 
+#include "measurement/measurementeditorform.h"
 #include "settings/qtransformermodulesettings.h"
 
 #include <QDebug>
-#include <QDialog>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -47,7 +47,6 @@ QMeasurement::~QMeasurement()
 {
     emit isChanged();
     delete moduleSettings;
-    delete dialog;
 }
 
 quint16 QMeasurement::pointCount(const MeasurementSettingsSet &set)

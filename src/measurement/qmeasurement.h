@@ -8,21 +8,14 @@
 #include <QObject>
 #include <QString>
 #include <QTime>
+#include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QDialog;
-class QDoubleSpinBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QTabWidget;
-class QTableWidget;
+class MeasurementEditorForm;
 class QTransformerModuleSettings;
-class QWidget;
 
 // One measurement: its descriptive data, its frequency ranges in sweep order and its measured
-// points, plus the modal editor dialog in which the user changes them. Index-taking accessors never
+// points, plus the modal editor dialog in which the user changes them (its widgets live in
+// MeasurementEditorForm). Index-taking accessors never
 // fail loudly: a bad index gives a neutral value and, with the debug flag, a debug line; the point
 // accessors also emit error().
 class QMeasurement : public QObject
@@ -133,7 +126,7 @@ private slots:
 
 private:
     // An object file may hold a hundred measurements, most never edited: the editor is built on
-    // the first edit() only. Until then its widget pointers are null.
+    // the first edit() only. Until then it is null.
     void buildEditor();
     void logIndexError(const char *operation, int i) const;
     bool isPointIndexValid(int i) const { return i >= 0 && i < vAchData.size(); }
@@ -143,28 +136,7 @@ private:
     int labelWidth = 380;
     QTransformerModuleSettings *moduleSettings = nullptr;
     QList<MeasurementSettingsSet> measurementSettingsSets;
-    QList<MeasurementSettingsSet> editedSettingsSets;
-
-    QDialog *dialog = nullptr;
-    QTabWidget *tabWidget = nullptr;
-    QWidget *dataPage = nullptr;
-    QWidget *parametersPage = nullptr;
-    QTableWidget *rangesTable = nullptr;
-    QLabel *nameLabel = nullptr;
-    QLabel *dateLabel = nullptr;
-    QLabel *timeLabel = nullptr;
-    QDoubleSpinBox *generatorAmplitudeSpinBox = nullptr;
-    QComboBox *generatorComboBox = nullptr;
-    QComboBox *input2ComboBox = nullptr;
-    QLineEdit *linkedTerminalsLineEdit = nullptr;
-    QLineEdit *groundedTerminalsLineEdit = nullptr;
-    QLineEdit *positionOLTCLineEdit = nullptr;
-    QLineEdit *previousPositionOLTCLineEdit = nullptr;
-    QLineEdit *positionDETCLineEdit = nullptr;
-    QDoubleSpinBox *temperatureSpinBox = nullptr;
-    QCheckBox *fillingCheckBox = nullptr;
-    QPlainTextEdit *commentsTextEdit = nullptr;
-    QDoubleSpinBox *cableLengthSpinBox = nullptr;
+    std::unique_ptr<MeasurementEditorForm> editor;
 
     int index;
     QString measureName;

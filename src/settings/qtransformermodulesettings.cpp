@@ -1,6 +1,7 @@
 #include "qtransformermodulesettings.h"
 
 #include "common/resources.h"
+#include "settingsdialogform.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,7 +54,7 @@ QString QTransformerModuleSettings::builtInDir()
     return QStringLiteral(":/DefaultTransformerSettings/QTransformer/");
 }
 
-QTransformerModuleSettings::QTransformerModuleSettings(QWidget *parent) : QDialog(parent)
+QTransformerModuleSettings::QTransformerModuleSettings(QObject *parent) : QObject(parent)
 {
     dataDirName = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     QDir().mkpath(dataDirName);

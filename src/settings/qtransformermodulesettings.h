@@ -2,27 +2,25 @@
 
 #include "measurement/measurementsettingsset.h"
 
-#include <QDialog>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class QSettings;
-class QTabWidget;
-class QTableWidget;
-class QLineEdit;
-class QComboBox;
+class SettingsDialogForm;
 
 // The per-user settings: default frequency ranges, work directory, report template files and the
 // device port. Every instance works on the same INI file in the data directory and synchronises
-// before every read and after every write, so instances see each other's changes. The class is
-// also the settings dialog.
-class QTransformerModuleSettings : public QDialog
+// before every read and after every write, so instances see each other's changes. exec() runs
+// the settings dialog, whose widgets (SettingsDialogForm) are built when it first opens.
+class QTransformerModuleSettings : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit QTransformerModuleSettings(QWidget *parent = nullptr);
+    explicit QTransformerModuleSettings(QObject *parent = nullptr);
     ~QTransformerModuleSettings() override;
 
     QList<MeasurementSettingsSet> getMeasurementSettingsSets();
@@ -48,7 +46,7 @@ public:
 public slots:
     void loadDefaultSettings();
     // Opens the dialog on the stored ranges; returns the dialog result.
-    int exec() override;
+    int exec();
 
 signals:
     void defaultSettingsLoaded();
@@ -64,7 +62,7 @@ private slots:
     void on_PushButtonDelete_clicked(bool);
 
 private:
-    // Builds the dialog's pages on first use; defined with the dialog.
+    // Builds the dialog on first use; defined with the dialog.
     void buildDialog();
     void drawTable();
     void showStoredPaths();
@@ -76,12 +74,5 @@ private:
     // The stored paths and port as they were at creation, for the fields of the dialog.
     QStringList shownPaths;
     QString shownDevicePort;
-    QTabWidget *tabWidget = nullptr;
-    QWidget *parametersPage = nullptr;
-    QTableWidget *rangesTable = nullptr;
-    QList<MeasurementSettingsSet> editedSettingsSets;
-    QWidget *pathsPage = nullptr;
-    QList<QLineEdit *> pathLineEdits;
-    QWidget *devicePage = nullptr;
-    QComboBox *devicePortComboBox = nullptr;
+    std::unique_ptr<SettingsDialogForm> form;
 };

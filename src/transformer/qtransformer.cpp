@@ -2,11 +2,12 @@
 
 #include "common/userprompts.h"
 #include "measurement/qmeasurement.h"
+#include "objecteditorform.h"
 #include "settings/qtransformermodulesettings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDebug>
-#include <QDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,14 +17,13 @@ QTransformer::QTransformer(bool debug, QObject *parent, int transformerIndex)
     : QObject(parent), debug(debug), transformerIndex(transformerIndex)
 {
     moduleSettings = new QTransformerModuleSettings;
-    // The object editor is built when it is first opened (editObjectData): an object opened
-    // from a file, or the one of a comparison, seldom has its data edited.
-    buildMeasureTable();
-    buildSummaryBox();
-    plotHostWidget = new QWidget;
-    plotHostWidget->hide();
-
-    connect(measureTable, &QTableWidget::cellDoubleClicked, this, &QTransformer::editCurrentRow);
+    // Files are read and written by programs without widgets as well (a QCoreApplication); the
+    // table is there only where it can be.
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        buildMeasureTable();
+        connect(measureTable, &QTableWidget::cellDoubleClicked, this,
+                &QTransformer::editCurrentRow);
+    }
     connect(this, &QTransformer::transformerNameChanged, this, &QTransformer::setMeasureIDs);
 }
 
@@ -33,9 +33,7 @@ QTransformer::~QTransformer()
     qDeleteAll(measurements);
     measurements.clear();
     delete measureTable.data();
-    delete summaryBox.data();
     delete plotHostWidget.data();
-    delete objectDialog;
     delete moduleSettings;
 }
 
@@ -44,13 +42,17 @@ QTableWidget *QTransformer::getMeasureTable() const
     return measureTable;
 }
 
-QGroupBox *QTransformer::getSummaryBox() const
+QGroupBox *QTransformer::getSummaryBox()
 {
-    return summaryBox;
+    return form().summaryBox;
 }
 
-QWidget *QTransformer::getPlotHostWidget() const
+QWidget *QTransformer::getPlotHostWidget()
 {
+    if (!plotHostWidget) {
+        plotHostWidget = new QWidget;
+        plotHostWidget->hide();
+    }
     return plotHostWidget;
 }
 
@@ -170,10 +172,12 @@ void QTransformer::deleteMeasure(int index)
     if (!checkMeasureIndex(index, "deleteMeasure index ERROR: "))
         return;
     delete measurements.takeAt(index);
-    measureTable->removeRow(index);
-    amplitudeCheckBoxes.removeAt(index);
-    phaseCheckBoxes.removeAt(index);
-    renameCheckBoxes();
+    if (isRowValid(index)) {
+        measureTable->removeRow(index);
+        amplitudeCheckBoxes.removeAt(index);
+        phaseCheckBoxes.removeAt(index);
+        renameCheckBoxes();
+    }
     modified = true;
     refreshTable();
 }
@@ -213,7 +217,7 @@ void QTransformer::swapRows(int upper)
 
 void QTransformer::moveMeasureDown(int index)
 {
-    if (count() < 2 || measureTable->currentRow() >= count() - 1)
+    if (count() < 2 || !measureTable || measureTable->currentRow() >= count() - 1)
         return;
     if (index < 0 || index >= count() - 1 || !isRowValid(index + 1))
         return;
@@ -224,7 +228,7 @@ void QTransformer::moveMeasureDown(int index)
 
 void QTransformer::moveMeasureUp(int index)
 {
-    if (count() < 2 || measureTable->currentRow() <= 0)
+    if (count() < 2 || !measureTable || measureTable->currentRow() <= 0)
         return;
     if (index < 1 || index >= count() || !isRowValid(index))
         return;
@@ -370,12 +374,16 @@ void QTransformer::buildMeasureTable()
 
 void QTransformer::resizeTable()
 {
+    if (!measureTable)
+        return;
     measureTable->resizeRowsToContents();
     measureTable->resizeColumnsToContents();
 }
 
 void QTransformer::fillTable()
 {
+    if (!measureTable)
+        return;
     measureTable->clearContents();
     measureTable->setRowCount(0);
     amplitudeCheckBoxes.clear();
@@ -387,6 +395,8 @@ void QTransformer::fillTable()
 
 void QTransformer::addRowInTable(int index)
 {
+    if (!measureTable)
+        return;
     if (index < 0 || index > count() || index > measureTable->rowCount()) {
         logIndexError("addRowInTable index ERROR: ", index);
         return;
@@ -563,8 +573,8 @@ void QTransformer::updateMeasuresCheckable()
 
 bool QTransformer::isRowSelected(bool silent)
 {
-    const int row = measureTable->currentRow();
-    if (measureTable->rowCount() > 0 && row >= 0 && row < measureTable->rowCount())
+    if (measureTable && measureTable->rowCount() > 0 && measureTable->currentRow() >= 0 &&
+        measureTable->currentRow() < measureTable->rowCount())
         return true;
     if (!silent)
         UserPrompts::current().information(

@@ -12,18 +12,12 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 
+class ObjectEditorForm;
 class QCheckBox;
-class QComboBox;
-class QDateEdit;
 class QFile;
-class QDialog;
-class QDoubleSpinBox;
 class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QSpinBox;
 class QTableWidget;
 class QTransformerModuleSettings;
 class QWidget;
@@ -32,7 +26,9 @@ struct MeasurementBlock;
 struct MeasurementIdentity;
 
 // The measured object: its descriptive record, its ordered list of measurements with the
-// measurement table (two curve check boxes per row), the summary box and the object data editor.
+// measurement table (two curve check boxes per row), the summary box and the object data editor
+// (these two live in ObjectEditorForm, built on first use). Where no widgets can exist (a
+// QCoreApplication), the object keeps its list without the table.
 // Every index argument is a table row, equal to the measurement's position in the list.
 class QTransformer : public QObject
 {
@@ -60,9 +56,9 @@ public:
 
     // The widgets the main window places in its docks; the object keeps owning them.
     QTableWidget *getMeasureTable() const;
-    QGroupBox *getSummaryBox() const;
-    // Hidden widget in which the report lays out the chart it renders.
-    QWidget *getPlotHostWidget() const;
+    QGroupBox *getSummaryBox();
+    // Hidden widget in which the report lays out the chart it renders; built on first use.
+    QWidget *getPlotHostWidget();
 
     // Measurement list.
     int count() const { return int(measurements.size()); }
@@ -190,10 +186,9 @@ private:
     static MeasurementBlock blockOf(const QMeasurement *measure);
 
     void buildMeasureTable();
+    ObjectEditorForm &form();
     void buildObjectDialog();
-    QWidget *buildObjectPage();
-    QWidget *buildConditionsPage();
-    void buildSummaryBox();
+    void showSummary();
 
     bool debug;
     int transformerIndex;
@@ -212,50 +207,7 @@ private:
     QPointer<QWidget> plotHostWidget;
     ReportAppendix reportAppendix;
 
-    QDialog *objectDialog = nullptr;
-    QLineEdit *objectNameEdit = nullptr;
-    QLineEdit *manufacturingPlantNameEdit = nullptr;
-    QLineEdit *objectLabelEdit = nullptr;
-    QComboBox *manufacturingYearBox = nullptr;
-    QLineEdit *transformerSerialNumberEdit = nullptr;
-    QPlainTextEdit *maxRatedPowerEdit = nullptr;
-    QPlainTextEdit *ratedVoltageEdit = nullptr;
-    QPlainTextEdit *shortcutVoltageEdit = nullptr;
-    QSpinBox *ratedFrequencyBox = nullptr;
-    QLineEdit *windingConfigurationEdit = nullptr;
-    QComboBox *phaseCountBox = nullptr;
-    QComboBox *typeTransformerNameBox = nullptr;
-    QLineEdit *configurationTransformerNameEdit = nullptr;
-    QLineEdit *structureTransformerNameEdit = nullptr;
-    QLineEdit *configurationOLTCNameEdit = nullptr;
-    QLineEdit *configurationDETCNameEdit = nullptr;
-    QLineEdit *organizationNameEdit = nullptr;
-    QLineEdit *operationOrganizationNameEdit = nullptr;
-    QPlainTextEdit *transformerCommentsEdit = nullptr;
-    QLineEdit *objectPlaceNameEdit = nullptr;
-    QLineEdit *locationNameEdit = nullptr;
-    QLineEdit *surroundingConditionsNameEdit = nullptr;
-    QPlainTextEdit *objectCommentsEdit = nullptr;
-    QLineEdit *deviceSerialNumberEdit = nullptr;
-    QDateEdit *deviceCalibrationDateEdit = nullptr;
-    QPlainTextEdit *deviceCommentsEdit = nullptr;
-    QLineEdit *measuringOrganisationNameEdit = nullptr;
-    QLineEdit *customerMeasuringOrganisationNameEdit = nullptr;
-    QPlainTextEdit *measuringOrganisationCommentsEdit = nullptr;
-    QLineEdit *remanentMagnetizationEdit = nullptr;
-    QCheckBox *tankGroundingBox = nullptr;
-    QLineEdit *typeMeasureEdit = nullptr;
-    QLineEdit *cableGroundingLengthEdit = nullptr;
-    QDoubleSpinBox *cableLengthBox = nullptr;
-    QLineEdit *reasonMeasureEdit = nullptr;
-    QPlainTextEdit *commonCommentsEdit = nullptr;
-
-    QPointer<QGroupBox> summaryBox;
-    QLabel *summaryTitle = nullptr;
-    QLabel *summaryPlantName = nullptr;
-    QLabel *summaryYear = nullptr;
-    QLabel *summarySerialNumber = nullptr;
-    QLabel *summaryType = nullptr;
-    QLabel *summaryConfiguration = nullptr;
-    QLabel *summaryOrganisation = nullptr;
+    std::unique_ptr<ObjectEditorForm> editorForm;
+    // The record has been shown in the summary once; a form built later starts showing it.
+    bool summaryShown = false;
 };

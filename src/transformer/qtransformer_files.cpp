@@ -244,7 +244,8 @@ bool QTransformer::replaceMeasureFromXml(const int &index, const QString &fileNa
     addRowInTable(index);
     resizeTable();
     connectMeasure(measure);
-    setMeasureCheckable(index);
+    if (measureTable)
+        setMeasureCheckable(index);
     resizeTable();
     modified = false;
     return true;

@@ -113,7 +113,7 @@ QString QTransformer::plotMeasureToPng(const int &index)
     const QString fileName =
         ReportBuilder::temporaryImageName(moduleSettings->getCurrentDirName(), index);
     if (ReportBuilder::renderChartPng(measurements.at(index)->getAChData(), fileName,
-                                      plotHostWidget))
+                                      getPlotHostWidget()))
         return fileName;
     if (debug && !measurements.at(index)->isEmpty())
         qDebug().noquote() << "plotMeasureToPng file don't exist ERROR: " + fileName;
@@ -141,7 +141,8 @@ QString QTransformer::buildReportHtml()
         pages.append(page);
     }
     if (reportAppendix) {
-        const QString extra = reportAppendix(moduleSettings->getCurrentDirName(), plotHostWidget);
+        const QString extra =
+            reportAppendix(moduleSettings->getCurrentDirName(), getPlotHostWidget());
         if (!extra.isEmpty())
             pages.append(extra);
     }

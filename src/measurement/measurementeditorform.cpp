@@ -1,0 +1,137 @@
+#include "measurementeditorform.h"
+
+#include "measurement/qmeasurement.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QComboBox *terminalComboBox(QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    box->setEditable(true);
+    box->addItems({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                   QStringLiteral("N"), QStringLiteral("a"), QStringLiteral("b"),
+                   QStringLiteral("c")});
+    return box;
+}
+
+} // namespace
+
+MeasurementEditorForm::MeasurementEditorForm(QObject *measurement, int labelWidth)
+{
+    dialog = new QDialog;
+    tabWidget = new QTabWidget(dialog);
+    dataPage = new QWidget;
+    parametersPage = new QWidget;
+    ranges = std::make_unique<RangesTableEditor>(parametersPage, measurement,
+                                                 RangesTableEditor::DeleteRule::JoinNeighbour);
+
+    nameLabel = new QLabel(dataPage);
+    nameLabel->setObjectName(QStringLiteral("nameLabel"));
+    // At least the documented 50 px, but wide enough for the whole composed name.
+    nameLabel->setMinimumWidth(50);
+    dateLabel = new QLabel(dataPage);
+    dateLabel->setObjectName(QStringLiteral("dateLabel"));
+    timeLabel = new QLabel(dataPage);
+    timeLabel->setObjectName(QStringLiteral("timeLabel"));
+
+    generatorAmplitudeSpinBox = new QDoubleSpinBox(parametersPage);
+    generatorAmplitudeSpinBox->setObjectName(QStringLiteral("generatorAmplitudeSpinBox"));
+    generatorAmplitudeSpinBox->setRange(0.01, 15);
+    generatorAmplitudeSpinBox->setSuffix(QStringLiteral(" В"));
+    generatorAmplitudeSpinBox->setMinimumWidth(50);
+    generatorAmplitudeSpinBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    generatorComboBox = terminalComboBox(dataPage);
+    generatorComboBox->setObjectName(QStringLiteral("generatorComboBox"));
+    input2ComboBox = terminalComboBox(dataPage);
+    input2ComboBox->setObjectName(QStringLiteral("input2ComboBox"));
+    linkedTerminalsLineEdit = new QLineEdit(dataPage);
+    linkedTerminalsLineEdit->setObjectName(QStringLiteral("linkedTerminalsLineEdit"));
+    groundedTerminalsLineEdit = new QLineEdit(dataPage);
+    groundedTerminalsLineEdit->setObjectName(QStringLiteral("groundedTerminalsLineEdit"));
+    positionOLTCLineEdit = new QLineEdit(dataPage);
+    positionOLTCLineEdit->setObjectName(QStringLiteral("positionOLTCLineEdit"));
+    previousPositionOLTCLineEdit = new QLineEdit(dataPage);
+    previousPositionOLTCLineEdit->setObjectName(QStringLiteral("previousPositionOLTCLineEdit"));
+    positionDETCLineEdit = new QLineEdit(dataPage);
+    positionDETCLineEdit->setObjectName(QStringLiteral("positionDETCLineEdit"));
+    temperatureSpinBox = new QDoubleSpinBox(dataPage);
+    temperatureSpinBox->setObjectName(QStringLiteral("temperatureSpinBox"));
+    fillingCheckBox = new QCheckBox(dataPage);
+    fillingCheckBox->setObjectName(QStringLiteral("fillingCheckBox"));
+    commentsTextEdit = new QPlainTextEdit(dataPage);
+    commentsTextEdit->setObjectName(QStringLiteral("commentsTextEdit"));
+    cableLengthSpinBox = new QDoubleSpinBox(dataPage);
+    cableLengthSpinBox->setObjectName(QStringLiteral("cableLengthSpinBox"));
+
+    auto *dataLayout = new QGridLayout(dataPage);
+    dataLayout->setSizeConstraint(QLayout::SetFixedSize);
+    const QList<QPair<QString, QWidget *>> rows = {
+        {QStringLiteral("Measurement ID: "), nameLabel},
+        {QMeasurement::tr("Measurement date: "), dateLabel},
+        {QMeasurement::tr("Measurement time: "), timeLabel},
+        {QMeasurement::tr("Generator connected to: "), generatorComboBox},
+        {QMeasurement::tr("Input 2 connected to: "), input2ComboBox},
+        {QMeasurement::tr("Linked object terminals: "), linkedTerminalsLineEdit},
+        {QMeasurement::tr("Grounded object terminals: "), groundedTerminalsLineEdit},
+        {QMeasurement::tr("OLTC position: "), positionOLTCLineEdit},
+        {QMeasurement::tr("Previous OLTC position: "), previousPositionOLTCLineEdit},
+        {QMeasurement::tr("DETC position: "), positionDETCLineEdit},
+        {QMeasurement::tr("Object tempereture: "), temperatureSpinBox},
+        {QMeasurement::tr("Object filling: "), fillingCheckBox},
+        {QMeasurement::tr("Comments: "), commentsTextEdit},
+        {QMeasurement::tr("Unshielded cable length: "), cableLengthSpinBox}};
+    for (int r = 0; r < rows.size(); ++r) {
+        auto *caption = new QLabel(rows[r].first, dataPage);
+        caption->setFixedWidth(labelWidth);
+        caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        dataLayout->addWidget(caption, r, 0);
+        dataLayout->addWidget(rows[r].second, r, 1);
+    }
+
+    auto *parametersLayout = new QVBoxLayout(parametersPage);
+    parametersLayout->setSizeConstraint(QLayout::SetFixedSize);
+    parametersLayout->addWidget(ranges->table(), 0, Qt::AlignHCenter);
+    auto *amplitudeRow = new QHBoxLayout;
+    amplitudeRow->addWidget(new QLabel(QMeasurement::tr("Generator amplitude: "), parametersPage));
+    amplitudeRow->addWidget(generatorAmplitudeSpinBox);
+    amplitudeRow->addStretch();
+    parametersLayout->addLayout(amplitudeRow);
+
+    tabWidget->addTab(dataPage, QStringLiteral("Данные измерения"));
+    tabWidget->addTab(parametersPage, QStringLiteral("Параметры измерения"));
+
+    okButton = new QPushButton(QMeasurement::tr("OK"), dialog);
+    applyButton = new QPushButton(QMeasurement::tr("Apply"), dialog);
+    defaultButton = new QPushButton(QMeasurement::tr("Load\nDefault"), dialog);
+    cancelButton = new QPushButton(QMeasurement::tr("Cancel"), dialog);
+    auto *buttons = new QVBoxLayout;
+    buttons->setSizeConstraint(QLayout::SetFixedSize);
+    for (QPushButton *button : {okButton, applyButton, defaultButton, cancelButton})
+        buttons->addWidget(button);
+    buttons->addStretch();
+
+    auto *grid = new QGridLayout(dialog);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+    grid->addWidget(tabWidget, 0, 0, Qt::AlignHCenter);
+    grid->addLayout(buttons, 0, 1, Qt::AlignRight);
+}
+
+MeasurementEditorForm::~MeasurementEditorForm()
+{
+    delete dialog;
+}
