@@ -37,6 +37,9 @@ private slots:
     void deviceChangeSearchesOnlyWhileLinkWaits();
     void appendDialogCouplesFrequencies_data();
     void appendDialogCouplesFrequencies();
+    void exportsLeaveObjectUnmodified();
+    void saveMeasureSuggestsItsName_data();
+    void saveMeasureSuggestsItsName();
 
 private:
     QString savedObject(const QString &name, int measures);
@@ -263,7 +266,6 @@ void TestMainWindowCommands::loadMeasureWithAndWithoutCurrentRow()
     user.paths << measureFile;
     QVERIFY(QMetaObject::invokeMethod(&window, "saveMeasure", Qt::DirectConnection));
     QVERIFY(QFile::exists(measureFile));
-    QCOMPARE(user.prompts.last().dir, QStringLiteral("."));
 
     // A current row and the answer No: the table stays as it is.
     user.prompts.clear();
@@ -561,6 +563,76 @@ void TestMainWindowCommands::appendDialogCouplesFrequencies()
         QCOMPARE(object->getMeasurementTime(0, ranges), 1.0);
     }
     QCOMPARE(points(object, 0).size(), 1);
+}
+
+// Writing the object's points or its report (with the comparison page) elsewhere changes nothing
+// in the object, so quitting afterwards must not ask to save it.
+void TestMainWindowCommands::exportsLeaveObjectUnmodified()
+{
+    const QString fileName = savedObject(QStringLiteral("exports"), 1);
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    user.paths << fileName;
+    trigger(window, "openObject");
+    QTransformer *object = window.currentObject();
+    QVERIFY(!object->isModified());
+    object->getMeasureTable()->setCurrentCell(0, 0);
+    checkBox(object, 0, 1)->setChecked(true);
+    checkBox(object, 0, 2)->setChecked(true);
+    user.paths << fileName;
+    trigger(window, "compareObject");
+    trigger(window, "compareCurves");
+
+    user.paths << TestEnv::home() + QStringLiteral("/exports.csv");
+    trigger(window, "exportMeasureCsv");
+    QVERIFY(QFile::exists(TestEnv::home() + QStringLiteral("/exports.csv")));
+    QVERIFY(!object->isModified());
+
+    user.paths << TestEnv::home() + QStringLiteral("/exports.pdf");
+    trigger(window, "pdfObject");
+    QVERIFY(QFileInfo(TestEnv::home() + QStringLiteral("/exports.pdf")).size() > 0);
+    QVERIFY(!object->isModified());
+}
+
+void TestMainWindowCommands::saveMeasureSuggestsItsName_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("name with a time and a slash")
+        << QStringLiteral("A/N") << QStringLiteral("T-1")
+        << QStringLiteral("A_N-a-T-1--21.12.2026-09_07.orxd");
+    QTest::newRow("nothing but separators")
+        << QString() << QString() << QStringLiteral("Noname.orxd");
+}
+
+void TestMainWindowCommands::saveMeasureSuggestsItsName()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, objectName);
+    QFETCH(QString, file);
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    QTransformer *object = window.currentObject();
+    setName(object, objectName);
+    addMeasure(window);
+    QMeasurement *measure = object->getMeasure(0);
+    measure->setMeasureID(objectName);
+    measure->setInputTerminalName(input);
+    measure->setOutputTerminalName(input.isEmpty() ? QString() : QStringLiteral("a"));
+    if (!input.isEmpty()) {
+        measure->setDateMeasure(QDate(2026, 12, 21));
+        measure->setTimeMeasure(QTime(9, 7));
+    } else {
+        measure->setDateMeasure(QDate());
+        measure->setTimeMeasure(QTime());
+    }
+    object->getMeasureTable()->setCurrentCell(0, 0);
+
+    trigger(window, "saveMeasure");
+    QCOMPARE(user.prompts.size(), 1);
+    QCOMPARE(user.prompts.at(0).title, QStringLiteral("Сохранить .orxd файл измерения"));
+    QCOMPARE(user.prompts.at(0).dir, object->getObjectDirectory() + QLatin1Char('/') + file);
 }
 
 ORVIX_TEST_MAIN(TestMainWindowCommands)

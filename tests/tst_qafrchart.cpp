@@ -143,8 +143,12 @@ private slots:
     void russianTextsFromCatalog();
     void debugLinesWhenDebugIsOn();
     void differenceCurveLeavesStoredCurvesAlone();
+    void topFrequencyAxisFollowsBottom();
+    void renamedCurveKeepsItsName();
+    void onlyALeftClickMovesReadout();
 
 private:
+    void wheelAt(QAFRChart &chart, const QPoint &pos, int steps);
     void showPlot(QAFRChart &chart);
     void clickAtFrequency(QAFRChart &chart, double frequency);
     QMenu *requestMenuAt(QAFRChart &chart, const QPoint &pos);
@@ -713,6 +717,122 @@ void TestQAFRChart::differenceCurveLeavesStoredCurvesAlone()
     QCOMPARE(plot->plottableCount(), 1); // the read-out's frequency entry
     QCOMPARE(plot->itemCount(), 0);
     chart.removeDifferenceCurve();
+}
+
+void TestQAFRChart::wheelAt(QAFRChart &chart, const QPoint &pos, int steps)
+{
+    QCustomPlot *plot = chart.getPlot();
+    QWheelEvent event(pos, plot->mapToGlobal(pos), QPoint(), QPoint(0, 120 * steps), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(plot, &event);
+}
+
+// A frequency read off the top axis must be the one read off the bottom axis, whatever moved
+// them: the curves' extents, a drag, a wheel zoom deep enough to switch the ticker.
+void TestQAFRChart::topFrequencyAxisFollowsBottom()
+{
+    QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
+    QCustomPlot *plot = chart.getPlot();
+    const QList<double> x = logSweep(20, 2e6, 20);
+    chart.addChart(x, values(x, -20), box(0, 0, 1));
+    showPlot(chart);
+    const auto sameRange = [plot] {
+        return qFuzzyCompare(plot->xAxis->range().lower, plot->xAxis2->range().lower) &&
+               qFuzzyCompare(plot->xAxis->range().upper, plot->xAxis2->range().upper);
+    };
+    QCOMPARE(plot->xAxis->range().lower, 20.0);
+    QVERIFY(sameRange());
+
+    const QRect rect = plot->axisRect()->rect();
+    const QPoint from = rect.center();
+    QTest::mousePress(plot, Qt::LeftButton, {}, from);
+    QTest::mouseMove(plot, from + QPoint(150, 40));
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, from + QPoint(150, 40));
+    QVERIFY(plot->xAxis->range().lower < 20.0 / 2);
+    QVERIFY(sameRange());
+
+    const QCPRange before = plot->xAxis->range();
+    wheelAt(chart, from, 3);
+    QVERIFY(plot->xAxis->range().size() < before.size());
+    QVERIFY(sameRange());
+
+    for (int i = 0; i < 40 && !chart.isLinearTickerActive(); ++i)
+        wheelAt(chart, from, 3);
+    QVERIFY(chart.isLinearTickerActive());
+    QVERIFY(sameRange());
+    QCOMPARE(plot->xAxis2->ticker(), plot->xAxis->ticker());
+    QCOMPARE(plot->xAxis2->numberFormat(), QStringLiteral("f"));
+}
+
+void TestQAFRChart::renamedCurveKeepsItsName()
+{
+    QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
+    QCustomPlot *plot = chart.getPlot();
+    const QList<double> x = logSweep(10, 1e6, 10);
+    chart.addChart(x, values(x, -20), box(0, 0, 1));
+    chart.addChart(x, values(x, -10), box(0, 1, 1));
+    showPlot(chart);
+
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->setTextValue(QStringLiteral("после ремонта"));
+        dialog->accept();
+    });
+    emit plot->legendDoubleClick(plot->legend, plot->legend->itemWithPlottable(plot->graph(1)),
+                                 nullptr);
+    QCOMPARE(plot->graph(1)->name(), QStringLiteral("после ремонта"));
+
+    for (double f : {50000.0, 300.0}) {
+        clickAtFrequency(chart, f);
+        QVERIFY2(plot->graph(1)->name().startsWith(QStringLiteral("после ремонта - ")),
+                 qPrintable(plot->graph(1)->name()));
+        QVERIFY(plot->graph(0)->name().startsWith(box(0, 0, 1).measureName + " - "));
+    }
+
+    // Off the chart and on again, the curve has its own name back.
+    chart.removeChart(box(0, 1, 1));
+    chart.addChart(x, values(x, -10), box(0, 1, 1));
+    clickAtFrequency(chart, 50000.0);
+    QVERIFY(plot->graph(1)->name().startsWith(box(0, 1, 1).measureName + " - "));
+}
+
+void TestQAFRChart::onlyALeftClickMovesReadout()
+{
+    QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
+    QCustomPlot *plot = chart.getPlot();
+    const QList<double> x = logSweep(10, 1e6, 10);
+    chart.addChart(x, values(x, -20), box(0, 0, 1));
+    showPlot(chart);
+    clickAtFrequency(chart, 50000);
+    const double readAt = chart.getTracers().first()->graphKey();
+    const QString legend = plot->graph(0)->name();
+    const QString frequency = chart.getFrequencyCurve()->name();
+    const auto unchanged = [&] {
+        return chart.getTracers().first()->graphKey() == readAt &&
+               plot->graph(0)->name() == legend && chart.getFrequencyCurve()->name() == frequency;
+    };
+
+    const QRect rect = plot->axisRect()->rect();
+    const QPoint at(int(plot->xAxis->coordToPixel(100)), rect.center().y());
+    QTest::mouseClick(plot, Qt::RightButton, {}, at);
+    QVERIFY(unchanged());
+    QTest::mouseClick(plot, Qt::MiddleButton, {}, at);
+    QVERIFY(unchanged());
+
+    QTest::mousePress(plot, Qt::LeftButton, {}, at);
+    QVERIFY(unchanged());
+    QTest::mouseMove(plot, at + QPoint(60, 0));
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, at + QPoint(60, 0));
+    QVERIFY(unchanged());
+
+    // A press that moves no farther than a shaking hand still reads out.
+    QTest::mousePress(plot, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, at + QPoint(2, 1));
+    QVERIFY(!unchanged());
 }
 
 ORVIX_TEST_MAIN(TestQAFRChart)

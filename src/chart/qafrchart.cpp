@@ -68,8 +68,13 @@ void QAFRChart::connectPlot()
 {
     connect(plot->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
             &QAFRChart::changeTicker);
+    // Both frequency axes read the same frequency: the top one takes every range the bottom one
+    // gets, from a drag, a zoom or the curves' extents. It is therefore left out of the zoom,
+    // which would otherwise scale it a second time.
+    connect(plot->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), plot->xAxis2,
+            qOverload<const QCPRange &>(&QCPAxis::setRange));
     plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
-    plot->axisRect()->setRangeZoomAxes({plot->xAxis, plot->xAxis2}, {plot->yAxis, plot->yAxis2});
+    plot->axisRect()->setRangeZoomAxes({plot->xAxis}, {plot->yAxis, plot->yAxis2});
 
     connect(plot, &QCustomPlot::selectionChangedByUser, this, &QAFRChart::selectionChanged);
     connect(plot, &QCustomPlot::mousePress, this, &QAFRChart::mousePress);
@@ -78,7 +83,8 @@ void QAFRChart::connectPlot()
     connect(plot, &QCustomPlot::legendDoubleClick, this, &QAFRChart::legendDoubleClick);
     plot->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(plot, &QWidget::customContextMenuRequested, this, &QAFRChart::contextMenuRequest);
-    connect(plot, &QCustomPlot::mousePress, this, &QAFRChart::slotMousePress);
+    connect(plot, &QCustomPlot::mousePress, this, &QAFRChart::rememberPress);
+    connect(plot, &QCustomPlot::mouseRelease, this, &QAFRChart::mouseRelease);
 }
 
 // Near 1 kHz wide the decades are too far apart for powers of ten to label anything, so the
@@ -108,6 +114,11 @@ void QAFRChart::changeTicker(QCPRange newRange)
 QAFRChart::GraphKey QAFRChart::keyOf(const TransformerCheckBoxName &checkBoxName)
 {
     return {checkBoxName.transformerIndex, checkBoxName.measureIndex};
+}
+
+QString QAFRChart::curveLabel(const StoredCurve &curve)
+{
+    return curve.renamed ? curve.userName : curve.name.measureName;
 }
 
 // Keeps a flat curve from filling the whole axis with noise-sized ticks.
@@ -143,7 +154,7 @@ void QAFRChart::addChart(QList<double> xArray, QList<double> yArray,
     const int n = indexes.size();
 
     QCPGraph *graph = plot->addGraph(plot->xAxis, amplitude ? plot->yAxis : plot->yAxis2);
-    graphRecords.append({checkBoxName, graph, nullptr});
+    graphRecords.append({checkBoxName, graph, nullptr, false, QString()});
     if (debugOutput)
         qDebug().noquote() << QStringLiteral("Current graph - %1").arg(plot->graphCount() - 1);
 

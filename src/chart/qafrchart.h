@@ -64,6 +64,9 @@ public:
     static constexpr int liveReplotIntervalMs = 40;
     static constexpr int liveReplotShare = 10;
 
+    // How far, in pixels, a left press may move before its release and still be a click.
+    static constexpr int clickDistance = 3;
+
 signals:
     void statusBarMessage(QString message);
     void sendCurrentGraphColor(int index, int transIndex, QColor color, bool ampOrPhase);
@@ -90,6 +93,8 @@ private slots:
     void contextMenuRequest(QPoint pos);
     void moveLegend();
     void slotMousePress(QMouseEvent *event);
+    void rememberPress(QMouseEvent *event);
+    void mouseRelease(QMouseEvent *event);
     void showPointToolTip(QMouseEvent *event);
     void replotLive();
 
@@ -102,6 +107,9 @@ private:
         TransformerCheckBoxName name;
         QPointer<QCPGraph> graph;
         QPointer<QCPItemTracer> tracer;
+        // The name the user gave the curve in the legend, which the read-outs keep using.
+        bool renamed = false;
+        QString userName;
     };
 
     struct Extents
@@ -123,6 +131,7 @@ private:
     void showFrequencyReadout(double frequency);
     static void applyMinimumWindow(double &lower, double &upper, double width);
     static GraphKey keyOf(const TransformerCheckBoxName &checkBoxName);
+    static QString curveLabel(const StoredCurve &curve);
 
     QCustomPlot *plot = nullptr;
     bool debugOutput = false;
@@ -142,6 +151,11 @@ private:
     QSharedPointer<QCPAxisTickerLog> logTicker;
     bool linearTickerActive = false;
     QCPCurve *frequencyCurve = nullptr;
+
+    // A left press becomes a read-out only if it is released about where it went down; farther
+    // away it was a drag.
+    QPoint pressPosition;
+    Qt::MouseButton pressButton = Qt::NoButton;
 
     // The live curves are addressed by pointer, not by position, so that a batch that arrives
     // after the graphs were cleared (a run error, a replaced object) draws nothing.

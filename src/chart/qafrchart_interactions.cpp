@@ -78,10 +78,15 @@ void QAFRChart::legendDoubleClick(QCPLegend *legend, QCPAbstractLegendItem *item
     const QString name = QInputDialog::getText(nullptr, QStringLiteral("QCustomPlot example"),
                                                QStringLiteral("New graph name:"), QLineEdit::Normal,
                                                plottable->name(), &ok);
-    if (ok) {
-        plottable->setName(name);
-        plot->replot();
-    }
+    if (!ok)
+        return;
+    plottable->setName(name);
+    for (StoredCurve &curve : graphRecords)
+        if (curve.graph == plottable) {
+            curve.renamed = true;
+            curve.userName = name;
+        }
+    plot->replot();
 }
 
 void QAFRChart::contextMenuRequest(QPoint pos)
@@ -136,7 +141,7 @@ void QAFRChart::slotMousePress(QMouseEvent *event)
         tracer->updatePosition();
         const TransformerCheckBoxName &record = curve.name;
         const QString unit = record.ampOrPhase == 1 ? tr("dB") : tr("grad");
-        curve.graph->setName(record.measureName + QStringLiteral(" - ") +
+        curve.graph->setName(curveLabel(curve) + QStringLiteral(" - ") +
                              QString::number(tracer->position->value(), 'g', 6) + unit);
         if (debugOutput)
             qDebug().noquote() << QString::number(first->position->key(), 'g', 6);
@@ -144,6 +149,27 @@ void QAFRChart::slotMousePress(QMouseEvent *event)
     if (first)
         showFrequencyReadout(first->position->key());
     plot->replot();
+}
+
+void QAFRChart::rememberPress(QMouseEvent *event)
+{
+    if (!event)
+        return;
+    pressButton = event->button();
+    pressPosition = event->position().toPoint();
+}
+
+// The plot counts a release within a few pixels of its press as a click, not a drag; the
+// read-out follows the same rule, and only for the left button (the right one opens the menu).
+void QAFRChart::mouseRelease(QMouseEvent *event)
+{
+    const Qt::MouseButton pressed = pressButton;
+    pressButton = Qt::NoButton;
+    if (!event || event->button() != Qt::LeftButton || pressed != Qt::LeftButton)
+        return;
+    if ((event->position().toPoint() - pressPosition).manhattanLength() > clickDistance)
+        return;
+    slotMousePress(event);
 }
 
 void QAFRChart::showFrequencyReadout(double frequency)

@@ -1,4 +1,5 @@
 #include "chart/qafrchart.h"
+#include "common/filenames.h"
 #include "common/userprompts.h"
 #include "mainwindow.h"
 #include "settings/qtransformermodulesettings.h"
@@ -292,14 +293,17 @@ bool MainWindow::saveMeasure()
 {
     if (!mainObject->isRowSelected(false))
         return false;
+    const int row = mainObject->getMeasureTable()->currentRow();
+    const QString suggested = mainObject->getObjectDirectory() + QLatin1Char('/') +
+                              FileNames::suggestedBase(mainObject->getMeasureName(row)) +
+                              QStringLiteral(".orxd");
     const QString fileName =
-        chooseSaveFile(tr("Save measure to .orxd file"), QStringLiteral("."),
-                       tr("Orvix data files (*.orxd)"), QStringLiteral(".orxd"));
+        chooseSaveFile(tr("Save measure to .orxd file"), suggested, tr("Orvix data files (*.orxd)"),
+                       QStringLiteral(".orxd"));
     if (fileName.isEmpty())
         return false;
     QString reason;
-    if (mainObject->saveMeasureToXml(mainObject->getMeasureTable()->currentRow(), fileName,
-                                     &reason))
+    if (mainObject->saveMeasureToXml(row, fileName, &reason))
         return true;
     UserPrompts::current().warning(
         this, tr("Error!"),

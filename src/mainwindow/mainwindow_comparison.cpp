@@ -1,3 +1,4 @@
+#include "common/filenames.h"
 #include "common/userprompts.h"
 #include "comparisondock.h"
 #include "mainwindow.h"
@@ -10,20 +11,6 @@
 #include <QIcon>
 #include <QMenu>
 #include <QTableWidget>
-
-namespace {
-
-// Characters that file systems refuse or read as separators, as measurement names carry a time
-// ("12:34").
-QString fileNamePart(QString text)
-{
-    for (QChar &c : text)
-        if (QStringLiteral("\\/:*?\"<>|").contains(c) || c.unicode() < 0x20)
-            c = QLatin1Char('_');
-    return text.trimmed();
-}
-
-} // namespace
 
 QAction *MainWindow::createExportCsvAction()
 {
@@ -82,10 +69,8 @@ void MainWindow::exportMeasureCsv()
     const QMeasurement *measure = mainObject->getMeasure(row);
     if (!measure)
         return;
-    QString name =
-        fileNamePart(mainObject->getObjectName() + QLatin1Char('_') + measure->getMeasureName());
-    if (name.isEmpty() || name == QLatin1String("_"))
-        name = QStringLiteral("Noname");
+    const QString name = FileNames::suggestedBase(mainObject->getObjectName() + QLatin1Char('_') +
+                                                  measure->getMeasureName());
     const QString suggested =
         mainObject->getObjectDirectory() + QLatin1Char('/') + name + QStringLiteral(".csv");
     const QString fileName = chooseSaveFile(tr("Export measure to .csv file"), suggested,
