@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all bootstrap configure build run test test-sanitize bench fuzz fuzz-build clean
+.PHONY: all bootstrap configure build run test package test-sanitize bench fuzz fuzz-build clean
 
 all: build
 
@@ -22,6 +22,10 @@ run: build
 
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# A Debian package of the program, its desktop entry, file types, icons and man page, in $(BUILD).
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, then the threaded parts
 # (device link, simulator) under ThreadSanitizer.

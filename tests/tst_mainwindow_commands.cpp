@@ -80,7 +80,7 @@ void TestMainWindowCommands::frameIsBuiltInRussian()
 {
     ScriptedPrompts user;
     MainWindow window(QStringList(), nullptr);
-    QCOMPARE(window.windowTitle(), QStringLiteral("Орвикс 1.0.1"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Без имени[*] — Орвикс 1.0.1"));
     QCOMPARE(menuTitles(window),
              (QStringList{QStringLiteral("&Файл"), QStringLiteral("&Измерение"),
                           QStringLiteral("&Вид"), QStringLiteral("|"), QStringLiteral("&Помощь")}));

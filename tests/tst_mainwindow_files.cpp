@@ -28,6 +28,9 @@ private slots:
     void pointCountReadsNoFurtherThanTheFile();
     void failedSaveMeasureTellsTheReason();
     void failedLoadMeasureLeavesNoRowBehind();
+    void titleShowsFileAndModifiedMarker();
+    void commandLineFileOpens_data();
+    void commandLineFileOpens();
 
 private:
     QTemporaryDir dir;
@@ -261,6 +264,75 @@ void TestMainWindowFiles::failedLoadMeasureLeavesNoRowBehind()
         QCOMPARE(object->count(), rows);
         QVERIFY(!object->isModified());
     }
+}
+
+void TestMainWindowFiles::titleShowsFileAndModifiedMarker()
+{
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    const QString untitled = QStringLiteral("Без имени[*] — Орвикс 1.0.1");
+    QCOMPARE(window.windowTitle(), untitled);
+    QVERIFY(!window.isWindowModified());
+
+    addMeasure(window);
+    QVERIFY(window.isWindowModified());
+
+    user.paths << dir.filePath(QStringLiteral("Т-1 [*] ПС"));
+    trigger(window, "saveObjectAs");
+    QCOMPARE(window.windowTitle(), QStringLiteral("Т-1 [*][*] ПС.orx[*] — Орвикс 1.0.1"));
+    QVERIFY(!window.isWindowModified());
+
+    window.currentObject()->setModified();
+    QVERIFY(window.isWindowModified());
+    user.buttons << QMessageBox::Discard;
+    trigger(window, "newObject");
+    QCOMPARE(window.windowTitle(), untitled);
+    QVERIFY(!window.isWindowModified());
+
+    user.paths << TestEnv::fixture(QStringLiteral("object.orx"));
+    trigger(window, "openObject");
+    QCOMPARE(window.windowTitle(), QStringLiteral("object.orx[*] — Орвикс 1.0.1"));
+    QVERIFY(!window.isWindowModified());
+}
+
+void TestMainWindowFiles::commandLineFileOpens_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("objectFile");
+    QTest::addColumn<QStringList>("prompts");
+    const QString object = TestEnv::fixture(QStringLiteral("object.orx"));
+    const QString measure = TestEnv::fixture(QStringLiteral("measurement.orxd"));
+    QTest::newRow("no file") << QStringList({"Orvix", "/d"}) << 0 << QString() << QStringList();
+    QTest::newRow("object file") << QStringList({"Orvix", object}) << 2 << "object.orx"
+                                 << QStringList();
+    QTest::newRow("object file after the debug switch")
+        << QStringList({"Orvix", "/d", object}) << 2 << "object.orx" << QStringList();
+    // A measurement becomes a new object with that measurement; Save then asks for a name.
+    QTest::newRow("measurement file")
+        << QStringList({"Orvix", measure}) << 1 << QString() << QStringList();
+    QTest::newRow("missing object file") << QStringList({"Orvix", dir.filePath("gone.orx")}) << 0
+                                         << QString() << QStringList({"warning"});
+    QTest::newRow("missing measurement file") << QStringList({"Orvix", dir.filePath("gone.orxd")})
+                                              << 0 << QString() << QStringList({"warning"});
+}
+
+void TestMainWindowFiles::commandLineFileOpens()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, rows);
+    QFETCH(QString, objectFile);
+    QFETCH(QStringList, prompts);
+    ScriptedPrompts user;
+    MainWindow window(arguments, nullptr);
+    window.openCommandLineFile(arguments);
+    QCOMPARE(user.kinds(), prompts);
+    QCOMPARE(window.currentObject()->count(), rows);
+    QCOMPARE(window.currentObject()->getMeasureTable()->rowCount(), rows);
+    QCOMPARE(window.currentObject()->getObjectFileName(), objectFile);
+    QVERIFY(!window.currentObject()->isModified());
+    if (rows > 0)
+        QVERIFY(!Harness::points(window.currentObject(), 0).isEmpty());
 }
 
 ORVIX_TEST_MAIN(TestMainWindowFiles)

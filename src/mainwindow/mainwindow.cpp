@@ -330,6 +330,8 @@ void MainWindow::createMainObjectDock(QTransformer *replacement)
     connect(mainObject, &QTransformer::openProgress, this, &MainWindow::paceProgressRepaint);
     connect(mainObject, &QTransformer::openProgress, progressBar, &QProgressBar::setValue);
     connect(mainObject, &QTransformer::stopOpen, this, &MainWindow::clearProgressBar);
+    connect(mainObject, &QTransformer::modifiedChanged, this, &MainWindow::updateTitle);
+    connect(mainObject, &QTransformer::objectFileChanged, this, &MainWindow::updateTitle);
 
     settingsDialog = new QTransformerModuleSettings(nullptr);
 
@@ -337,6 +339,7 @@ void MainWindow::createMainObjectDock(QTransformer *replacement)
     addDockWidget(Qt::RightDockWidgetArea, mainObjectDock);
     viewMenu->addAction(mainObjectDock->toggleViewAction());
     mainObject->getMeasureTable()->setMaximumWidth(dockWidth);
+    updateTitle();
 }
 
 void MainWindow::createObjectDataDock()

@@ -50,6 +50,11 @@ public:
     QProgressBar *progressBarWidget() const { return progressBar; }
     ComparisonDock *curveComparisonDock() const { return comparisonDock; }
 
+    // Opens the file named among the program's arguments (the program path first): an object
+    // file, or a measurement file as a new object holding that measurement. The program calls
+    // it once the window is shown, so that a file opened from the desktop opens here.
+    void openCommandLineFile(const QStringList &arguments);
+
 protected:
     bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
 
@@ -116,6 +121,8 @@ private:
     void updateComparisonObjects();
 
     bool maybeSave();
+    void openObjectFile(const QString &fileName);
+    void updateTitle();
     QString chooseSaveFile(const QString &caption, const QString &suggested, const QString &filter,
                            const QString &suffix, QString *selectedFilter = nullptr);
     void replaceMainObject(QTransformer *replacement = nullptr);

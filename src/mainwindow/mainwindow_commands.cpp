@@ -6,6 +6,7 @@
 #include "transformer/qtransformer.h"
 
 #include <QDate>
+#include <QDebug>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -91,7 +92,11 @@ void MainWindow::openObject()
         tr("Orvix files (*.orx);;Text's files (*.txt)"));
     if (fileName.isEmpty())
         return;
+    openObjectFile(fileName);
+}
 
+void MainWindow::openObjectFile(const QString &fileName)
+{
     // A file that cannot be opened at all must not cost the user the object on screen, so the
     // file is read into a fresh object first and the window switches only when that worked.
     auto *candidate = new QTransformer(debug, nullptr, 0);
@@ -113,6 +118,39 @@ void MainWindow::openObject()
     if (result.isComplete())
         mainObject->setObjectFile(fileName);
     mainObject->updateMeasuresCheckable();
+}
+
+void MainWindow::openCommandLineFile(const QStringList &arguments)
+{
+    QString fileName;
+    for (const QString &argument : arguments.mid(1))
+        if (argument != QLatin1String("/d"))
+            fileName = argument;
+    if (fileName.isEmpty() || !maybeSave())
+        return;
+    if (!fileName.endsWith(QLatin1String(".orxd"), Qt::CaseInsensitive)) {
+        openObjectFile(fileName);
+    } else {
+        // A measurement file becomes a new object holding that measurement.
+        replaceMainObject();
+        mainObject->insertMeasure(0, true);
+        if (!mainObject->replaceMeasureFromXml(0, fileName)) {
+            mainObject->deleteMeasure(0);
+            mainObject->setUnmodified();
+        }
+    }
+    qInfo().noquote() << "Command line file" << fileName << "gave" << mainObject->count()
+                      << "measurements";
+}
+
+void MainWindow::updateTitle()
+{
+    QString name = mainObject->getObjectFileName();
+    // "[*]" in a title is the modified marker's place; a file may carry those characters.
+    name.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    setWindowTitle((name.isEmpty() ? tr("Untitled") : name) + QStringLiteral("[*] \u2014 ") +
+                   tr("Orvix 1.0.1"));
+    setWindowModified(mainObject->isModified());
 }
 
 bool MainWindow::saveObject()

@@ -59,6 +59,7 @@ QWidget *QTransformer::getPlotHostWidget()
 void QTransformer::setObjectFile(const QString &path)
 {
     objectFile.setFile(path);
+    emit objectFileChanged(path);
 }
 
 QString QTransformer::getObjectFilePath() const

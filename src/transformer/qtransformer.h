@@ -2,6 +2,7 @@
 
 #include "filereadresult.h"
 #include "measurement/qachdataset.h"
+#include "modifiedflag.h"
 #include "objectrecord.h"
 #include "transformercheckboxname.h"
 
@@ -142,6 +143,9 @@ signals:
     void openProgress(int value);
     void startOpen(QString text, int min, int max);
     void stopOpen();
+    // The modified flag was set or cleared; the object's file was set.
+    void modifiedChanged(bool modified);
+    void objectFileChanged(QString path);
 
 public slots:
     void setMeasureUnchecked(int measureIndex, int transInd, bool ampOrPhase);
@@ -199,7 +203,7 @@ private:
     QPointer<QTableWidget> measureTable;
     QList<QCheckBox *> amplitudeCheckBoxes;
     QList<QCheckBox *> phaseCheckBoxes;
-    bool modified = false;
+    ModifiedFlag modified{[this](bool value) { emit modifiedChanged(value); }};
     bool tableUpdatesHeld = false;
     bool tableRefreshDue = false;
     QFileInfo objectFile;
