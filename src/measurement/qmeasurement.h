@@ -15,9 +15,8 @@ class QTransformerModuleSettings;
 
 // One measurement: its descriptive data, its frequency ranges in sweep order and its measured
 // points, plus the modal editor dialog in which the user changes them (its widgets live in
-// MeasurementEditorForm). Index-taking accessors never
-// fail loudly: a bad index gives a neutral value and, with the debug flag, a debug line; the point
-// accessors also emit error().
+// MeasurementEditorForm). Index-taking accessors never fail loudly: a bad index gives a neutral
+// value and, with the debug flag, a debug line; the point accessors also emit error().
 class QMeasurement : public QObject
 {
     Q_OBJECT
