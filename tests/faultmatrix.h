@@ -21,10 +21,8 @@ namespace FaultMatrix {
 using namespace Harness;
 
 enum Outcome {
-    Completes,   // the run ends normally, perhaps after repeats
-    StatusError, // the run ends with an error in the status bar
-    Prompt,      // the run ends with a message box
-    NoDevice,    // the run never starts; the status bar says the device is not there
+    Completes, // the run ends normally, perhaps after repeats
+    Prompt,    // the run ends with one message box that says why
 };
 
 inline const MeasurementSettingsSet sweepRange = range(25, 20, 100, 0.01);
@@ -39,9 +37,62 @@ inline QString commandsText(const char *source)
     return QCoreApplication::translate("Commands", source);
 }
 
-inline QString statusError(const char *commandsSource)
+// What the user is told when a run ends early, in the catalog's language; a text the catalog does
+// not hold would stay English and is refused here.
+inline QString told(const char *source)
 {
-    return mainText("Error: %1.").arg(commandsText(commandsSource));
+    const QString text = mainText(source);
+    if (text == QString::fromUtf8(source))
+        qWarning("untranslated: %s", source);
+    return text;
+}
+
+inline QString noAnswerText()
+{
+    return told("The measurement was stopped: the device stopped answering.\nCheck that the device "
+                "is switched on and that its USB cable is plugged in, then start the measurement "
+                "again.");
+}
+
+inline QString disconnectedText()
+{
+    return told("The measurement was stopped: the device was disconnected from the computer.\n"
+                "Check the USB cable and the device's power, wait until the status bar shows the "
+                "device connected, then start the measurement again.");
+}
+
+inline QString damagedText()
+{
+    return told("The measurement was stopped: the device's answers kept arriving damaged.\nCheck "
+                "the USB cable and its plugs, keep it away from power cables, then start the "
+                "measurement again.");
+}
+
+inline QString rejectedText()
+{
+    return told("The measurement was stopped: the device gave an answer it never gives.\nSwitch "
+                "the device off and on again, then start the measurement again.");
+}
+
+inline QString notIdentifiedText()
+{
+    return told("The measurement was not started: the device did not identify itself.\nCheck "
+                "that the device is switched on and connected, wait until the status bar shows "
+                "the device connected, then start the measurement again.");
+}
+
+inline QString notSwitchedOffText()
+{
+    return told("The measurement is complete, but the device did not confirm that its generator "
+                "output is off.\nCheck the device and switch its generator output off there if it "
+                "is on.");
+}
+
+inline QString wrongAmplitudeText()
+{
+    return QStringLiteral("Ошибка установки напряжения генератора вместо ожидаемого значения 500 "
+                          "получили 499\n") +
+           told("Check the load on the generator output, then start the measurement again.");
 }
 
 inline bool isIdle(MainWindow &window)
@@ -84,18 +135,6 @@ inline void addColumns()
     QTest::addColumn<QString>("knownFault");
 }
 
-inline QString lostDataText()
-{
-    return QStringLiteral("Произошла ошибка получения данных");
-}
-
-inline QString readTimeoutText()
-{
-    return mainText("Error: %1.")
-        .arg(commandsText("Wait read response timeout %1"))
-        .section('%', 0, 0);
-}
-
 // The sweep's answer is read until the line stays quiet for the idle limit when it is cut short
 // or too long, so those rows take ten seconds and more.
 constexpr int afterIdleLimit = 10000 + 5000;
@@ -126,6 +165,11 @@ private:
     std::unique_ptr<DeviceSimulator> simulator;
 };
 
+inline int switchOffs(const DeviceSimulator &device)
+{
+    return device.requestCount(DeviceProtocol::GenOutState, 0);
+}
+
 inline void Bench::run()
 {
     QFETCH(QStringList, faults);
@@ -152,24 +196,10 @@ inline void Bench::run()
     QVERIFY(object->saveObjectToXml(saved));
     const QByteArray savedBytes = fileBytes(saved);
 
-    // Every text the status bar shows; an error stays there only until the next status answer.
-    QStringList statusTexts;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, &watcher, [&] {
-        const QString text = window.statusLabelWidget()->text();
-        if (statusTexts.isEmpty() || statusTexts.last() != text)
-            statusTexts << text;
-    });
-    watcher.start(2);
-    const auto shownError = [&] {
-        for (const QString &text : statusTexts) {
-            if (text.startsWith(mainText("Error: %1.").section('%', 0, 0)))
-                return text;
-        }
-        return QString();
-    };
-
+    // With the link idle the first request after the faults is the run's, not the poll's.
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(window), 3000);
     const int promptsBefore = user.prompts.size();
+    const int switchOffsBefore = switchOffs(*simulator);
     for (const QString &text : faults) {
         DeviceFault fault;
         QString error;
@@ -180,12 +210,8 @@ inline void Bench::run()
     QElapsedTimer clock;
     clock.start();
     trigger(window, "startMeasure");
-    const auto noDevice = [&] {
-        return isIdle(window) && window.currentStatusText().startsWith(mainText("Power off"));
-    };
     const auto ended = [&] {
-        return runFinished(window, 1, 0) || !shownError().isEmpty() ||
-               user.prompts.size() > promptsBefore || (outcome == NoDevice && noDevice());
+        return runFinished(window, 1, 0) || user.prompts.size() > promptsBefore;
     };
     if (!knownFault.isEmpty())
         QEXPECT_FAIL("", qPrintable(knownFault), Abort);
@@ -193,31 +219,33 @@ inline void Bench::run()
     const bool endedInTime = QTest::qWaitFor(ended, boundMs);
     QVERIFY(endedInTime);
     qInfo("ended after %lld ms: %d points; status \"%s\"; prompts \"%s\"", clock.elapsed(),
-          int(points(object, 1).size()), qPrintable(shownError()),
+          int(points(object, 1).size()), qPrintable(window.statusLabelWidget()->text()),
           qPrintable(user.prompts.size() > promptsBefore ? user.prompts.last().text : QString()));
 
+    const bool pointsKept = QByteArray(QTest::currentDataTag()).contains("points are kept");
+    QString failure;
     switch (outcome) {
     case Completes:
         QTRY_VERIFY_WITH_TIMEOUT(runFinished(window, 1, 0), boundMs);
         QCOMPARE(points(object, 1).size(), pointsOfOneRun());
         QCOMPARE(user.prompts.size(), promptsBefore);
-        QVERIFY(shownError().isEmpty());
-        break;
-    case StatusError:
-        QVERIFY2(shownError().startsWith(shown), qPrintable(shownError()));
-        QCOMPARE(user.prompts.size(), promptsBefore);
-        QCOMPARE(points(object, 1).size(),
-                 QByteArray(QTest::currentDataTag()).contains("points are kept") ? pointsOfOneRun()
-                                                                                 : 0);
+        QCOMPARE(window.statusLabelWidget()->text(), window.currentStatusText());
         break;
     case Prompt:
         QCOMPARE(user.prompts.size(), promptsBefore + 1);
-        QVERIFY2(user.prompts.last().text.startsWith(shown), qPrintable(user.prompts.last().text));
-        QCOMPARE(points(object, 1).size(), 0);
-        break;
-    case NoDevice:
-        QVERIFY(noDevice());
-        QCOMPARE(points(object, 1).size(), 0);
+        QCOMPARE(user.prompts.last().text, shown);
+        QCOMPARE(points(object, 1).size(), pointsKept ? pointsOfOneRun() : 0);
+        // The status line keeps what went wrong beside the device's own status.
+        failure = shown.section(QLatin1Char('\n'), 0, 0).trimmed();
+        QVERIFY2(window.statusLabelWidget()->text().endsWith(failure),
+                 qPrintable(window.statusLabelWidget()->text()));
+        // The output is switched off after a run that did not end normally; without the device
+        // the status does not claim it on.
+        // A run refused at its identification has switched nothing on.
+        if (deviceGone || shown == notIdentifiedText())
+            QVERIFY(window.currentStatusText().endsWith(mainText("Gen Off")));
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(switchOffs(*simulator) > switchOffsBefore, 5000);
         break;
     }
 
@@ -230,6 +258,7 @@ inline void Bench::run()
         QTRY_VERIFY_WITH_TIMEOUT(window.currentStatusText().startsWith(mainText("Power off")),
                                  5000);
         QVERIFY(isIdle(window));
+        QVERIFY(window.statusLabelWidget()->text().endsWith(failure));
         return;
     }
     simulator->clearFaults();
@@ -237,11 +266,23 @@ inline void Bench::run()
     QTRY_VERIFY_WITH_TIMEOUT(simulator->requestCount(DeviceProtocol::Identify) > identifications,
                              5000);
     QTRY_VERIFY_WITH_TIMEOUT(window.currentStatusText().startsWith(mainText("Connected")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!simulator->state().outputOn, 5000);
+    if (!failure.isEmpty())
+        QVERIFY(window.statusLabelWidget()->text().endsWith(failure));
+    // A refused run leaves nothing behind that the device's next answers could start.
+    if (shown == notIdentifiedText()) {
+        const int starts = simulator->requestCount(DeviceProtocol::StartStopGen);
+        const int outputs = simulator->requestCount(DeviceProtocol::GenOutState);
+        QTest::qWait(5000);
+        QCOMPARE(simulator->requestCount(DeviceProtocol::StartStopGen), starts);
+        QCOMPARE(simulator->requestCount(DeviceProtocol::GenOutState), outputs);
+    }
 
     object->getMeasureTable()->setCurrentCell(2, 0);
     trigger(window, "startMeasure");
     QTRY_VERIFY_WITH_TIMEOUT(runFinished(window, 2, 0), 10000);
     QCOMPARE(points(object, 2).size(), pointsOfOneRun());
+    QCOMPARE(window.statusLabelWidget()->text(), window.currentStatusText());
     QVERIFY(samePoints(points(object, 0), stored));
     QCOMPARE(fileBytes(saved), savedBytes);
 }

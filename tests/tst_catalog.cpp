@@ -189,7 +189,7 @@ struct ContextCount
     int addedLater;
 };
 const ContextCount contextCounts[] = {
-    {"Commands", 22, 0},        {"MainWindow", 89, 11},     {"QAFRChart", 11, 1},
+    {"Commands", 22, 0},        {"MainWindow", 89, 20},    {"QAFRChart", 11, 1},
     {"QMeasurement", 20, 0},    {"QTransformer", 11, 4},   {"QTransformerModuleSettings", 10, 3},
     {"CurveComparison", 0, 5},  {"ComparisonDock", 0, 10}, {"ComparisonReport", 0, 7},
     {"ComparisonTable", 0, 15}, {"TestType", 0, 5},        {"TestPlan", 0, 8},

@@ -255,7 +255,7 @@ private slots:
     void sweepStreamedInManyPieces();
     void sweepCompleteAtFirstReadIsNotStreamed();
     void sweepThatStopsMidStreamEndsWithinBound();
-    void silentSweepEndsWithDataError();
+    void silentSweepIsReportedAsNoAnswer();
     void destroyingLinkMidSweepEndsWorker();
 
 private:
@@ -784,7 +784,9 @@ void TestCommandsLink::sweepThatStopsMidStreamEndsWithinBound()
     QVERIFY(result.at(0).at(1).value<QList<QAChDataSet>>().isEmpty());
 }
 
-void TestCommandsLink::silentSweepEndsWithDataError()
+// A sweep that gets no answer at all is the device's silence, not the data error that a request
+// which cannot be written gives; the link is idle again for the next request.
+void TestCommandsLink::silentSweepIsReportedAsNoAnswer()
 {
     auto device =
         startSimulator({DeviceFault::make(DeviceFault::Kind::Silence, codeMGetLPointInArea, 1)});
@@ -793,17 +795,17 @@ void TestCommandsLink::silentSweepEndsWithDataError()
 
     Commands link(true);
     QSignalSpy external(&link, &Commands::extError);
+    QSignalSpy failures(&link, &Commands::failed);
     QVERIFY(identify(link));
     QElapsedTimer timer;
     timer.start();
     link.mGetLPointInArea(20.0, 2000.0, 0.001, 436, 12, 5.0);
-    QVERIFY(external.wait(20000));
+    QVERIFY(failures.wait(20000));
     QVERIFY(timer.elapsed() >= 10000);
-    const QString text = external.at(0).at(0).toString();
-    QVERIFY2(text.startsWith(QLatin1String("mGetLPointInAreaError Wait read response timeout ")),
-             qPrintable(text));
-    QVERIFY(
-        text.endsWith(QStringLiteral(" если вы видете эту ошибку - такого просто не может быть!")));
+    QCOMPARE(failures.at(0).at(0).value<Commands::Failure>(), Commands::Failure::NoAnswer);
+    QCOMPARE(failures.at(0).at(1).toInt(), int(Commands::indMGetLPointInArea));
+    QCOMPARE(external.size(), 0);
+    QCOMPARE(link.getCurrentCommandIndex(), -1);
 }
 
 void TestCommandsLink::destroyingLinkMidSweepEndsWorker()

@@ -30,30 +30,17 @@ private:
 void TestFaultMatrix::faultyRun_data()
 {
     addColumns();
-    struct Command
-    {
-        const char *name;
-        const char *crcError;
-    };
-    const Command runCommands[] = {
-        {"StartStopGen", "StartStopGen CRC Error"},
-        {"GenOutState", "GenOutState CRC Error"},
-        {"SetGenAmp", "SetGenAmp CRC Error"},
-        {"MGetLPointInArea", "MGetLPointInArea CRC Error"},
-    };
-    const QString invalidState =
-        statusError("Error: invalid response from device, the status of the generator %1")
-            .section('%', 0, 0);
+    const char *runCommands[] = {"StartStopGen", "GenOutState", "SetGenAmp", "MGetLPointInArea"};
 
     // A wrong echo is the one fault the sweep reports at once: its echo is the answer's last byte.
-    for (const Command &c : runCommands) {
+    for (const char *name : runCommands) {
         for (int times : {1, 5})
-            QTest::addRow("wrong echo %d times on %s: repeated, completes", times, c.name)
-                << QStringList{QStringLiteral("wrong-echo@%1*%2").arg(c.name).arg(times)}
+            QTest::addRow("wrong echo %d times on %s: repeated, completes", times, name)
+                << QStringList{QStringLiteral("wrong-echo@%1*%2").arg(name).arg(times)}
                 << int(Completes) << QString() << 5000 << false << QString();
-        QTest::addRow("wrong echo 6 times on %s: CRC error", c.name)
-            << QStringList{QStringLiteral("wrong-echo@%1*6").arg(c.name)} << int(StatusError)
-            << statusError(c.crcError) << 5000 << false << QString();
+        QTest::addRow("wrong echo 6 times on %s: damaged answers", name)
+            << QStringList{QStringLiteral("wrong-echo@%1*6").arg(name)} << int(Prompt)
+            << damagedText() << 5000 << false << QString();
     }
 
     // A longer answer is cut at the expected length; a shorter one fails its echo (the last byte)
@@ -66,21 +53,25 @@ void TestFaultMatrix::faultyRun_data()
                 << int(Completes) << QString() << 5000 << false << QString();
     }
     for (int extra : {3, -1})
-        QTest::addRow("%d bytes %s from SetGenAmp: length error", qAbs(extra),
+        QTest::addRow("%d bytes %s from SetGenAmp: damaged answers", qAbs(extra),
                       extra > 0 ? "too many" : "too few")
-            << QStringList{QStringLiteral("wrong-length@SetGenAmp=%1").arg(extra)}
-            << int(StatusError) << statusError("Error SetGenAmp: invalid number of bytes received")
-            << 5000 << false << QString();
+            << QStringList{QStringLiteral("wrong-length@SetGenAmp=%1").arg(extra)} << int(Prompt)
+            << damagedText() << 5000 << false << QString();
 
+    // An identification that gives up refuses the run; it must not start later by itself when
+    // the device answers the poll again.
     QTest::newRow("wrong identity once: repeated, completes")
         << QStringList{QStringLiteral("wrong-identity@Identify")} << int(Completes) << QString()
         << 5000 << false << QString();
-    QTest::newRow("wrong identity 6 times: the next poll finds the device, completes")
-        << QStringList{QStringLiteral("wrong-identity@Identify*6")} << int(Completes) << QString()
+    QTest::newRow("wrong identity 6 times: the run is refused")
+        << QStringList{QStringLiteral("wrong-identity@Identify*6")} << int(Prompt)
+        << notIdentifiedText() << 5000 << false << QString();
+    QTest::newRow("wrong identity for good: the run is refused")
+        << QStringList{QStringLiteral("wrong-identity@Identify*inf")} << int(Prompt)
+        << notIdentifiedText() << 5000 << false << QString();
+    QTest::newRow("silence on Identify once: the run is refused")
+        << QStringList{QStringLiteral("silence@Identify")} << int(Prompt) << notIdentifiedText()
         << 5000 << false << QString();
-    QTest::newRow("wrong identity for good: no device, controls back")
-        << QStringList{QStringLiteral("wrong-identity@Identify*inf")} << int(NoDevice) << QString()
-        << 3000 << false << QString();
 
     for (int times : {1, 2, 3})
         QTest::addRow("amplitude off by one %d times: repeated, completes", times)
@@ -88,22 +79,17 @@ void TestFaultMatrix::faultyRun_data()
             << int(Completes) << QString() << 5000 << false << QString();
     QTest::newRow("amplitude off by one 4 times: the amplitude error box")
         << QStringList{QStringLiteral("amp-off-by-one@SetGenAmp*4")} << int(Prompt)
-        << QStringLiteral("Ошибка установки напряжения генератора вместо ожидаемого значения "
-                          "500 получили 499")
-        << 5000 << false << QString();
+        << wrongAmplitudeText() << 5000 << false << QString();
 
-    QTest::newRow("silence on Identify once: the next poll finds the device, completes")
-        << QStringList{QStringLiteral("silence@Identify")} << int(Completes) << QString() << 5000
-        << false << QString();
     for (const char *name : {"StartStopGen", "GenOutState", "SetGenAmp"})
-        QTest::addRow("silence on %s: read timeout", name)
-            << QStringList{QStringLiteral("silence@%1").arg(name)} << int(StatusError)
-            << readTimeoutText() << 3000 << false << QString();
+        QTest::addRow("silence on %s: no answer", name)
+            << QStringList{QStringLiteral("silence@%1").arg(name)} << int(Prompt) << noAnswerText()
+            << 3000 << false << QString();
     // The sweep is complete when the generator is switched off: its points stay, and the user is
-    // told that the generator did not answer.
-    QTest::newRow("silence at the closing GenOutState: read timeout, the points are kept")
-        << QStringList{QStringLiteral("silence@GenOutState+1")} << int(StatusError)
-        << readTimeoutText() << 3000 << false << QString();
+    // told that the device did not confirm the switch-off.
+    QTest::newRow("silence at the closing GenOutState: not confirmed, the points are kept")
+        << QStringList{QStringLiteral("silence@GenOutState+1")} << int(Prompt)
+        << notSwitchedOffText() << 3000 << false << QString();
 
     for (const char *name : {"Identify", "StartStopGen", "GenOutState", "SetGenAmp"})
         QTest::addRow("garbage once from %s: repeated, completes", name)
@@ -111,19 +97,22 @@ void TestFaultMatrix::faultyRun_data()
             << 5000 << false << QString();
 
     for (const char *name : {"StartStopGen", "GenOutState"})
-        QTest::addRow("state byte 5 from %s: invalid response", name)
-            << QStringList{QStringLiteral("state-byte@%1=5").arg(name)} << int(StatusError)
-            << invalidState << 3000 << false << QString();
-    QTest::newRow("wrong inner checksum from SetGenAmp: invalid response")
-        << QStringList{QStringLiteral("inner-checksum@SetGenAmp")} << int(StatusError)
-        << invalidState << 3000 << false << QString();
+        QTest::addRow("state byte 5 from %s: rejected answer", name)
+            << QStringList{QStringLiteral("state-byte@%1=5").arg(name)} << int(Prompt)
+            << rejectedText() << 3000 << false << QString();
+    QTest::newRow("wrong inner checksum from SetGenAmp: rejected answer")
+        << QStringList{QStringLiteral("inner-checksum@SetGenAmp")} << int(Prompt) << rejectedText()
+        << 3000 << false << QString();
 
-    QTest::newRow("hang-up mid-sweep for good: data error box, then power off")
+    QTest::newRow("hang-up mid-sweep for good: disconnected, then power off")
         << QStringList{QStringLiteral("hang-up@MGetLPointInArea=-1")} << int(Prompt)
-        << lostDataText() << 5000 << true << QString();
-    QTest::newRow("hang-up mid-sweep, back after 2 s: data error box, then a clean run")
+        << disconnectedText() << 5000 << true << QString();
+    QTest::newRow("hang-up mid-sweep, back after 2 s: disconnected, then a clean run")
         << QStringList{QStringLiteral("hang-up@MGetLPointInArea=2000")} << int(Prompt)
-        << lostDataText() << 5000 << false << QString();
+        << disconnectedText() << 5000 << false << QString();
+    QTest::newRow("hang-up at StartStopGen, back after 2 s: disconnected, then a clean run")
+        << QStringList{QStringLiteral("hang-up@StartStopGen=2000")} << int(Prompt)
+        << disconnectedText() << 5000 << false << QString();
 }
 
 ORVIX_TEST_MAIN(TestFaultMatrix)

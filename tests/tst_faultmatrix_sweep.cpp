@@ -41,13 +41,14 @@ void TestFaultMatrixSweep::faultyRun_data()
     QTest::newRow("garbage once from MGetLPointInArea: repeated, completes")
         << QStringList{QStringLiteral("garbage@MGetLPointInArea=23")} << int(Completes) << QString()
         << afterIdleLimit << false << QString();
-    // Nothing at all comes: the transfer has failed, and the points of the run are taken back.
-    QTest::newRow("silence on MGetLPointInArea: data error box")
-        << QStringList{QStringLiteral("silence@MGetLPointInArea")} << int(Prompt) << lostDataText()
+    // Nothing at all comes: the device has stopped answering, and the points of the run are taken
+    // back.
+    QTest::newRow("silence on MGetLPointInArea: no answer")
+        << QStringList{QStringLiteral("silence@MGetLPointInArea")} << int(Prompt) << noAnswerText()
         << afterIdleLimit << false << QString();
-    QTest::newRow("stop after 0 points: data error box")
+    QTest::newRow("stop after 0 points: no answer")
         << QStringList{QStringLiteral("stop-after@MGetLPointInArea=0")} << int(Prompt)
-        << lostDataText() << afterIdleLimit << false << QString();
+        << noAnswerText() << afterIdleLimit << false << QString();
 }
 
 ORVIX_TEST_MAIN(TestFaultMatrixSweep)

@@ -480,10 +480,14 @@ void TestMainWindowCommands::statusTextFollowsDeviceAnswers()
              QStringLiteral("Прибор не подключен, Соединение не проверено, Генератор включен"));
     QCOMPARE(user.prompts.last().text, QStringLiteral("Прибор требует калибровки."));
 
+    // An error stays beside the device status, over the status answers that follow.
     emit link->extError(QStringLiteral("x"));
-    QCOMPARE(window.statusLabelWidget()->text(), QStringLiteral("Ошибка: x."));
+    emit link->responseIdentify(false, 1);
+    QCOMPARE(window.statusLabelWidget()->text(),
+             QStringLiteral("Питание отключено, Соединение не проверено, Генератор включен — "
+                            "Ошибка: x."));
     QCOMPARE(window.currentStatusText(),
-             QStringLiteral("Прибор не подключен, Соединение не проверено, Генератор включен"));
+             QStringLiteral("Питание отключено, Соединение не проверено, Генератор включен"));
 }
 
 // Without an instrument the first search leaves the link waiting for an identification; a device

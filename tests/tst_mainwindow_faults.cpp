@@ -41,11 +41,6 @@ int pointsOfBothRanges()
     return QMeasurement::pointCount(firstRange) + QMeasurement::pointCount(secondRange);
 }
 
-QString commandsText(const char *source)
-{
-    return QCoreApplication::translate("Commands", source);
-}
-
 } // namespace
 
 void TestMainWindowFaults::init()
@@ -87,44 +82,46 @@ void TestMainWindowFaults::faultyRun_data()
     QTest::addColumn<QStringList>("faults");
     QTest::addColumn<bool>("append");
     QTest::addColumn<QString>("promptText");
-    QTest::addColumn<QString>("statusText");
     QTest::addColumn<int>("pointsAfter");
     QTest::addColumn<int>("boundMs");
     QTest::addColumn<bool>("linkFreed");
 
-    const QString error = mainText("Error: %1.");
+    const QString damaged = mainText(
+        "The measurement was stopped: the device's answers kept arriving damaged.\nCheck the USB "
+        "cable and its plugs, keep it away from power cables, then start the measurement again.");
+    const QString noAnswer = mainText(
+        "The measurement was stopped: the device stopped answering.\nCheck that the device is "
+        "switched on and that its USB cable is plugged in, then start the measurement again.");
 
-    QTest::newRow("six wrong echoes: CRC error, controls back")
-        << QStringList{QStringLiteral("wrong-echo@GenOutState*6")} << false << QString()
-        << error.arg(commandsText("GenOutState CRC Error")) << 0 << 5000 << true;
+    QTest::newRow("six wrong echoes: damaged answers, controls back")
+        << QStringList{QStringLiteral("wrong-echo@GenOutState*6")} << false << damaged << 0 << 5000
+        << true;
 
     QTest::newRow("amplitude 499 four times: three repeats, then the error box")
         << QStringList{QStringLiteral("amp-off-by-one@SetGenAmp*4")} << false
         << QStringLiteral("Ошибка установки напряжения генератора вместо ожидаемого значения "
                           "500 получили 499")
-        << QString() << 0 << 5000 << true;
+        << 0 << 5000 << true;
 
     // The link waits out its idle limit for the missing bytes before it hands the answer over.
     QTest::newRow("fewer points than asked: data error, nothing stored")
         << QStringList{QStringLiteral("fewer-points@MGetLPointInArea=3")} << false
-        << mainText("Data error #1 in MGetLPointInArea") << QString() << 0 << 10000 + 3000 << true;
+        << mainText("Data error #1 in MGetLPointInArea") << 0 << 10000 + 3000 << true;
 
-    // A truncated answer fails the echo check, so the range is asked for again; a device that
-    // keeps stalling ends the run after five repeats, each given up after the idle limit.
-    QTest::newRow("stall mid-sweep: the run ends with an error within the bound")
-        << QStringList{QStringLiteral("stop-after@MGetLPointInArea*inf=5")} << false << QString()
-        << error.arg(commandsText("MGetLPointInArea CRC Error")) << 0 << 6 * 10000 + 8000 << true;
+    // A stream that stalls is asked for again, as after a wrong echo; a device that keeps
+    // stalling ends the run after five repeats, each given up after the idle limit, as silence.
+    QTest::newRow("stall mid-sweep: the run ends as no answer within the bound")
+        << QStringList{QStringLiteral("stop-after@MGetLPointInArea*inf=5")} << false << noAnswer
+        << 0 << 6 * 10000 + 8000 << true;
 
     QTest::newRow("failed append run keeps the earlier points")
-        << QStringList{QStringLiteral("silence@MGetLPointInArea")} << true
-        << QStringLiteral("Произошла ошибка получения данных, \nперезагрузите прибор и повторите "
-                          "попытку \n")
-        << QString() << pointsOfBothRanges() << 15000 << true;
+        << QStringList{QStringLiteral("silence@MGetLPointInArea")} << true << noAnswer
+        << pointsOfBothRanges() << 15000 << true;
 
     // A silent sweep keeps the link busy for its idle limit, long enough for all six retries.
     QTest::newRow("link busy at start: six retries, then the start fails")
         << QStringList{QStringLiteral("silence@MGetLPointInArea")} << false
-        << mainText("Measurement failed to start") << QString() << 0 << 6000 << false;
+        << mainText("Measurement failed to start") << 0 << 6000 << false;
 }
 
 void TestMainWindowFaults::faultyRun()
@@ -132,7 +129,6 @@ void TestMainWindowFaults::faultyRun()
     QFETCH(QStringList, faults);
     QFETCH(bool, append);
     QFETCH(QString, promptText);
-    QFETCH(QString, statusText);
     QFETCH(int, pointsAfter);
     QFETCH(int, boundMs);
     QFETCH(bool, linkFreed);
@@ -144,10 +140,6 @@ void TestMainWindowFaults::faultyRun()
     addMeasure(window);
     QTransformer *object = window.currentObject();
     object->getMeasureTable()->setCurrentCell(0, 0);
-    // The error stays in the status bar only until the next status answer of the link.
-    QStringList shownErrors;
-    connect(window.deviceLink(), &Commands::extError, this,
-            [&] { shownErrors << window.statusLabelWidget()->text(); });
 
     if (append) {
         QVERIFY(runToEnd(window, 20000));
@@ -186,18 +178,14 @@ void TestMainWindowFaults::faultyRun()
         trigger(window, "startMeasure");
     }
 
-    if (!promptText.isEmpty()) {
-        QTRY_VERIFY_WITH_TIMEOUT(user.prompts.size() > promptsBefore, boundMs);
-        const ScriptedPrompts::Prompt &prompt = user.prompts.last();
-        QVERIFY2(prompt.text.startsWith(promptText), qPrintable(prompt.text));
-    } else {
-        QTRY_VERIFY_WITH_TIMEOUT(shownErrors.contains(statusText), boundMs);
-        QCOMPARE(user.prompts.size(), promptsBefore);
-    }
+    QTRY_VERIFY_WITH_TIMEOUT(user.prompts.size() > promptsBefore, boundMs);
+    const ScriptedPrompts::Prompt &prompt = user.prompts.last();
+    QVERIFY2(prompt.text.startsWith(promptText), qPrintable(prompt.text));
     QVERIFY2(clock.elapsed() <= boundMs, qPrintable(QString::number(clock.elapsed())));
 
+    // Six for the run, then one that switches the output off.
     if (QByteArray(QTest::currentDataTag()).startsWith("six wrong echoes"))
-        QCOMPARE(simulator->requestCount(0x22), 6);
+        QTRY_COMPARE(simulator->requestCount(0x22), 7);
     if (QByteArray(QTest::currentDataTag()).startsWith("amplitude 499"))
         QCOMPARE(simulator->requestCount(0x19), 4);
     if (busyStart) {

@@ -248,6 +248,7 @@ void Commands::mGetLPointInArea(double startHz, double stopHz, double secondsPer
         makeFrame(indMGetLPointInArea, mGetLPointInAreaPayload(startHz, stopHz, secondsPerPoint,
                                                                parameter, points, volts));
     const qint64 length = qint64(pointRecordSize) * points + 1;
+    sweepAnswerLength = length;
     {
         std::lock_guard<std::mutex> lock(mutex);
         processedBytes = 0;

@@ -94,6 +94,21 @@ public:
         QList<double> coefficientsB;
     };
 
+    // Why the link gave a request up, reported with failed() next to the texts of intError and
+    // extError, so that a receiver can decide on the kind instead of on a translated text.
+    enum class Failure {
+        NoAnswer,      // not a byte within the wait limit
+        StreamStalled, // a sweep's answer stopped coming part of the way through, for good
+        WriteTimeout,  // the request could not be written within the wait limit
+        PortNotOpened, // the port could not be opened
+        PortGone,      // the port went away under a request: unplugged, or the line hung up
+        NoPortName,    // there was no port to send to
+        Damaged,       // answers kept arriving with a wrong echo or length
+        Rejected,      // an answer that arrived whole holds a value the device never sends
+        NotFound,      // no candidate port answers as the device does
+    };
+    Q_ENUM(Failure)
+
     // How a point record is limited: the final answer keeps the phase within ±360, the live
     // stream folds it into ±180 at once because the chart draws it as it comes.
     enum class PointRule { FinalAnswer, LiveStream };
@@ -104,6 +119,8 @@ public:
     static const QList<int> rangeSequence;
 
     static constexpr quint8 frameHeader = 0xAA;
+    // The fixed parameter of MGetPeriod, MGetLPointInArea and AutoSignalCorrect.
+    static constexpr quint16 fixedParameter = 436;
     static constexpr int pointRecordSize = 16;
 
     explicit Commands(bool debug, QObject *parent = nullptr);
@@ -178,6 +195,10 @@ signals:
     void responseMGetPeriod(bool rollback, QList<QList<ushort>> tUWordADC, ulong tC1, ulong tC2);
     void responseMGetLPointInArea(bool rollback, QList<QAChDataSet> vAchData);
     void responseGetAllParams(bool rollback, Commands::QAllParameters allParameters);
+    // The link gave up the request for `commandIndex` and is idle again (an identification has
+    // only given up when no candidate is left). Emitted in the GUI thread after the text signal
+    // of the same failure.
+    void failed(Commands::Failure kind, int commandIndex, QString text);
 
 protected:
     void run() override;
@@ -214,21 +235,31 @@ private:
 
     // Worker side; the mutex must be held by the caller of takeJob.
     bool takeJob(Job &job, QString &threadPortName);
-    void exchange(QSerialPort &serial, const Job &job);
-    bool waitForAnswerBytes(QSerialPort &serial, int limitMs);
+    // False when the port went away under the request and has to be opened again.
+    bool exchange(QSerialPort &serial, const Job &job);
     bool quitRequested();
     void streamPoints(const QByteArray &buffer);
     // Leaves run() after a failure; the next sendCommand starts the worker again.
-    void endRun(const QString &error, quint64 serial);
+    void endRun(Failure kind, const QString &error, quint64 serial);
     // Pass the worker's answer or failure to the GUI thread, where they are dropped when a newer
     // request was handed over meanwhile.
     void deliverAnswer(quint64 serial, const QByteArray &answer);
-    void deliverError(quint64 serial, const QString &error);
+    void deliverError(quint64 serial, Failure kind, const QString &error);
+    // What the end of a read wait means.
+    enum class Wait { Bytes, Timeout, Gone, Quit };
+    Wait waitForAnswerBytes(QSerialPort &serial, int limitMs);
+    // Reports a request that the parser gives up on, after the documented text signal.
+    void giveUp(Failure kind, int commandIndex, const QString &text);
+    void identificationFailed(const QString &text);
 
     Echo checkEcho(quint8 echo, const QString &crcError);
+    // Gives the current request up over an answer of the wrong length.
+    void lengthError(const QString &text);
+    void rejectAnswer(const QString &text);
+    static QString sweepDataError(const QString &s);
     void decodeIdentify(const QByteArray &s);
     void decodeGeneratorState(const QByteArray &s, const QString &crcError,
-                              const QString &lengthError, char sending,
+                              const QString &lengthText, char sending,
                               void (Commands::*signal)(bool, char, bool));
     void decodeStartStopGen(const QByteArray &s);
     void decodeGenOutState(const QByteArray &s);
@@ -270,6 +301,8 @@ private:
     int processedBytes = 0;
     // The serial of the request handed over last; GUI thread only.
     quint64 handedOverSerial = 0;
+    // The length of the whole answer of the last sweep requested; GUI thread only.
+    qint64 sweepAnswerLength = 0;
 
     QTimer *identifyTimer = nullptr;
     QTimer *pointsTimer = nullptr;

@@ -10,8 +10,6 @@ namespace {
 
 constexpr quint16 ftdiVendorId = 0x0403;
 constexpr quint16 ftdiProductId = 0x6001;
-constexpr int identifyAnswerLength = 3;
-constexpr int identifyTimeoutMs = 400;
 
 // A device that keeps talking past the expected answer is cut off this many bytes later; the
 // length check of the parser then reports the answer like any other of the wrong length.
@@ -29,6 +27,14 @@ bool isCandidate(const PortDescription &port)
 QString clockText()
 {
     return QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+}
+
+// A timeout is the only error a live port reports while it waits; anything else (a resource
+// error when the adapter is unplugged or the line hangs up) means it is gone.
+bool portGone(const QSerialPort &serial)
+{
+    const QSerialPort::SerialPortError error = serial.error();
+    return error != QSerialPort::NoError && error != QSerialPort::TimeoutError;
 }
 
 } // namespace
@@ -72,6 +78,7 @@ void Commands::findDevice()
             qDebug() << "State is: Not Connected";
         emit intError(tr("Not Connected"));
         emit responseIdentify(false, 0);
+        identificationFailed(tr("Not Connected"));
         return;
     }
 
@@ -84,7 +91,8 @@ void Commands::findDevice()
         emit responseIdentify(false, 1);
         emit intError(tr("Power Off"));
     }
-    sendCommand(frame, identifyAnswerLength, identifyTimeoutMs);
+    const CommandDescriptor &identify = commandTable.at(indIdentify);
+    sendCommand(frame, identify.answerLength, identify.timeout);
 }
 
 void Commands::waitFIdentify()
@@ -158,13 +166,13 @@ bool Commands::takeJob(Job &job, QString &threadPortName)
     return true;
 }
 
-void Commands::endRun(const QString &error, quint64 serial)
+void Commands::endRun(Failure kind, const QString &error, quint64 serial)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
         workerActive = false;
     }
-    deliverError(serial, error);
+    deliverError(serial, kind, error);
     QMetaObject::invokeMethod(this, &Commands::resumePending, Qt::QueuedConnection);
 }
 
@@ -198,16 +206,31 @@ void Commands::deliverAnswer(quint64 serial, const QByteArray &answer)
         Qt::QueuedConnection);
 }
 
-void Commands::deliverError(quint64 serial, const QString &error)
+// Every failure of the worker ends its request: an identification moves on to the next candidate
+// or gives up (errorParser), any other request leaves the link idle and is reported with its
+// kind. The data error of a sweep (errorParser's "mGetLPointInAreaError") stays for a request
+// that could not be written; a device that goes silent or away has a failure of its own.
+void Commands::deliverError(quint64 serial, Failure kind, const QString &error)
 {
     QMetaObject::invokeMethod(
         this,
-        [this, serial, error] {
-            if (serial == handedOverSerial)
-                emit intError(error);
-            else if (debug)
-                qDebug().noquote()
-                    << QStringLiteral("Error of a superseded request dropped: ") + error;
+        [this, serial, kind, error] {
+            if (serial != handedOverSerial) {
+                if (debug)
+                    qDebug().noquote()
+                        << QStringLiteral("Error of a superseded request dropped: ") + error;
+                return;
+            }
+            const int command = currentCommandIndex;
+            const bool sweepDataLost =
+                command == indMGetLPointInArea && kind == Failure::WriteTimeout;
+            if (command == indMGetLPointInArea && !sweepDataLost)
+                currentCommandIndex = -1;
+            emit intError(error);
+            if (command == indIdentify || command == -1)
+                return;
+            currentCommandIndex = -1;
+            emit failed(kind, command, sweepDataLost ? sweepDataError(error) : error);
         },
         Qt::QueuedConnection);
 }
@@ -230,12 +253,13 @@ void Commands::run()
 
     QSerialPort serial;
     if (threadPortName.isEmpty()) {
-        endRun(tr("No port name specified"), job.serial);
+        endRun(Failure::NoPortName, tr("No port name specified"), job.serial);
         return;
     }
 
+    bool portLost = false;
     for (;;) {
-        if (nameChanged || reopenPort.load()) {
+        if (nameChanged || portLost || reopenPort.load()) {
             serial.close();
             serial.setPortName(threadPortName);
             serial.setBaudRate(210000);
@@ -249,13 +273,14 @@ void Commands::run()
                     qDebug().noquote() << QStringLiteral("Can't open ") + threadPortName +
                                               QStringLiteral(", error code ") +
                                               QString::number(code);
-                endRun(tr("Can't open %1, error code %2").arg(threadPortName).arg(code),
+                endRun(Failure::PortNotOpened,
+                       tr("Can't open %1, error code %2").arg(threadPortName).arg(code),
                        job.serial);
                 return;
             }
         }
 
-        exchange(serial, job);
+        portLost = !exchange(serial, job);
 
         std::unique_lock<std::mutex> lock(mutex);
         condition.wait(lock, [this] { return pending || quit; });
@@ -267,7 +292,7 @@ void Commands::run()
     }
 }
 
-void Commands::exchange(QSerialPort &serial, const Job &job)
+bool Commands::exchange(QSerialPort &serial, const Job &job)
 {
     const int limit = job.waitTimeout < 0 ? job.idleLimit : job.waitTimeout;
     QElapsedTimer timer;
@@ -279,8 +304,10 @@ void Commands::exchange(QSerialPort &serial, const Job &job)
 
     serial.write(job.request);
     if (!serial.waitForBytesWritten(limit)) {
-        deliverError(job.serial, tr("Wait write request timeout %1").arg(clockText()));
-        return;
+        const bool gone = portGone(serial);
+        deliverError(job.serial, gone ? Failure::PortGone : Failure::WriteTimeout,
+                     tr("Wait write request timeout %1").arg(clockText()));
+        return !gone;
     }
     if (debug) {
         qDebug().noquote() << QStringLiteral("Запись в порт прошла за - ") +
@@ -291,13 +318,15 @@ void Commands::exchange(QSerialPort &serial, const Job &job)
                                   QString::number(serial.bytesAvailable());
     }
 
-    if (!waitForAnswerBytes(serial, limit)) {
-        if (quitRequested())
-            return;
+    Wait wait = waitForAnswerBytes(serial, limit);
+    if (wait == Wait::Quit)
+        return true;
+    if (wait != Wait::Bytes) {
         if (debug)
             qDebug().noquote() << QStringLiteral("T2 - ") + QString::number(timer.elapsed());
-        deliverError(job.serial, tr("Wait read response timeout %1").arg(clockText()));
-        return;
+        deliverError(job.serial, wait == Wait::Gone ? Failure::PortGone : Failure::NoAnswer,
+                     tr("Wait read response timeout %1").arg(clockText()));
+        return wait != Wait::Gone;
     }
 
     const qint64 cap = qint64(job.expectedLength) + readOverrun;
@@ -306,7 +335,8 @@ void Commands::exchange(QSerialPort &serial, const Job &job)
         QElapsedTimer more;
         more.start();
         while (buffer.size() < cap) {
-            if (!waitForAnswerBytes(serial, limit))
+            wait = waitForAnswerBytes(serial, limit);
+            if (wait != Wait::Bytes)
                 break;
             buffer.append(serial.read(cap - buffer.size()));
             if (job.commandIndex == indMGetLPointInArea)
@@ -314,29 +344,35 @@ void Commands::exchange(QSerialPort &serial, const Job &job)
             if (buffer.size() == job.expectedLength)
                 break;
         }
-        if (quitRequested())
-            return;
+        if (wait == Wait::Quit)
+            return true;
         if (debug)
             qDebug().noquote() << QStringLiteral("Last T4 - ") + QString::number(more.elapsed());
     }
+    // What came before the port went away is no answer: the rest of it never will.
+    if (wait == Wait::Gone) {
+        deliverError(job.serial, Failure::PortGone,
+                     tr("Wait read response timeout %1").arg(clockText()));
+        return false;
+    }
     deliverAnswer(job.serial, buffer);
+    return true;
 }
 
-bool Commands::waitForAnswerBytes(QSerialPort &serial, int limitMs)
+Commands::Wait Commands::waitForAnswerBytes(QSerialPort &serial, int limitMs)
 {
     QElapsedTimer elapsed;
     elapsed.start();
     for (;;) {
         const qint64 left = qint64(limitMs) - elapsed.elapsed();
         if (left <= 0)
-            return false;
+            return Wait::Timeout;
         if (serial.waitForReadyRead(int(qMin<qint64>(left, quitCheckMs))))
-            return true;
-        const QSerialPort::SerialPortError error = serial.error();
-        if (error != QSerialPort::NoError && error != QSerialPort::TimeoutError)
-            return false;
+            return Wait::Bytes;
+        if (portGone(serial))
+            return Wait::Gone;
         if (quitRequested())
-            return false;
+            return Wait::Quit;
     }
 }
 

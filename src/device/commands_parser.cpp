@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include <QDebug>
+#include <QTime>
 #include <QTimer>
 #include <QtEndian>
 #include <algorithm>
@@ -9,8 +10,6 @@
 
 namespace {
 
-constexpr int identifyAnswerLength = 3;
-constexpr int identifyTimeoutMs = 400;
 constexpr int startStopGenLength = 2;
 constexpr int setGenAmpLength = 4;
 constexpr int setGenFreqLength = 10;
@@ -189,12 +188,42 @@ Commands::Echo Commands::checkEcho(quint8 echo, const QString &crcError)
         return Echo::Matches;
     }
     if (repeatCount >= repeatLimit) {
+        const int command = currentCommandIndex;
         currentCommandIndex = -1;
         emit extError(crcError);
+        emit failed(Failure::Damaged, command, crcError);
         return Echo::Failed;
     }
     ++repeatCount;
     return Echo::Repeat;
+}
+
+void Commands::lengthError(const QString &text)
+{
+    const int command = currentCommandIndex;
+    currentCommandIndex = -1;
+    emit extError(text);
+    emit failed(Failure::Damaged, command, text);
+}
+
+// The link is idle already; the text only reaches the log through errorParser.
+void Commands::rejectAnswer(const QString &text)
+{
+    const int command = currentCommandIndex;
+    currentCommandIndex = -1;
+    emit intError(text);
+    emit failed(Failure::Rejected, command, text);
+}
+
+void Commands::identificationFailed(const QString &text)
+{
+    emit failed(Failure::NotFound, indIdentify, text);
+}
+
+QString Commands::sweepDataError(const QString &s)
+{
+    return QStringLiteral("mGetLPointInAreaError ") + s +
+           QStringLiteral(" если вы видете эту ошибку - такого просто не может быть!");
 }
 
 void Commands::decodeIdentify(const QByteArray &s)
@@ -224,7 +253,8 @@ void Commands::decodeIdentify(const QByteArray &s)
     if (currentPortIndex < portInfos.size() - 1) {
         ++currentPortIndex;
         currentCommandIndex = indIdentify;
-        sendCommand(identifyFrame(), identifyAnswerLength, identifyTimeoutMs);
+        sendCommand(identifyFrame(), commandTable.at(indIdentify).answerLength,
+                    commandTable.at(indIdentify).timeout);
         return;
     }
     // No candidate left answers as the device does: say so as a silent last port does, so the
@@ -232,10 +262,11 @@ void Commands::decodeIdentify(const QByteArray &s)
     connectionState = 1;
     reopenPort = true;
     emit responseIdentify(false, connectionState);
+    identificationFailed(QStringLiteral("Wrong answer from device"));
 }
 
 void Commands::decodeGeneratorState(const QByteArray &s, const QString &crcError,
-                                    const QString &lengthError, char sending,
+                                    const QString &lengthText, char sending,
                                     void (Commands::*signal)(bool, char, bool))
 {
     switch (checkEcho(lastByte(s), crcError)) {
@@ -247,21 +278,22 @@ void Commands::decodeGeneratorState(const QByteArray &s, const QString &crcError
     case Echo::Matches:
         break;
     }
-    currentCommandIndex = -1;
     if (s.size() != startStopGenLength) {
-        emit extError(lengthError);
+        lengthError(lengthText);
         return;
     }
     switch (byteAt(s, 0)) {
     case 1:
+        currentCommandIndex = -1;
         emit(this->*signal)(false, sending, true);
         break;
     case 0:
+        currentCommandIndex = -1;
         emit(this->*signal)(false, sending, false);
         break;
     default:
-        emit intError(tr("Error: invalid response from device, the status of the generator %1")
-                          .arg(QString::fromLatin1(s.toHex())));
+        rejectAnswer(tr("Error: invalid response from device, the status of the generator %1")
+                         .arg(QString::fromLatin1(s.toHex())));
         break;
     }
 }
@@ -291,16 +323,17 @@ void Commands::decodeSetGenAmp(const QByteArray &s)
     case Echo::Matches:
         break;
     }
-    currentCommandIndex = -1;
     if (s.size() != setGenAmpLength) {
-        emit extError(tr("Error SetGenAmp: invalid number of bytes received"));
+        lengthError(tr("Error SetGenAmp: invalid number of bytes received"));
         return;
     }
-    if (checkSum(s.mid(1, 2)) == byteAt(s, 3))
-        emit responseSetGenAmp(false, uint16At(s, 1));
-    else
-        emit intError(tr("Error: invalid response from device, the status of the generator %1")
-                          .arg(QString::fromLatin1(s.toHex())));
+    if (checkSum(s.mid(1, 2)) != byteAt(s, 3)) {
+        rejectAnswer(tr("Error: invalid response from device, the status of the generator %1")
+                         .arg(QString::fromLatin1(s.toHex())));
+        return;
+    }
+    currentCommandIndex = -1;
+    emit responseSetGenAmp(false, uint16At(s, 1));
 }
 
 void Commands::decodeSetGenFreq(const QByteArray &s)
@@ -315,18 +348,18 @@ void Commands::decodeSetGenFreq(const QByteArray &s)
         break;
     }
     qDebug() << "indSetGenFreq CRC равны";
-    currentCommandIndex = -1;
     if (s.size() != setGenFreqLength) {
-        emit extError(tr("Error SetGenFreq: invalid number of bytes received"));
+        lengthError(tr("Error SetGenFreq: invalid number of bytes received"));
         return;
     }
     qDebug() << "indSetGenFreq длина ответа ОК";
     if (checkSum(s.mid(1, 8)) != byteAt(s, 9)) {
-        emit intError(tr("Error: invalid response from device, the frequency of the generator %1")
-                          .arg(QString::fromLatin1(s.toHex())));
+        rejectAnswer(tr("Error: invalid response from device, the frequency of the generator %1")
+                         .arg(QString::fromLatin1(s.toHex())));
         return;
     }
     qDebug() << "indSetGenFreq CRC ответа ОК";
+    currentCommandIndex = -1;
     const double frequency = doubleAt(s, 1);
     qDebug().noquote() << QStringLiteral("indSetGenFreq ответ - ") + QString::number(frequency) +
                               QStringLiteral(" ") + QString::fromLatin1(s.mid(1, 8).toHex());
@@ -344,11 +377,11 @@ void Commands::decodeAutoSignalCorrect(const QByteArray &s)
     case Echo::Matches:
         break;
     }
-    currentCommandIndex = -1;
     if (s.size() != autoSignalCorrectLength) {
-        emit extError(tr("Error AutoSignalCorrect: invalid number of bytes received"));
+        lengthError(tr("Error AutoSignalCorrect: invalid number of bytes received"));
         return;
     }
+    currentCommandIndex = -1;
     emit responseAutoSignalCorrect(false, true);
 }
 
@@ -363,11 +396,11 @@ void Commands::decodeMGetPeriod(const QByteArray &s)
     case Echo::Matches:
         break;
     }
-    currentCommandIndex = -1;
     if (s.size() != mGetPeriodLength) {
-        emit extError(tr("Error MGetPeriod: invalid number of bytes received"));
+        lengthError(tr("Error MGetPeriod: invalid number of bytes received"));
         return;
     }
+    currentCommandIndex = -1;
     QList<ushort> first;
     QList<ushort> second;
     first.reserve(mGetPeriodSamples);
@@ -381,6 +414,22 @@ void Commands::decodeMGetPeriod(const QByteArray &s)
 
 void Commands::decodeMGetLPointInArea(const QByteArray &s)
 {
+    // A sweep that stopped part of the way has no echo to check: it is asked for again, as after
+    // a wrong echo, and given up as stalled (not as a checksum error) when that keeps happening.
+    // A shorter answer that ends in its echo is whole, only with fewer points than asked.
+    const bool wellFormed = (s.size() - 1) % pointRecordSize == 0 && lastByte(s) == sentCheckSum;
+    if (s.size() < sweepAnswerLength && !wellFormed) {
+        if (repeatCount >= repeatLimit) {
+            currentCommandIndex = -1;
+            emit failed(Failure::StreamStalled, indMGetLPointInArea,
+                        tr("Wait read response timeout %1")
+                            .arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))));
+            return;
+        }
+        ++repeatCount;
+        emit responseMGetLPointInArea(true, {});
+        return;
+    }
     switch (checkEcho(lastByte(s), tr("MGetLPointInArea CRC Error"))) {
     case Echo::Failed:
         return;
@@ -390,11 +439,11 @@ void Commands::decodeMGetLPointInArea(const QByteArray &s)
     case Echo::Matches:
         break;
     }
-    currentCommandIndex = -1;
     if ((s.size() - 1) % pointRecordSize != 0) {
-        emit extError(tr("Error MGetLPointInArea: invalid number of bytes received"));
+        lengthError(tr("Error MGetLPointInArea: invalid number of bytes received"));
         return;
     }
+    currentCommandIndex = -1;
     const QList<QAChDataSet> points =
         decodePointRecords(s, 0, int(s.size()) - 1, PointRule::FinalAnswer);
     if (debug)
@@ -427,11 +476,11 @@ void Commands::decodeGetAllParams(const QByteArray &s)
     case Echo::Matches:
         break;
     }
-    currentCommandIndex = -1;
     if (s.size() != getAllParamsLength) {
-        emit extError(tr("Error GetAllParams: invalid number of bytes received"));
+        lengthError(tr("Error GetAllParams: invalid number of bytes received"));
         return;
     }
+    currentCommandIndex = -1;
     emit responseGetAllParams(false, decodeAllParameters(s));
 }
 
@@ -457,18 +506,19 @@ void Commands::errorParser(QString s)
                 qDebug().noquote() << QStringLiteral("None of the port is not responding ") +
                                           QString::number(connectionState);
             emit responseIdentify(false, 1);
+            identificationFailed(s);
             return;
         }
         ++currentPortIndex;
         if (debug)
             qDebug().noquote() << QStringLiteral("Error handler: currentPortIndex = ") +
                                       QString::number(currentPortIndex);
-        sendCommand(identifyFrame(), identifyAnswerLength, identifyTimeoutMs);
+        sendCommand(identifyFrame(), commandTable.at(indIdentify).answerLength,
+                    commandTable.at(indIdentify).timeout);
         return;
     }
     if (currentCommandIndex == indMGetLPointInArea) {
         qDebug() << "Ошибка получения данных с прибора";
-        emit extError(QStringLiteral("mGetLPointInAreaError ") + s +
-                      QStringLiteral(" если вы видете эту ошибку - такого просто не может быть!"));
+        emit extError(sweepDataError(s));
     }
 }

@@ -372,7 +372,7 @@ void MainWindow::connectDeviceLink()
             &MainWindow::parserMidwayResponseMGetLPointInArea);
     connect(commands, &Commands::startRanges, this, &MainWindow::setStartRanges);
     connect(commands, &Commands::extError, this, &MainWindow::processError);
-    connect(commands, &Commands::intError, this, &MainWindow::processLinkError);
+    connect(commands, &Commands::failed, this, &MainWindow::processLinkFailure);
     connect(commands, &Commands::pointsRecieved, this, &MainWindow::processPoints);
     connect(startTimer, &QTimer::timeout, this, &MainWindow::timerStartMeasureProcessor);
 }
@@ -450,7 +450,7 @@ void MainWindow::clearProgressBar()
     progressBar->setUpdatesEnabled(true);
     progressRepaintClock.invalidate();
     progressBar->setValue(0);
-    statusLabel->setText(statusText);
+    showStatusText();
 }
 
 // A file is read in one go on this thread, and the bar repaints itself at once for every new

@@ -2,6 +2,7 @@
 
 #include "device/commands.h"
 #include "measurement/qachdataset.h"
+#include "measurementrun.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -97,7 +98,7 @@ private slots:
                                   ulong tC2);
     void parserResponseMGetLPointInArea(bool rollback, QList<QAChDataSet> vAchData);
     void processError(QString s);
-    void processLinkError(QString s);
+    void processLinkFailure(Commands::Failure kind, int commandIndex, QString text);
     void parserMidwayResponseMGetLPointInArea(QList<QAChDataSet> vMidwayAchData);
     void setStartRanges(QAChDataSet startAchData);
     void processPoints(int s);
@@ -129,18 +130,34 @@ private:
     void releaseCompareObject();
     QString objectDirectory() const;
 
+    // Why a run ended before its end, as the user is told in one message box.
+    struct RunFailure
+    {
+        QString message; // what happened and what to check
+        QString title;
+        bool information = false;
+        bool deviceGone = false; // no switch-off can reach the device until it is found again
+    };
+
     void setControlsEnabled(bool enabled);
     void startRangeMeasurement();
     void nextRangeOrFinish();
-    QDialog::DialogCode additionalRangeDialog();
+    QDialog::DialogCode additionalRangeDialog(int row);
     void sendSetGenAmp();
     void sendMGetPeriod();
-    bool advanceTo(int commandIndex);
+    void failRun(const RunFailure &failure);
+    RunFailure failureOf(Commands::Failure kind, int commandIndex, const QString &text) const;
+    RunFailure runFailure(const QString &message) const;
+    void closingFailed();
+    void switchGeneratorOff();
+    void restorePointsBeforeRun();
+    void resetProgressBar();
 
     void updateConnectionStatus(int s);
     void updateGeneratorStatus(bool on);
     void updateVerifiedStatus(bool ok);
     void showStatusText();
+    void showFailure(const QString &text);
 
     bool debug = false;
     QTranslator *translator = nullptr;
@@ -177,13 +194,12 @@ private:
     QElapsedTimer statusRepaintClock;
     QTimer *statusRepaintTimer = nullptr;
 
-    int startAttempts = -1;
-    int selectedRow = 0;
-    int indRange = 0;
-    unsigned int numPoints = 0;
-    QMessageBox::StandardButton appendAnswer = QMessageBox::No;
-    int setGenAmpAttempts = 0;
-    // The points the measured measurement had when the run started; a failed transfer puts them
-    // back, so an append run never costs the points of earlier runs.
-    QList<QAChDataSet> pointsBeforeRun;
+    MeasurementRun run;
+    // A run that did not end normally owes the device a switch-off of its generator output: sent
+    // at once when the link is free and the device may still answer, otherwise after the device
+    // has identified itself again.
+    enum class SwitchOff { NotOwed, Now, Sent, AfterIdentify };
+    SwitchOff switchOff = SwitchOff::NotOwed;
+    // The failure that ended the last run; the status bar shows it until the next run starts.
+    QString lastFailure;
 };

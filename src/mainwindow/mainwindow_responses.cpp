@@ -10,42 +10,18 @@
 #include <QStatusBar>
 #include <cmath>
 
-namespace {
-
-constexpr int indexStartStopGen = 1;
-constexpr int indexSetGenAmp = 5;
-constexpr int indexGenOutState = 9;
-constexpr int indexMGetPeriod = 17;
-constexpr int indexMGetLPointInArea = 19;
-constexpr int indexGetAllParams = 27;
-
-} // namespace
-
-// The head of the stack is the command just answered; the run moves on only when the entry after
-// it is the command this answer leads to.
-bool MainWindow::advanceTo(int commandIndex)
-{
-    if (commands->isCommandIndexesStackEmpty())
-        return false;
-    QList<int> stack = commands->getCommandIndexesStack();
-    stack.removeFirst();
-    if (stack.isEmpty() || stack.first() != commandIndex)
-        return false;
-    commands->setCommandIndexesStack(stack);
-    return true;
-}
-
 void MainWindow::sendSetGenAmp()
 {
     setControlsEnabled(false);
-    commands->setGenAmp(mainObject->getGeneratorAmplitude(selectedRow));
+    commands->setGenAmp(mainObject->getGeneratorAmplitude(run.row));
 }
 
 void MainWindow::sendMGetPeriod()
 {
     setControlsEnabled(false);
-    commands->mGetPeriod(mainObject->getStopFrequency(selectedRow, indRange),
-                         mainObject->getMeasurementTime(selectedRow, indRange), 436);
+    commands->mGetPeriod(mainObject->getStopFrequency(run.row, run.range),
+                         mainObject->getMeasurementTime(run.row, run.range),
+                         Commands::fixedParameter);
 }
 
 void MainWindow::parserResponseIdentify(bool rollback, int s)
@@ -58,9 +34,17 @@ void MainWindow::parserResponseIdentify(bool rollback, int s)
         return;
     }
     updateConnectionStatus(s);
-    if (s == 2 && advanceTo(indexStartStopGen)) {
+    if (s == 2 && run.advanceTo(Commands::indStartStopGen)) {
         setControlsEnabled(false);
         commands->startStopGen(1);
+        return;
+    }
+    // An identification that gives up reports it with the link's failure.
+    if (run.isActive())
+        return;
+    if (s == 2 && (switchOff == SwitchOff::AfterIdentify || switchOff == SwitchOff::Now)) {
+        switchOff = SwitchOff::Now;
+        switchGeneratorOff();
         return;
     }
     setControlsEnabled(true);
@@ -74,9 +58,15 @@ void MainWindow::parserResponseStartStopGen(bool rollback, char sendingStartStop
         commands->startStopGen(sendingStartStopGen);
         return;
     }
-    if (genStartStopState && advanceTo(indexGenOutState)) {
+    if (genStartStopState && run.advanceTo(Commands::indGenOutState)) {
         setControlsEnabled(false);
         commands->genOutState(1);
+        return;
+    }
+    if (run.isActive()) {
+        failRun(runFailure(tr("The measurement was stopped: the device did not start its "
+                              "generator.\nSwitch the device off and on again, then start the "
+                              "measurement again.")));
         return;
     }
     setControlsEnabled(true);
@@ -90,51 +80,77 @@ void MainWindow::parserResponseGenOutState(bool rollback, char sendingGenOutStat
         return;
     }
     updateGeneratorStatus(genOutState);
-    if (genOutState && advanceTo(indexSetGenAmp)) {
+    if (genOutState && run.advanceTo(Commands::indSetGenAmp)) {
         sendSetGenAmp();
         return;
+    }
+    if (run.isActive()) {
+        failRun(runFailure(tr("The measurement was stopped: the device did not switch its "
+                              "generator output on.\nSwitch the device off and on again, then "
+                              "start the measurement again.")));
+        return;
+    }
+    if (sendingGenOutState == 0) {
+        const bool closing = run.stage() == MeasurementRun::Stage::Closing;
+        if (genOutState) {
+            if (closing) {
+                closingFailed();
+                return;
+            }
+            switchOff = SwitchOff::AfterIdentify;
+        } else {
+            switchOff = SwitchOff::NotOwed;
+            if (closing)
+                run.clear();
+        }
     }
     setControlsEnabled(true);
 }
 
 void MainWindow::parserResponseSetGenAmp(bool rollback, ushort sendingUShortSetGenAmp)
 {
+    if (!run.isActive()) {
+        setControlsEnabled(true);
+        return;
+    }
     if (rollback) {
         setControlsEnabled(false);
-        commands->setGenAmp(mainObject->getGeneratorAmplitude(selectedRow));
+        commands->setGenAmp(mainObject->getGeneratorAmplitude(run.row));
         return;
     }
     const auto expected =
-        static_cast<ushort>(std::lround(mainObject->getGeneratorAmplitude(selectedRow) * 100.0));
+        static_cast<ushort>(std::lround(mainObject->getGeneratorAmplitude(run.row) * 100.0));
     if (sendingUShortSetGenAmp != expected) {
         if (debug)
             qDebug() << "Вместо ожидаемой амплитуды - " << expected << " получили значение - "
                      << sendingUShortSetGenAmp;
-        if (setGenAmpAttempts < 3) {
+        if (run.amplitudeAttempts < 3) {
             if (debug)
-                qDebug() << "Повторный запуск процедуры setGenAmp, попытка №" << setGenAmpAttempts;
-            ++setGenAmpAttempts;
+                qDebug() << "Повторный запуск процедуры setGenAmp, попытка №"
+                         << run.amplitudeAttempts;
+            ++run.amplitudeAttempts;
             setControlsEnabled(false);
-            commands->setGenAmp(mainObject->getGeneratorAmplitude(selectedRow));
+            commands->setGenAmp(mainObject->getGeneratorAmplitude(run.row));
             return;
         }
-        UserPrompts::current().warning(
-            this, tr("Error"),
+        failRun(runFailure(
             tr("Ошибка установки напряжения генератора вместо ожидаемого значения %1 получили %2")
                 .arg(expected)
-                .arg(sendingUShortSetGenAmp),
-            QMessageBox::Ok, QMessageBox::NoButton);
-    } else if (advanceTo(indexMGetLPointInArea)) {
+                .arg(sendingUShortSetGenAmp) +
+            QLatin1Char('\n') +
+            tr("Check the load on the generator output, then start the measurement again.")));
+        return;
+    }
+    run.amplitudeAttempts = 0;
+    if (run.advanceTo(Commands::indMGetLPointInArea)) {
         if (debug) {
             qDebug() << "Амплитуда установлена, значение: " << sendingUShortSetGenAmp;
             qDebug("продолжаем выполнение программы");
         }
-        setGenAmpAttempts = 0;
         startRangeMeasurement();
         return;
     }
     setControlsEnabled(true);
-    setGenAmpAttempts = 0;
 }
 
 void MainWindow::parserResponseSetGenFreq(bool rollback, double sendingSetGenFreq)
@@ -144,7 +160,7 @@ void MainWindow::parserResponseSetGenFreq(bool rollback, double sendingSetGenFre
         commands->setGenFreq(commands->getRequestedGenFreq());
         return;
     }
-    if (sendingSetGenFreq == 50.0 && advanceTo(indexSetGenAmp)) {
+    if (sendingSetGenFreq == 50.0 && run.advanceTo(Commands::indSetGenAmp)) {
         sendSetGenAmp();
         return;
     }
@@ -155,15 +171,15 @@ void MainWindow::parserResponseAutoSignalCorrect(bool rollback, bool correctionS
 {
     if (rollback) {
         setControlsEnabled(false);
-        commands->autoSignalCorrect(1000.0, 100, -1.0, 436);
+        commands->autoSignalCorrect(1000.0, 100, -1.0, Commands::fixedParameter);
         return;
     }
     if (correctionState) {
-        if (commands->isCommandIndexesStackEmpty()) {
+        if (run.commands().isEmpty()) {
             UserPrompts::current().warning(this, tr("Sucsess"),
                                            tr("AutoSignalCorrection was Sucsessful"),
                                            QMessageBox::Ok, QMessageBox::NoButton);
-        } else if (advanceTo(indexGetAllParams)) {
+        } else if (run.advanceTo(Commands::indGetAllParams)) {
             setControlsEnabled(false);
             commands->getAllParams();
             return;
@@ -189,15 +205,12 @@ void MainWindow::parserResponseMGetPeriod(bool rollback, QList<QList<ushort>> tU
         UserPrompts::current().warning(this, tr("Attention"),
                                        tr("Procedure MGetPeriod is not successful"),
                                        QMessageBox::Ok, QMessageBox::NoButton);
-    } else if (!commands->isCommandIndexesStackEmpty()) {
-        QList<int> stack = commands->getCommandIndexesStack();
-        stack.removeFirst();
-        if (stack.isEmpty()) {
+    } else if (!run.commands().isEmpty()) {
+        if (run.commands().size() == 1) {
             nextRangeOrFinish();
             return;
         }
-        if (stack.first() == indexMGetLPointInArea) {
-            commands->setCommandIndexesStack(stack);
+        if (run.advanceTo(Commands::indMGetLPointInArea)) {
             startRangeMeasurement();
             return;
         }
@@ -207,37 +220,38 @@ void MainWindow::parserResponseMGetPeriod(bool rollback, QList<QList<ushort>> tU
 
 void MainWindow::parserResponseMGetLPointInArea(bool rollback, QList<QAChDataSet> vAchData)
 {
+    // A sweep that no run waits for any more stores nothing.
+    if (!run.isActive()) {
+        setControlsEnabled(true);
+        return;
+    }
     if (rollback) {
         startRangeMeasurement();
         return;
     }
-    if (static_cast<unsigned int>(vAchData.size()) != numPoints) {
-        UserPrompts::current().warning(this, tr("Error"), tr("Data error #1 in MGetLPointInArea"),
-                                       QMessageBox::Ok, QMessageBox::NoButton);
-    } else {
-        for (QAChDataSet &point : vAchData) {
-            if (point.amplitude > 160)
-                point.amplitude = 160;
-            else if (point.amplitude < -160)
-                point.amplitude = -160;
-            while (point.phase > 180)
-                point.phase -= 360;
-            while (point.phase < -180)
-                point.phase += 360;
-        }
-        mainObject->appendAChDataSet(selectedRow, vAchData);
-        progressBar->setValue(0);
-        statusBar()->repaint();
-        const QList<int> stack = commands->getCommandIndexesStack();
-        if (!stack.isEmpty() && stack.first() == indexMGetLPointInArea) {
-            nextRangeOrFinish();
-            return;
-        }
+    if (static_cast<unsigned int>(vAchData.size()) != run.numPoints) {
+        failRun(runFailure(tr("Data error #1 in MGetLPointInArea")));
+        return;
+    }
+    for (QAChDataSet &point : vAchData) {
+        if (point.amplitude > 160)
+            point.amplitude = 160;
+        else if (point.amplitude < -160)
+            point.amplitude = -160;
+        while (point.phase > 180)
+            point.phase -= 360;
+        while (point.phase < -180)
+            point.phase += 360;
+    }
+    mainObject->appendAChDataSet(run.row, vAchData);
+    progressBar->setValue(0);
+    statusBar()->repaint();
+    if (run.head() == Commands::indMGetLPointInArea) {
+        nextRangeOrFinish();
+        return;
     }
     setControlsEnabled(true);
-    progressBar->setValue(0);
-    progressBar->setTextVisible(false);
-    statusBar()->repaint();
+    resetProgressBar();
 }
 
 void MainWindow::parserResponseGetAllParams(bool rollback, Commands::QAllParameters s)
@@ -249,21 +263,15 @@ void MainWindow::parserResponseGetAllParams(bool rollback, Commands::QAllParamet
     }
     if (!s.coefficientsA.isEmpty() && !s.coefficientsB.isEmpty()) {
         updateVerifiedStatus(true);
-        if (!commands->isCommandIndexesStackEmpty()) {
-            QList<int> stack = commands->getCommandIndexesStack();
-            stack.removeFirst();
-            if (!stack.isEmpty() && stack.first() == indexGenOutState) {
-                commands->setCommandIndexesStack(stack);
-                setControlsEnabled(false);
-                commands->genOutState(1);
-                return;
-            }
-            if (!stack.isEmpty() && stack.first() == indexMGetPeriod) {
-                commands->setCommandIndexesStack(stack);
-                setControlsEnabled(false);
-                commands->mGetPeriod(1000.0, 1.0, 436);
-                return;
-            }
+        if (run.advanceTo(Commands::indGenOutState)) {
+            setControlsEnabled(false);
+            commands->genOutState(1);
+            return;
+        }
+        if (run.advanceTo(Commands::indMGetPeriod)) {
+            setControlsEnabled(false);
+            commands->mGetPeriod(1000.0, 1.0, Commands::fixedParameter);
+            return;
         }
     } else {
         updateVerifiedStatus(false);
@@ -274,74 +282,111 @@ void MainWindow::parserResponseGetAllParams(bool rollback, Commands::QAllParamet
     setControlsEnabled(true);
 }
 
+// The run that such an error ends is undone, and its cause shown, by the link's failure that
+// follows at once (processLinkFailure).
 void MainWindow::processError(QString s)
 {
     setControlsEnabled(true);
-    statusLabel->setText(tr("Error: %1.").arg(s));
-    if (!s.startsWith(QLatin1String("mGetLPointInAreaError")))
-        return;
-    // The failed transfer takes back only what this run added: points of earlier runs appended
-    // to stay, a measurement that was empty becomes empty again.
-    mainObject->clearAChData(selectedRow);
-    if (!pointsBeforeRun.isEmpty())
-        mainObject->appendAChDataSet(selectedRow, pointsBeforeRun);
-    pointsBeforeRun.clear();
-    chart->removeAllGraphs();
-    commands->clearCommandIndexesStack();
-    commands->setCurrentCommandIndex(-1);
-    startAttempts = -1;
-    UserPrompts::current().warning(
-        this, tr("Внимание!"),
-        tr("Произошла ошибка получения данных, \nперезагрузите прибор и повторите попытку \n%1")
-            .arg(s),
-        QMessageBox::Ok, QMessageBox::NoButton);
+    showFailure(tr("Error: %1.").arg(s));
 }
 
-namespace {
-
-bool beginsWithCommandsText(const QString &s, const char *source)
+void MainWindow::processLinkFailure(Commands::Failure kind, int commandIndex, QString text)
 {
-    QString text = QCoreApplication::translate("Commands", source);
-    const qsizetype argument = text.indexOf(QLatin1String("%1"));
-    if (argument >= 0)
-        text.truncate(argument);
-    return s.startsWith(text.trimmed());
-}
-
-} // namespace
-
-// The link itself ends only an identification or a sweep that gets no answer. Any other request
-// the device leaves unanswered would keep the link busy for good, with the controls disabled and
-// the identification poll waiting behind it; an answer a decoder rejects (a state byte other than
-// 0 or 1, a wrong inner checksum) frees the link but leaves the run waiting for a next step that
-// never comes. Both end the run with the link's text instead.
-void MainWindow::processLinkError(QString s)
-{
-    const int index = commands->getCurrentCommandIndex();
-    const bool unanswered = index != -1 && index != Commands::indIdentify &&
-                            index != Commands::indMGetLPointInArea &&
-                            (beginsWithCommandsText(s, "Wait read response timeout %1") ||
-                             beginsWithCommandsText(s, "Wait write request timeout %1") ||
-                             beginsWithCommandsText(s, "Can't open %1, error code %2"));
-    const bool rejected =
-        index == -1 && !commands->isCommandIndexesStackEmpty() &&
-        (beginsWithCommandsText(
-             s, "Error: invalid response from device, the status of the generator %1") ||
-         beginsWithCommandsText(
-             s, "Error: invalid response from device, the frequency of the generator %1"));
-    if (!unanswered && !rejected)
-        return;
     if (debug)
-        qDebug().noquote() << QStringLiteral("Run ended by the link error: ") + s;
-    commands->clearCommandIndexesStack();
-    commands->setCurrentCommandIndex(-1);
-    startAttempts = -1;
-    processError(s);
+        qDebug().noquote() << QStringLiteral("Link gave up ") +
+                                  Commands::commandNames.value(commandIndex) +
+                                  QStringLiteral(": ") + text;
+    if (commandIndex == Commands::indGenOutState && switchOff == SwitchOff::Sent) {
+        // The device is told again once it has identified itself.
+        switchOff = SwitchOff::AfterIdentify;
+        updateGeneratorStatus(false);
+        setControlsEnabled(true);
+        return;
+    }
+    if (commandIndex == Commands::indGenOutState && run.stage() == MeasurementRun::Stage::Closing) {
+        closingFailed();
+        return;
+    }
+    // An identification the poll gave up is the poll's business.
+    if (!run.isActive() ||
+        (commandIndex == Commands::indIdentify && run.head() != Commands::indIdentify)) {
+        setControlsEnabled(true);
+        return;
+    }
+    failRun(failureOf(kind, commandIndex, text));
+}
+
+MainWindow::RunFailure MainWindow::runFailure(const QString &message) const
+{
+    RunFailure failure;
+    failure.message = message;
+    failure.title = tr("Error");
+    return failure;
+}
+
+MainWindow::RunFailure MainWindow::failureOf(Commands::Failure kind, int commandIndex,
+                                             const QString &text) const
+{
+    using Failure = Commands::Failure;
+    RunFailure failure = runFailure(QString());
+    // A request that cannot even be written fails the sweep with the documented data error; a
+    // short command that cannot be written is a device that does not take requests.
+    if (kind == Failure::WriteTimeout && commandIndex != Commands::indMGetLPointInArea)
+        kind = Failure::NoAnswer;
+    switch (kind) {
+    case Failure::NoAnswer:
+    case Failure::StreamStalled:
+        failure.message = tr("The measurement was stopped: the device stopped answering.\nCheck "
+                             "that the device is switched on and that its USB cable is plugged "
+                             "in, then start the measurement again.");
+        break;
+    case Failure::PortGone:
+    case Failure::PortNotOpened:
+    case Failure::NoPortName:
+        failure.message =
+            tr("The measurement was stopped: the device was disconnected from the computer.\n"
+               "Check the USB cable and the device's power, wait until the status bar shows the "
+               "device connected, then start the measurement again.");
+        failure.deviceGone = true;
+        break;
+    case Failure::Damaged:
+        failure.message = tr("The measurement was stopped: the device's answers kept arriving "
+                             "damaged.\nCheck the USB cable and its plugs, keep it away from "
+                             "power cables, then start the measurement again.");
+        break;
+    case Failure::Rejected:
+        failure.message = tr("The measurement was stopped: the device gave an answer it never "
+                             "gives.\nSwitch the device off and on again, then start the "
+                             "measurement again.");
+        break;
+    case Failure::NotFound:
+        failure.message = tr("The measurement was not started: the device did not identify "
+                             "itself.\nCheck that the device is switched on and connected, wait "
+                             "until the status bar shows the device connected, then start the "
+                             "measurement again.");
+        failure.deviceGone = true;
+        break;
+    case Failure::WriteTimeout:
+        failure.title = tr("Внимание!");
+        failure.message =
+            tr("Произошла ошибка получения данных, \nперезагрузите прибор и повторите попытку "
+               "\n%1")
+                .arg(text);
+        break;
+    }
+    return failure;
+}
+
+void MainWindow::showFailure(const QString &text)
+{
+    lastFailure = text;
+    showStatusText();
 }
 
 void MainWindow::showStatusText()
 {
-    statusLabel->setText(statusText);
+    statusLabel->setText(lastFailure.isEmpty() ? statusText
+                                               : statusText + QStringLiteral(" — ") + lastFailure);
 }
 
 void MainWindow::updateConnectionStatus(int s)

@@ -23,47 +23,51 @@
 
 void MainWindow::startMeasure()
 {
-    appendAnswer = QMessageBox::No;
+    bool append = false;
     if (!mainObject->isRowSelected(false)) {
         // Without a row there is nothing to retry for.
-        startAttempts = -1;
+        run.startAttempts = -1;
         return;
     }
-    selectedRow = mainObject->getMeasureTable()->currentRow();
-    if (!mainObject->isMeasureEmpty(selectedRow)) {
-        appendAnswer = UserPrompts::current().question(
+    const int row = mainObject->getMeasureTable()->currentRow();
+    if (!mainObject->isMeasureEmpty(row)) {
+        const QMessageBox::StandardButton answer = UserPrompts::current().question(
             this, tr("Attention!"),
-            tr("Measure %1 is not empty! You would like to append data?").arg(selectedRow + 1),
+            tr("Measure %1 is not empty! You would like to append data?").arg(row + 1),
             QMessageBox::Yes | QMessageBox::No);
-        if (appendAnswer != QMessageBox::Yes) {
-            appendAnswer = QMessageBox::No;
+        if (answer != QMessageBox::Yes) {
             // The user declined; a pending retry must not ask again.
-            startAttempts = -1;
+            run.startAttempts = -1;
             return;
         }
+        append = true;
     }
-    if (startAttempts < 0)
-        startAttempts = 0;
-    if (commands->getCurrentCommandIndex() != -1) {
+    if (run.startAttempts < 0)
+        run.startAttempts = 0;
+    // A run holds the link from one answer to its next request; a start while it runs waits.
+    if (commands->getCurrentCommandIndex() != -1 || run.isActive()) {
         if (debug)
             qDebug("Старт задерживается, прибор занят выполнением другой команды");
         return;
     }
 
-    startAttempts = -1;
+    run.startAttempts = -1;
     QCursor::setPos(QCursor::pos() + QPoint(33, 0));
     setControlsEnabled(false);
     mainObject->setModified();
-    if (appendAnswer == QMessageBox::Yes) {
-        if (additionalRangeDialog() != QDialog::Accepted)
+    int firstRange = 0;
+    if (append) {
+        if (additionalRangeDialog(row) != QDialog::Accepted)
             return;
-        indRange = mainObject->countRanges(selectedRow) - 1;
-    } else {
-        indRange = 0;
+        firstRange = mainObject->countRanges(row) - 1;
     }
-    const QMeasurement *measure = mainObject->getMeasure(selectedRow);
-    pointsBeforeRun = measure ? measure->getAChData() : QList<QAChDataSet>();
-    commands->setCommandIndexesStack(Commands::runSequence);
+    const QMeasurement *measure = mainObject->getMeasure(row);
+    run.begin(row, firstRange, append, measure ? measure->getAChData() : QList<QAChDataSet>(),
+              Commands::runSequence);
+    // The run switches the output on and off itself; what an earlier one owed is settled by it.
+    switchOff = SwitchOff::NotOwed;
+    lastFailure.clear();
+    showStatusText();
     setControlsEnabled(false);
     commands->findDevice();
 }
@@ -72,21 +76,21 @@ void MainWindow::stopMeasure() {}
 
 void MainWindow::timerStartMeasureProcessor()
 {
-    if (startAttempts < 0)
+    if (run.startAttempts < 0)
         return;
-    if (startAttempts < 6) {
-        ++startAttempts;
+    if (run.startAttempts < 6) {
+        ++run.startAttempts;
         startMeasure();
         return;
     }
-    startAttempts = -1;
+    run.startAttempts = -1;
     if (debug)
         qDebug("Не удалось запустить измерение");
     UserPrompts::current().warning(this, tr("Error"), tr("Measurement failed to start"),
                                    QMessageBox::Ok, QMessageBox::NoButton);
 }
 
-QDialog::DialogCode MainWindow::additionalRangeDialog()
+QDialog::DialogCode MainWindow::additionalRangeDialog(int row)
 {
     QDialog dialog;
     dialog.setWindowModality(Qt::ApplicationModal);
@@ -142,7 +146,7 @@ QDialog::DialogCode MainWindow::additionalRangeDialog()
 
     if (dialog.exec() != QDialog::Accepted)
         return QDialog::Rejected;
-    mainObject->addMeasurementSettingsSet(selectedRow, start->value(), stop->value(),
+    mainObject->addMeasurementSettingsSet(row, start->value(), stop->value(),
                                           static_cast<uint16_t>(points->value()), time->value());
     return QDialog::Accepted;
 }
@@ -150,36 +154,38 @@ QDialog::DialogCode MainWindow::additionalRangeDialog()
 void MainWindow::startRangeMeasurement()
 {
     setControlsEnabled(false);
-    const double startFrequency = mainObject->getStartFrequency(selectedRow, indRange);
-    const double stopFrequency = mainObject->getStopFrequency(selectedRow, indRange);
+    const int row = run.row;
     MeasurementSettingsSet range;
-    range.countPointsPerDecade = mainObject->getCountPointsPerDecade(selectedRow, indRange);
-    range.startFrequency = startFrequency;
-    range.stopFrequency = stopFrequency;
-    range.measurementTime = mainObject->getMeasurementTime(selectedRow, indRange);
-    numPoints = QMeasurement::pointCount(range);
+    range.countPointsPerDecade = mainObject->getCountPointsPerDecade(row, run.range);
+    range.startFrequency = mainObject->getStartFrequency(row, run.range);
+    range.stopFrequency = mainObject->getStopFrequency(row, run.range);
+    range.measurementTime = mainObject->getMeasurementTime(row, run.range);
+    run.numPoints = QMeasurement::pointCount(range);
     if (debug) {
-        qDebug() << "numPoints - " << numPoints;
-        qDebug() << "selectedRow - " << selectedRow;
-        qDebug() << "indRange - " << indRange;
+        qDebug() << "numPoints - " << run.numPoints;
+        qDebug() << "selectedRow - " << row;
+        qDebug() << "indRange - " << run.range;
     }
     progressBar->setMinimum(0);
-    progressBar->setMaximum(static_cast<int>(numPoints));
+    progressBar->setMaximum(static_cast<int>(run.numPoints));
     progressBar->setValue(0);
     progressBar->setTextVisible(true);
-    if (numPoints == 0) {
-        UserPrompts::current().information(this, tr("Error!"),
-                                           tr("Measurement points quantity is invalid."));
+    if (run.numPoints == 0) {
+        RunFailure failure = runFailure(tr("Measurement points quantity is invalid."));
+        failure.title = tr("Error!");
+        failure.information = true;
+        failRun(failure);
         return;
     }
-    commands->setCommandIndexesStack(Commands::rangeSequence);
-    commands->mGetLPointInArea(startFrequency, stopFrequency, range.measurementTime, 436, numPoints,
-                               mainObject->getGeneratorAmplitude(selectedRow));
+    run.setCommands(Commands::rangeSequence);
+    commands->mGetLPointInArea(range.startFrequency, range.stopFrequency, range.measurementTime,
+                               Commands::fixedParameter, run.numPoints,
+                               mainObject->getGeneratorAmplitude(row));
 }
 
 void MainWindow::setStartRanges(QAChDataSet startAchData)
 {
-    if (indRange != 0 && appendAnswer != QMessageBox::Yes)
+    if (!run.isActive() || (run.range != 0 && !run.append))
         return;
     mainObject->uncheckAllMeasures();
     if (comparingObject)
@@ -189,26 +195,105 @@ void MainWindow::setStartRanges(QAChDataSet startAchData)
 
 void MainWindow::parserMidwayResponseMGetLPointInArea(QList<QAChDataSet> vMidwayAchData)
 {
-    chart->drawMeasuredChart(vMidwayAchData);
+    if (run.isActive())
+        chart->drawMeasuredChart(vMidwayAchData);
 }
 
 void MainWindow::nextRangeOrFinish()
 {
-    if (indRange < mainObject->countRanges(selectedRow) - 1) {
-        ++indRange;
-        commands->setCommandIndexesStack(Commands::rangeSequence);
+    const int row = run.row;
+    if (run.range < mainObject->countRanges(row) - 1) {
+        ++run.range;
+        run.setCommands(Commands::rangeSequence);
         startRangeMeasurement();
         return;
     }
+    run.close();
     setControlsEnabled(false);
     commands->genOutState(0);
-    mainObject->sortMeasure(selectedRow);
-    mainObject->setMeasurementDateTime(selectedRow, QDate::currentDate(), QTime::currentTime());
-    mainObject->setMeasureCheckable(selectedRow);
+    mainObject->sortMeasure(row);
+    mainObject->setMeasurementDateTime(row, QDate::currentDate(), QTime::currentTime());
+    mainObject->setMeasureCheckable(row);
     chart->stopMeasuredChart();
-    mainObject->setMeasureChecked(selectedRow, true, true);
+    mainObject->setMeasureChecked(row, true, true);
     mainObject->refreshTable();
-    pointsBeforeRun.clear();
+    resetProgressBar();
+}
+
+// Everything a run that ends early undoes, however it ends: the measurement gets back the points
+// it had, the live curves go, the command list is emptied so that no later answer of the device
+// can take it up, and the generator output is switched off. The user is told once, after the
+// switch-off has gone out.
+void MainWindow::failRun(const RunFailure &failure)
+{
+    if (!run.isActive())
+        return;
+    if (debug)
+        qDebug().noquote() << QStringLiteral("Run ended: ") + failure.message;
+    // A run refused at its identification has sent the device nothing to switch off.
+    const bool identified = run.head() != Commands::indIdentify;
+    restorePointsBeforeRun();
+    chart->stopMeasuredChart();
+    run.clear();
+    resetProgressBar();
+    if (identified) {
+        switchOff = failure.deviceGone ? SwitchOff::AfterIdentify : SwitchOff::Now;
+        if (failure.deviceGone)
+            updateGeneratorStatus(false);
+        switchGeneratorOff();
+    }
+    setControlsEnabled(true);
+    showFailure(failure.message.section(QLatin1Char('\n'), 0, 0).trimmed());
+    UserPrompts &prompts = UserPrompts::current();
+    if (failure.information)
+        prompts.information(this, failure.title, failure.message);
+    else
+        prompts.warning(this, failure.title, failure.message, QMessageBox::Ok,
+                        QMessageBox::NoButton);
+}
+
+void MainWindow::restorePointsBeforeRun()
+{
+    const QMeasurement *measure = mainObject->getMeasure(run.row);
+    // A run only appends, so a measurement with as many points as before is unchanged.
+    if (!measure || measure->getAChData().size() == run.pointsBefore.size())
+        return;
+    mainObject->clearAChData(run.row);
+    if (!run.pointsBefore.isEmpty())
+        mainObject->appendAChDataSet(run.row, run.pointsBefore);
+}
+
+// The points of a finished run are stored; only the device's word that its output is off was
+// missing. The switch-off is tried again once the device has identified itself.
+void MainWindow::closingFailed()
+{
+    run.clear();
+    switchOff = SwitchOff::AfterIdentify;
+    updateGeneratorStatus(false);
+    setControlsEnabled(true);
+    const QString message =
+        tr("The measurement is complete, but the device did not confirm that its generator "
+           "output is off.\nCheck the device and switch its generator output off there if it is "
+           "on.");
+    showFailure(message.section(QLatin1Char('\n'), 0, 0));
+    UserPrompts::current().warning(this, tr("Error"), message, QMessageBox::Ok,
+                                   QMessageBox::NoButton);
+}
+
+void MainWindow::switchGeneratorOff()
+{
+    if (switchOff != SwitchOff::Now || commands->getCurrentCommandIndex() != -1)
+        return;
+    switchOff = SwitchOff::Sent;
+    setControlsEnabled(false);
+    commands->genOutState(0);
+}
+
+void MainWindow::resetProgressBar()
+{
+    progressBar->setValue(0);
+    progressBar->setTextVisible(false);
+    statusBar()->repaint();
 }
 
 void MainWindow::setControlsEnabled(bool enabled)

@@ -181,6 +181,13 @@ int DeviceSimulator::requestCount(uint8_t code) const
     return it == requests.end() ? 0 : it->second;
 }
 
+int DeviceSimulator::requestCount(uint8_t code, uint8_t firstPayloadByte) const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto it = requestsByFirstByte.find({code, firstPayloadByte});
+    return it == requestsByFirstByte.end() ? 0 : it->second;
+}
+
 int DeviceSimulator::rejectedCount() const
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -387,10 +394,12 @@ void DeviceSimulator::processInput()
     }
 }
 
-QList<DeviceFault> DeviceSimulator::faultsFor(uint8_t code)
+QList<DeviceFault> DeviceSimulator::faultsFor(uint8_t code, const QByteArray &payload)
 {
     std::lock_guard<std::mutex> lock(mutex);
     ++requests[code];
+    if (!payload.isEmpty())
+        ++requestsByFirstByte[{code, uint8_t(payload.at(0))}];
     QList<DeviceFault> active;
     for (DeviceFault &f : options.faults) {
         if (!f.watches(code) || f.times == 0)
@@ -411,7 +420,7 @@ void DeviceSimulator::handle(const QByteArray &frame)
     const uint8_t code = uint8_t(frame.at(1));
     const QByteArray payload = frame.mid(2, frame.size() - 3);
     const uint8_t echo = uint8_t(frame.back());
-    const QList<DeviceFault> faults = faultsFor(code);
+    const QList<DeviceFault> faults = faultsFor(code, payload);
 
     if (findFault(faults, DeviceFault::Kind::Silence))
         return;

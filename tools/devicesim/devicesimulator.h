@@ -69,6 +69,8 @@ public:
     State state() const;
     // Requests with a good checksum received so far for a code (answered or not).
     int requestCount(uint8_t code) const;
+    // Those requests with this first payload byte, e.g. GenOutState 0.
+    int requestCount(uint8_t code, uint8_t firstPayloadByte) const;
     // Frames of a served code whose checksum was wrong.
     int rejectedCount() const;
     // Times the client was seen closing the port; what it had not read by then is gone.
@@ -92,7 +94,7 @@ private:
     bool sleepFor(double seconds);
     void processInput();
     void handle(const QByteArray &frame);
-    QList<DeviceFault> faultsFor(uint8_t code);
+    QList<DeviceFault> faultsFor(uint8_t code, const QByteArray &payload);
     QByteArray answerFor(uint8_t code, const QByteArray &payload, uint8_t echo, int *echoIndex,
                          double *delaySeconds);
     void pointsAnswer(const QByteArray &payload, uint8_t echo, QList<Chunk> *chunks);
@@ -115,6 +117,7 @@ private:
     State deviceState;
     QString currentSlave;
     std::map<int, int> requests;
+    std::map<std::pair<int, int>, int> requestsByFirstByte;
     int rejected = 0;
     int closes = 0;
 

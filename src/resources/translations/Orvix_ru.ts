@@ -737,6 +737,58 @@ Do you want to replace it?</source>
         <source>Untitled</source>
         <translation>Без имени</translation>
     </message>
+    <message>
+        <source>The measurement was stopped: the device did not start its generator.
+Switch the device off and on again, then start the measurement again.</source>
+        <translation>Измерение прервано: прибор не запустил генератор.
+Выключите и снова включите прибор, затем запустите измерение снова.</translation>
+    </message>
+    <message>
+        <source>The measurement was stopped: the device did not switch its generator output on.
+Switch the device off and on again, then start the measurement again.</source>
+        <translation>Измерение прервано: прибор не включил выход генератора.
+Выключите и снова включите прибор, затем запустите измерение снова.</translation>
+    </message>
+    <message>
+        <source>Check the load on the generator output, then start the measurement again.</source>
+        <translation>Проверьте нагрузку на выходе генератора и запустите измерение снова.</translation>
+    </message>
+    <message>
+        <source>The measurement is complete, but the device did not confirm that its generator output is off.
+Check the device and switch its generator output off there if it is on.</source>
+        <translation>Измерение завершено, но прибор не подтвердил, что выход генератора выключен.
+Проверьте прибор и, если выход генератора включён, выключите его на приборе.</translation>
+    </message>
+    <message>
+        <source>The measurement was stopped: the device stopped answering.
+Check that the device is switched on and that its USB cable is plugged in, then start the measurement again.</source>
+        <translation>Измерение прервано: прибор перестал отвечать.
+Проверьте, что прибор включён и его кабель USB подключён, затем запустите измерение снова.</translation>
+    </message>
+    <message>
+        <source>The measurement was stopped: the device was disconnected from the computer.
+Check the USB cable and the device&apos;s power, wait until the status bar shows the device connected, then start the measurement again.</source>
+        <translation>Измерение прервано: прибор отключился от компьютера.
+Проверьте кабель USB и питание прибора, дождитесь в строке состояния «Прибор подключен», затем запустите измерение снова.</translation>
+    </message>
+    <message>
+        <source>The measurement was stopped: the device&apos;s answers kept arriving damaged.
+Check the USB cable and its plugs, keep it away from power cables, then start the measurement again.</source>
+        <translation>Измерение прервано: ответы прибора раз за разом приходили искажёнными.
+Проверьте кабель USB и его разъёмы, уберите кабель от силовых проводов, затем запустите измерение снова.</translation>
+    </message>
+    <message>
+        <source>The measurement was stopped: the device gave an answer it never gives.
+Switch the device off and on again, then start the measurement again.</source>
+        <translation>Измерение прервано: прибор прислал недопустимый ответ.
+Выключите и снова включите прибор, затем запустите измерение снова.</translation>
+    </message>
+    <message>
+        <source>The measurement was not started: the device did not identify itself.
+Check that the device is switched on and connected, wait until the status bar shows the device connected, then start the measurement again.</source>
+        <translation>Измерение не запущено: прибор не ответил на запрос идентификации.
+Проверьте, что прибор включён и подключён, дождитесь в строке состояния «Прибор подключен», затем запустите измерение снова.</translation>
+    </message>
 </context>
 <context>
     <name>QAFRChart</name>
