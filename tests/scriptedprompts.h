@@ -26,7 +26,7 @@ public:
     {
         QString kind; // "information", "warning", "critical", "question", "about",
                       // "openFileName", "saveFileName", "existingDirectory",
-                      // "windowModalSaveFileName", "printDialog"
+                      // "windowModalSaveFileName", "printDialog", "reportConclusion"
         QWidget *parent = nullptr;
         QString title; // box title or chooser caption
         QString text;  // box text
@@ -50,6 +50,11 @@ public:
     // keeps the preselected one.
     QQueue<QString> nameFilters;
     bool printAccepted = false; // the answer to print dialogs
+    // The answers to report conclusion prompts: go on or not, the text typed (the prompt's own
+    // text when none is queued) and whether to keep it in the comments.
+    bool conclusionAccepted = true;
+    QQueue<QString> conclusions;
+    bool conclusionKept = false;
     QList<Prompt> prompts;
 
     QStringList kinds() const
@@ -121,6 +126,22 @@ public:
         p.button = printAccepted ? QMessageBox::Ok : QMessageBox::Cancel;
         prompts << p;
         return printAccepted;
+    }
+
+    bool reportConclusion(QWidget *parent, QString &text, bool &keepInComments) override
+    {
+        Prompt p;
+        p.kind = QStringLiteral("reportConclusion");
+        p.parent = parent;
+        p.text = text;
+        p.button = conclusionAccepted ? QMessageBox::Ok : QMessageBox::Cancel;
+        prompts << p;
+        if (!conclusionAccepted)
+            return false;
+        if (!conclusions.isEmpty())
+            text = conclusions.dequeue();
+        keepInComments = conclusionKept;
+        return true;
     }
 
 private:

@@ -169,6 +169,8 @@ const std::vector<ContextTexts> &documentedTexts()
          {" Loading", "Orvix", "Apply", "Cancel", "Cannot write file %1:\n%2.", "Edit Object Data",
           "Edit measurement: %1", "Fill in the transformer information", "Measure ", "OK",
           "Transformer Data Loading"}},
+        {"ReportPages", {}},
+        {"ReportConclusionDialog", {}},
         {"QTransformerModuleSettings",
          {"Browse...", "HTML files (*.html)", "Measurement parameters", "Page template : ", "Paths",
           "Select measure page .html template file", "Select title page .html template file",
@@ -190,10 +192,10 @@ struct ContextCount
 };
 const ContextCount contextCounts[] = {
     {"Commands", 22, 0},        {"MainWindow", 89, 20},    {"QAFRChart", 11, 1},
-    {"QMeasurement", 20, 0},    {"QTransformer", 11, 4},   {"QTransformerModuleSettings", 10, 3},
+    {"QMeasurement", 20, 0},    {"QTransformer", 11, 5},   {"QTransformerModuleSettings", 10, 3},
     {"CurveComparison", 0, 5},  {"ComparisonDock", 0, 10}, {"ComparisonReport", 0, 7},
     {"ComparisonTable", 0, 15}, {"TestType", 0, 5},        {"TestPlan", 0, 8},
-    {"BandComparison", 0, 18},
+    {"BandComparison", 0, 18},  {"ReportPages", 0, 4},     {"ReportConclusionDialog", 0, 7},
 };
 
 struct TsMessage

@@ -4,6 +4,7 @@
 #include "testenv.h"
 #include "transformer/qtransformer.h"
 #include "transformer/reportbuilder.h"
+#include "transformer/reportpages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTranslator>
 #include <QtTest>
 #include <cmath>
 
@@ -19,6 +21,7 @@ class TestReport : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void titleOnlyWithoutMeasurements();
     void pagesBetweenBreaks();
@@ -27,13 +30,30 @@ private slots:
     void pdfLeavesNoTemporaryImages();
     void cancelledPrintBuildsNothing();
     void editedTemplateUsed();
+    void pagesNumberedDatedAndSigned();
+    void unmeasuredPageHasNoImage();
 
 private:
+    QTranslator translator;
     void addMeasured(QTransformer &t, const QString &id, double offset);
     QString workDir() { return QTransformerModuleSettings().getCurrentDirName(); }
     static QString html(QTransformer &t);
     static QStringList placeholderWords();
+    static QStringList pdfPages(const QString &pdf);
 };
+
+// The text of each page of the PDF, as pdftotext separates them by form feeds.
+QStringList TestReport::pdfPages(const QString &pdf)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!text.waitForFinished())
+        return {};
+    QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
 
 // The placeholder words of the two built-in templates: their visible text holds no other Latin
 // words, and the chart image's source is the one placeholder inside a tag.
@@ -50,6 +70,12 @@ QStringList TestReport::placeholderWords()
             words << it.next().captured();
     }
     return words;
+}
+
+void TestReport::initTestCase()
+{
+    QVERIFY(translator.load(QStringLiteral(":/Orvix_ru.qm")));
+    QCoreApplication::installTranslator(&translator);
 }
 
 void TestReport::init()
@@ -208,6 +234,64 @@ void TestReport::editedTemplateUsed()
     QVERIFY(text.waitForFinished());
     QVERIFY(
         QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Протокол T-7")));
+}
+
+// Three measurements, the middle one never measured: the title page, a page per measurement and
+// the conclusion page, each with the date and its number among all pages.
+void TestReport::pagesNumberedDatedAndSigned()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext not installed");
+    QTransformer t(false);
+    ObjectRecord r = t.getRecord();
+    r.customerMeasuringOrganisationName = QStringLiteral("Иванов И. И.");
+    t.setRecord(r);
+    addMeasured(t, QStringLiteral("M0"), 0);
+    t.insertMeasure(1, true);
+    t.getMeasure(1)->setMeasureID(QStringLiteral("M1"));
+    addMeasured(t, QStringLiteral("M2"), 6);
+    t.setReportConclusion(QStringLiteral("Деформаций обмоток не выявлено."));
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("report.pdf"));
+    QVERIFY(t.pdfReport(pdf));
+    const QString keep = qEnvironmentVariable("ORVIX_REPORT_PDF");
+    if (!keep.isEmpty())
+        QFile::copy(pdf, keep);
+
+    const QStringList pages = pdfPages(pdf);
+    QCOMPARE(pages.size(), 6);
+    const QString date = QDate::currentDate().toString(QStringLiteral("d.M.yyyy"));
+    for (int i = 0; i < pages.size(); ++i) {
+        QVERIFY2(pages[i].contains(QStringLiteral("Страница %1 из %2").arg(i + 1).arg(6)),
+                 qPrintable(QString::number(i)));
+        QVERIFY(pages[i].contains(QStringLiteral("Дата отчета: ") + date));
+    }
+    // Each section of the title stays whole on its page.
+    QVERIFY(pages[0].contains(QStringLiteral("Данные объекта измерений")));
+    QVERIFY(pages[1].contains(QStringLiteral("Настройки измерений")));
+    QVERIFY(pages[1].contains(QStringLiteral("Остаточная намагниченность")));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(pages[2 + i].contains(QStringLiteral("M%1").arg(i)));
+    const QString last = pages.last();
+    QVERIFY(last.contains(QStringLiteral("Заключение")));
+    QVERIFY(last.contains(QStringLiteral("Деформаций обмоток не выявлено.")));
+    QVERIFY(last.contains(QStringLiteral("Измерения провел")));
+    QVERIFY(last.contains(QStringLiteral("Иванов И. И.")));
+    QVERIFY(last.contains(QStringLiteral("Проверил")));
+}
+
+void TestReport::unmeasuredPageHasNoImage()
+{
+    QTransformer t(false);
+    addMeasured(t, QStringLiteral("M0"), 0);
+    t.insertMeasure(1, true);
+    QTemporaryDir out;
+    QVERIFY(t.pdfReport(out.filePath(QStringLiteral("r.pdf"))));
+    QString page = ReportBuilder::readTemplate(QString(), QTransformerModuleSettings::builtInDir() +
+                                                              QStringLiteral("page.html"));
+    page = ReportPages::withoutImage(page);
+    QVERIFY(!page.contains(QStringLiteral("<img")));
+    QVERIFY(page.contains(QStringLiteral("measureComments")));
 }
 
 ORVIX_TEST_MAIN(TestReport)

@@ -1,4 +1,5 @@
 #include "testenv.h"
+#include "transformer/comparisonreport.h"
 #include "transformer/reportbuilder.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtTest>
+#include <cmath>
 #include <unistd.h>
 
 class TestReportBuilder : public QObject
@@ -23,7 +25,37 @@ private slots:
     void configuredTemplateWins();
     void chartImageWrittenAndRemoved();
     void pdfWriteFailureKeepsOldFile();
+    void chartsCarryLegends();
 };
+
+namespace {
+
+// Whether the band of the image's lowest rows, under the axes where the legend sits, holds a
+// pixel of the colour, give or take antialiasing.
+bool legendShows(const QImage &image, const QColor &colour)
+{
+    const int from = image.height() - image.height() / 16;
+    for (int y = from; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - colour.red()) < 40 && qAbs(c.green() - colour.green()) < 40 &&
+                qAbs(c.blue() - colour.blue()) < 40)
+                return true;
+        }
+    return false;
+}
+
+QList<QAChDataSet> sweep(double offset)
+{
+    QList<QAChDataSet> points;
+    for (int i = 0; i <= 40; ++i) {
+        const double f = 20.0 * std::pow(10.0, i / 8.0);
+        points.append({f, -40.0 + offset + 10.0 * std::sin(i / 3.0), 90.0 - 4.0 * i});
+    }
+    return points;
+}
+
+} // namespace
 
 void TestReportBuilder::valueRangeFloorsAndMargins_data()
 {
@@ -159,6 +191,31 @@ void TestReportBuilder::pdfWriteFailureKeepsOldFile()
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QCOMPARE(pdf.readAll(), first);
+}
+
+// Each chart of the report names its curves in a legend under the axes: amplitude and phase
+// of a measurement, X, Y and their difference on the comparison page.
+void TestReportBuilder::chartsCarryLegends()
+{
+    QTemporaryDir work;
+    QWidget host;
+    const QString measure = work.filePath(QStringLiteral("m.png"));
+    QVERIFY(ReportBuilder::renderChartPng(sweep(0), measure, &host));
+    const QImage measureImage(measure);
+    QVERIFY(legendShows(measureImage, Qt::blue));
+    QVERIFY(legendShows(measureImage, Qt::red));
+
+    const QString compared = work.filePath(QStringLiteral("c.png"));
+    ComparisonReport::Curves curves{QStringLiteral("X"), sweep(0), QStringLiteral("Y"), sweep(2)};
+    const CurveComparison comparison(curves.reference, curves.test);
+    QVERIFY(
+        ComparisonReport::renderComparisonPng(curves, comparison.difference(), compared, &host));
+    const QImage comparedImage(compared);
+    QCOMPARE(comparedImage.size(), QSize(1300, 1120));
+    QVERIFY(legendShows(comparedImage, QColor(0, 70, 170)));
+    QVERIFY(legendShows(comparedImage, QColor(200, 30, 30)));
+    QVERIFY(legendShows(comparedImage, QColor(214, 110, 0)));
+    QVERIFY(host.layout() == nullptr);
 }
 
 ORVIX_TEST_MAIN(TestReportBuilder)

@@ -1,5 +1,7 @@
 #include "userprompts.h"
 
+#include "reportconclusiondialog.h"
+
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -10,6 +12,16 @@ UserPrompts *installed = nullptr;
 } // namespace
 
 UserPrompts::~UserPrompts() = default;
+
+bool UserPrompts::reportConclusion(QWidget *parent, QString &text, bool &keepInComments)
+{
+    ReportConclusionDialog dialog(text, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    text = dialog.conclusion();
+    keepInComments = dialog.keepInComments();
+    return true;
+}
 
 UserPrompts &UserPrompts::current()
 {

@@ -60,6 +60,10 @@ public:
     // The standard print dialog for printer, without a parent window; true when accepted.
     virtual bool printDialog(QPrinter *printer) = 0;
 
+    // The conclusion of a report (ReportConclusionDialog), starting from text; true when the
+    // user goes on with the report, with the text and whether to keep it in the comments.
+    virtual bool reportConclusion(QWidget *parent, QString &text, bool &keepInComments);
+
     // The prompts in use: the installed ones, or the QtUserPrompts default.
     static UserPrompts &current();
     // Installs prompts (not owned; nullptr restores the default) and returns the previous ones

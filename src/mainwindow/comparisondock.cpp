@@ -278,10 +278,14 @@ void ComparisonDock::compare()
         current.emplace(reference->measure->getAChData(), test->measure->getAChData());
         currentReference = reference->name;
         currentTest = test->name;
+        referenceMeasure = reference->measure;
+        testMeasure = test->measure;
     } else {
         current.reset();
         currentReference.clear();
         currentTest.clear();
+        referenceMeasure.clear();
+        testMeasure.clear();
     }
     showIndicators();
     updateDifferenceCurve();
@@ -360,5 +364,12 @@ QString ComparisonDock::reportPage(const QString &workDir, QWidget *host) const
 {
     if (!isComparisonShown())
         return QString();
-    return ComparisonReport::build(currentReference, currentTest, *current, workDir, host);
+    ComparisonReport::Curves curves;
+    curves.referenceName = currentReference;
+    curves.testName = currentTest;
+    if (referenceMeasure)
+        curves.reference = referenceMeasure->getAChData();
+    if (testMeasure)
+        curves.test = testMeasure->getAChData();
+    return ComparisonReport::build(curves, *current, workDir, host);
 }

@@ -85,6 +85,9 @@ private:
     std::optional<CurveComparison> current;
     QString currentReference;
     QString currentTest;
+    // The measurements compared, for the curves of the report page.
+    QPointer<QMeasurement> referenceMeasure;
+    QPointer<QMeasurement> testMeasure;
     bool differenceDrawn = false;
 
     QTimer *refreshTimer = nullptr;

@@ -126,6 +126,8 @@ private:
     void updateTitle();
     QString chooseSaveFile(const QString &caption, const QString &suggested, const QString &filter,
                            const QString &suffix, QString *selectedFilter = nullptr);
+    // The report's conclusion, asked before it is built; false when the user cancelled.
+    bool askReportConclusion();
     void replaceMainObject(QTransformer *replacement = nullptr);
     void releaseCompareObject();
     QString objectDirectory() const;

@@ -182,9 +182,22 @@ void MainWindow::editObject()
     mainObject->editObjectData();
 }
 
+bool MainWindow::askReportConclusion()
+{
+    QString text = mainObject->getReportConclusion();
+    bool keep = false;
+    if (!UserPrompts::current().reportConclusion(this, text, keep))
+        return false;
+    mainObject->setReportConclusion(text);
+    if (keep)
+        mainObject->keepConclusionInComments(text, QDate::currentDate());
+    return true;
+}
+
 void MainWindow::printObject()
 {
-    mainObject->printReport();
+    if (askReportConclusion())
+        mainObject->printReport();
 }
 
 void MainWindow::pdfObject()
@@ -196,7 +209,7 @@ void MainWindow::pdfObject()
         mainObject->getObjectDirectory() + QLatin1Char('/') + name + QStringLiteral(".pdf");
     const QString fileName = chooseSaveFile(tr("Save Object Report To .pdf file"), suggested,
                                             tr("PDF files (*.pdf)"), QStringLiteral(".pdf"));
-    if (!fileName.isEmpty())
+    if (!fileName.isEmpty() && askReportConclusion())
         mainObject->pdfReport(fileName);
 }
 

@@ -194,6 +194,9 @@ void QTransformerModuleSettings::loadDefaultSettings()
                  getTransformerPrintTemplateFileName());
     setMeasurePrintTemplateFileName(dataDirName + QStringLiteral("/page.html"));
     copyIfAbsent(builtInDir() + QStringLiteral("page.html"), getMeasurePrintTemplateFileName());
+    // The last page of the report has no setting of its own; its copy stays beside the others.
+    copyIfAbsent(builtInDir() + QStringLiteral("conclusion.html"),
+                 dataDirName + QStringLiteral("/conclusion.html"));
 
     const QString htmlFiles = dataDirName + QStringLiteral("/html.files/");
     QDir().mkpath(htmlFiles);

@@ -2,6 +2,7 @@
 
 #include "analysis/comparisontable.h"
 #include "reportbuilder.h"
+#include "reportpages.h"
 
 #include <QFile>
 #include <QVBoxLayout>
@@ -40,7 +41,54 @@ QString ComparisonReport::imageName(const QString &workDir)
     return workDir + QStringLiteral("/~tmpImageDifference.png");
 }
 
-bool ComparisonReport::renderDifferencePng(const CurveComparison::Difference &difference,
+namespace {
+
+QCPGraph *addCurve(QCustomPlot *plot, QCPAxis *x, QCPAxis *y, const QList<QAChDataSet> &points,
+                   const QString &name, const QColor &colour)
+{
+    QVector<double> f, a;
+    f.reserve(points.size());
+    a.reserve(points.size());
+    for (const QAChDataSet &point : points) {
+        f.append(point.frequency);
+        a.append(point.amplitude);
+    }
+    QCPGraph *graph = plot->addGraph(x, y);
+    QPen pen(colour);
+    pen.setWidthF(1.2);
+    graph->setPen(pen);
+    graph->setName(name);
+    graph->setData(f, a);
+    return graph;
+}
+
+// The range that holds every value of the lists, or false when they are all empty.
+bool span(const QList<const QVector<double> *> &lists, double &lo, double &hi)
+{
+    bool any = false;
+    for (const QVector<double> *list : lists) {
+        for (double v : *list) {
+            lo = any ? std::min(lo, v) : v;
+            hi = any ? std::max(hi, v) : v;
+            any = true;
+        }
+    }
+    return any;
+}
+
+QVector<double> column(const QList<QAChDataSet> &points, double QAChDataSet::*field)
+{
+    QVector<double> values;
+    values.reserve(points.size());
+    for (const QAChDataSet &point : points)
+        values.append(point.*field);
+    return values;
+}
+
+} // namespace
+
+bool ComparisonReport::renderComparisonPng(const Curves &curves,
+                                           const CurveComparison::Difference &difference,
                                            const QString &fileName, QWidget *host)
 {
     QFile::remove(fileName);
@@ -49,27 +97,65 @@ bool ComparisonReport::renderDifferencePng(const CurveComparison::Difference &di
         return false;
 
     QCustomPlot *plot = ReportBuilder::createChart(host);
-    plot->xAxis2->setTickLabels(false);
-    plot->yAxis->setLabel(tr("Difference Y - X, dB"));
+    QCPAxisRect *curveRect = plot->axisRect();
+    plot->xAxis->setLabel(QString());
+    plot->xAxis->setTickLabels(false);
+    plot->yAxis->setLabel(QStringLiteral("Амплитуда, dB"));
 
-    QCPGraph *graph = plot->addGraph(plot->xAxis, plot->yAxis);
+    // The difference sits under the curves on the same logarithmic frequency axis.
+    auto *differenceRect = new QCPAxisRect(plot);
+    plot->plotLayout()->addElement(1, 0, differenceRect);
+    plot->plotLayout()->setRowStretchFactor(0, 3);
+    plot->plotLayout()->setRowStretchFactor(1, 2);
+    auto *margins = new QCPMarginGroup(plot);
+    curveRect->setMarginGroup(QCP::msLeft | QCP::msRight, margins);
+    differenceRect->setMarginGroup(QCP::msLeft | QCP::msRight, margins);
+    QCPAxis *frequencyAxis = differenceRect->axis(QCPAxis::atBottom);
+    frequencyAxis->setScaleType(QCPAxis::stLogarithmic);
+    frequencyAxis->setTicker(plot->xAxis->ticker());
+    frequencyAxis->grid()->setSubGridVisible(true);
+    frequencyAxis->setNumberFormat(QStringLiteral("eb"));
+    frequencyAxis->setNumberPrecision(0);
+    frequencyAxis->setLabel(QStringLiteral("Частота, Гц"));
+    QCPAxis *differenceAxis = differenceRect->axis(QCPAxis::atLeft);
+    differenceAxis->setLabel(tr("Difference Y - X, dB"));
+    differenceAxis->grid()->setZeroLinePen(QPen(Qt::black, 1, Qt::DashLine));
+
+    addCurve(plot, plot->xAxis, plot->yAxis, curves.reference,
+             QStringLiteral("X: ") + curves.referenceName, QColor(0, 70, 170));
+    addCurve(plot, plot->xAxis, plot->yAxis, curves.test, QStringLiteral("Y: ") + curves.testName,
+             QColor(200, 30, 30));
+
+    QCPGraph *graph = plot->addGraph(frequencyAxis, differenceAxis);
     QPen pen(QColor(214, 110, 0));
     pen.setWidthF(1.5);
     graph->setPen(pen);
+    graph->setName(QStringLiteral("Y − X"));
     const QVector<double> f = difference.frequency.mid(0, count);
     const QVector<double> d = difference.difference.mid(0, count);
     graph->setData(f, d, true);
-    plot->yAxis->grid()->setZeroLinePen(QPen(Qt::black, 1, Qt::DashLine));
 
-    const auto [fLo, fHi] = std::minmax_element(f.cbegin(), f.cend());
+    const QVector<double> fx = column(curves.reference, &QAChDataSet::frequency);
+    const QVector<double> fy = column(curves.test, &QAChDataSet::frequency);
+    const QVector<double> ax = column(curves.reference, &QAChDataSet::amplitude);
+    const QVector<double> ay = column(curves.test, &QAChDataSet::amplitude);
+    double fLo = 0, fHi = 0;
+    span({&f, &fx, &fy}, fLo, fHi);
+    const ReportBuilder::AxisRange fr = ReportBuilder::frequencyRange(fLo, fHi);
+    for (QCPAxis *axis : {plot->xAxis, plot->xAxis2, frequencyAxis})
+        axis->setRange(fr.lower, fr.upper);
+    double aLo = 0, aHi = 0;
+    if (span({&ax, &ay}, aLo, aHi)) {
+        const ReportBuilder::AxisRange ar = ReportBuilder::valueRange(aLo, aHi, 2.0);
+        plot->yAxis->setRange(ar.lower, ar.upper);
+    }
     const auto [dLo, dHi] = std::minmax_element(d.cbegin(), d.cend());
-    const ReportBuilder::AxisRange fr = ReportBuilder::frequencyRange(*fLo, *fHi);
-    plot->xAxis->setRange(fr.lower, fr.upper);
-    plot->xAxis2->setRange(fr.lower, fr.upper);
     const double largest = std::max(std::abs(*dLo), std::abs(*dHi));
     const ReportBuilder::AxisRange dr = ReportBuilder::valueRange(-largest, largest, 1.0);
-    plot->yAxis->setRange(dr.lower, dr.upper);
-    return ReportBuilder::saveChart(plot, fileName, host);
+    differenceAxis->setRange(dr.lower, dr.upper);
+
+    ReportPages::addLegend(plot);
+    return ReportBuilder::saveChart(plot, fileName, host, QSize(650, 560));
 }
 
 QString ComparisonReport::page(const QString &referenceName, const QString &testName,
@@ -102,6 +188,9 @@ QString ComparisonReport::page(const QString &referenceName, const QString &test
                 .arg(QLatin1String(cellStyle),
                      ReportBuilder::escapeValue(ComparisonTable::verdictLabel()), verdictCell);
     html += QStringLiteral("</table>");
+    if (!imageFileName.isEmpty())
+        html += QStringLiteral("<p align=\"center\"><img src=\"%1\" width=\"650\" alt=\"\"></p>")
+                    .arg(imageFileName.toHtmlEscaped());
 
     html += QStringLiteral("<h3>%1</h3>").arg(ReportBuilder::escapeValue(tr("Relative factors")));
     html += tableHtml(ComparisonTable::factorHeaders(), ComparisonTable::factorRows(comparison));
@@ -111,17 +200,13 @@ QString ComparisonReport::page(const QString &referenceName, const QString &test
                 .arg(ReportBuilder::escapeValue(
                     tr("R does not see a constant offset between the curves; read it together "
                        "with the level indicators.")));
-    if (!imageFileName.isEmpty())
-        html += QStringLiteral("<p align=\"center\"><img src=\"%1\" width=\"650\" alt=\"\"></p>")
-                    .arg(imageFileName.toHtmlEscaped());
     return html;
 }
 
-QString ComparisonReport::build(const QString &referenceName, const QString &testName,
-                                const CurveComparison &comparison, const QString &workDir,
-                                QWidget *host)
+QString ComparisonReport::build(const Curves &curves, const CurveComparison &comparison,
+                                const QString &workDir, QWidget *host)
 {
     const QString image = imageName(workDir);
-    const bool drawn = renderDifferencePng(comparison.difference(), image, host);
-    return page(referenceName, testName, comparison, drawn ? image : QString());
+    const bool drawn = renderComparisonPng(curves, comparison.difference(), image, host);
+    return page(curves.referenceName, curves.testName, comparison, drawn ? image : QString());
 }

@@ -132,6 +132,14 @@ public:
     // HTML, or empty text for no page.
     using ReportAppendix = std::function<QString(const QString &workDir, QWidget *host)>;
     void setReportAppendix(ReportAppendix appendix) { reportAppendix = std::move(appendix); }
+    // The free text of the report's last page, above the signature lines; empty leaves room to
+    // write by hand.
+    QString getReportConclusion() const { return reportConclusion; }
+    void setReportConclusion(const QString &text) { reportConclusion = text; }
+    // The report's last page: the conclusion and the signature lines, dated date.
+    QString conclusionPage(const QDate &date);
+    // Adds the conclusion, dated, as a new line of the object's comments.
+    void keepConclusionInComments(const QString &text, const QDate &date);
 
 signals:
     void error(QString s);
@@ -210,6 +218,7 @@ private:
     QTransformerModuleSettings *moduleSettings = nullptr;
     QPointer<QWidget> plotHostWidget;
     ReportAppendix reportAppendix;
+    QString reportConclusion;
 
     std::unique_ptr<ObjectEditorForm> editorForm;
     // The record has been shown in the summary once; a form built later starts showing it.

@@ -2,6 +2,7 @@
 #include "measurement/qmeasurement.h"
 #include "qtransformer.h"
 #include "reportbuilder.h"
+#include "reportpages.h"
 #include "settings/qtransformermodulesettings.h"
 
 #include <QDebug>
@@ -136,8 +137,9 @@ QString QTransformer::buildReportHtml()
         moduleSettings->getMeasurePrintTemplateFileName(), builtIn + QStringLiteral("page.html"));
     QStringList pages;
     for (int i = 0; i < count(); ++i) {
-        QString page = pageTemplate;
-        parsePage(i, page, plotMeasureToPng(i));
+        const QString image = plotMeasureToPng(i);
+        QString page = image.isEmpty() ? ReportPages::withoutImage(pageTemplate) : pageTemplate;
+        parsePage(i, page, image);
         pages.append(page);
     }
     if (reportAppendix) {
@@ -146,7 +148,39 @@ QString QTransformer::buildReportHtml()
         if (!extra.isEmpty())
             pages.append(extra);
     }
+    pages.append(conclusionPage(QDate::currentDate()));
     return ReportBuilder::assemble(html, pages);
+}
+
+QString QTransformer::conclusionPage(const QDate &date)
+{
+    const QString page = ReportBuilder::readTemplate(
+        moduleSettings->getDataDirName() + QStringLiteral("/conclusion.html"),
+        QTransformerModuleSettings::builtInDir() + QStringLiteral("conclusion.html"));
+    // A name not filled in leaves a line to write it on.
+    const QString engineer = record.customerMeasuringOrganisationName.trimmed().isEmpty()
+                                 ? QStringLiteral("____________________")
+                                 : record.customerMeasuringOrganisationName;
+    const QHash<QString, QString> values = escaped({
+        {QStringLiteral("conclusionText"), reportConclusion},
+        {QStringLiteral("customerMeasuringOrganisationName"), engineer},
+        {QStringLiteral("measuringOrganisationName"), record.measuringOrganisationName},
+        {QStringLiteral("reportDate"), date.toString(QStringLiteral("d.M.yyyy"))},
+    });
+    return ReportBuilder::fillPlaceholders(page, values);
+}
+
+void QTransformer::keepConclusionInComments(const QString &text, const QDate &date)
+{
+    if (text.trimmed().isEmpty())
+        return;
+    // Added after what is there, so that no earlier comment or conclusion is lost.
+    QString &comments = record.commonComments;
+    if (!comments.isEmpty() && !comments.endsWith(QLatin1Char('\n')))
+        comments += QLatin1Char('\n');
+    comments +=
+        tr("Conclusion of %1: ").arg(date.toString(QStringLiteral("d.M.yyyy"))) + text.trimmed();
+    setModified();
 }
 
 bool QTransformer::pdfReport(const QString &fileName)
@@ -171,7 +205,7 @@ void QTransformer::printReport()
     printer.setPageMargins(ReportBuilder::reportMargins(), QPageLayout::Millimeter);
     QTextDocument document;
     document.setHtml(buildReportHtml());
-    ReportBuilder::fitToPage(document, printer.pageLayout());
-    document.print(&printer);
+    ReportPages::layOut(document, printer.pageLayout());
+    ReportPages::print(document, &printer, QDate::currentDate());
     removeTemporaryImages();
 }

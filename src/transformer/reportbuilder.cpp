@@ -1,14 +1,14 @@
 #include "reportbuilder.h"
 
+#include "reportpages.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QScreen>
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -109,11 +109,11 @@ QCustomPlot *createChart(QWidget *host)
     return plot;
 }
 
-bool saveChart(QCustomPlot *plot, const QString &fileName, QWidget *host)
+bool saveChart(QCustomPlot *plot, const QString &fileName, QWidget *host, const QSize &size)
 {
     plot->replot();
     QFile::remove(fileName);
-    plot->savePng(fileName, 650, 400, 2.0, 100, 300);
+    plot->savePng(fileName, size.width(), size.height(), 2.0, 100, 300);
     delete plot;
     delete host->layout();
     return QFile::exists(fileName);
@@ -135,8 +135,11 @@ bool renderChartPng(const QList<QAChDataSet> &points, const QString &fileName, Q
 
     QCPGraph *amplitude = plot->addGraph(plot->xAxis, plot->yAxis);
     amplitude->setPen(QPen(Qt::blue));
+    amplitude->setName(ReportPages::tr("Amplitude"));
     QCPGraph *phase = plot->addGraph(plot->xAxis, plot->yAxis2);
     phase->setPen(QPen(Qt::red));
+    phase->setName(ReportPages::tr("Phase"));
+    ReportPages::addLegend(plot);
 
     QVector<double> f, a, p;
     f.reserve(points.size());
@@ -177,22 +180,12 @@ void removeTemporaryImages(const QString &workDir)
 
 QMarginsF reportMargins()
 {
-    return QMarginsF(15, 10, 10, 10);
+    // The left margin leaves room for binding; what is left across holds the 650 px chart.
+    return QMarginsF(20, 15, 15, 15);
 }
 
-void fitToPage(QTextDocument &document, const QPageLayout &layout)
-{
-    // Without a page size the document is printed with 2 cm margins of its own inside the
-    // printer's, which leaves the 650 px chart image no room. Laid out on the printable area in
-    // screen pixels, the page holds the image and the tables span the full width.
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const qreal dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
-    const QSizeF points = layout.paintRect(QPageLayout::Point).size();
-    document.setPageSize(points * (dpi / 72.0));
-    document.setDocumentMargin(0);
-}
-
-bool writePdf(QTextDocument &document, const QString &fileName, QString *errorText)
+bool writePdf(QTextDocument &document, const QString &fileName, QString *errorText,
+              const QDate &date)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -205,8 +198,8 @@ bool writePdf(QTextDocument &document, const QString &fileName, QString *errorTe
         writer.setResolution(1200);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(reportMargins(), QPageLayout::Millimeter);
-        fitToPage(document, writer.pageLayout());
-        document.print(&writer);
+        ReportPages::layOut(document, writer.pageLayout());
+        ReportPages::print(document, &writer, date);
     }
     // commit() does not notice a failed flush of its buffer (a full disk), so flush first.
     if (!file.flush() || !file.commit()) {

@@ -2,14 +2,15 @@
 
 #include "measurement/qachdataset.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QMarginsF>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
 class QCustomPlot;
-class QPageLayout;
 class QTextDocument;
 class QWidget;
 
@@ -50,9 +51,10 @@ AxisRange frequencyRange(double lowest, double highest);
 // sub-grid shown, ticks labelled as powers of ten; the top axis visible.
 QCustomPlot *createChart(QWidget *host);
 
-// Saves the chart as the report's image (650 x 400 at scale 2), then deletes it and its layout
-// from the host. Returns whether the file exists.
-bool saveChart(QCustomPlot *plot, const QString &fileName, QWidget *host);
+// Saves the chart as the report's image (by default 650 x 400, at scale 2), then deletes it and
+// its layout from the host. Returns whether the file exists.
+bool saveChart(QCustomPlot *plot, const QString &fileName, QWidget *host,
+               const QSize &size = QSize(650, 400));
 
 // Renders the amplitude (blue, left axis) and phase (red, right axis) curves of the points to a
 // PNG of 650 x 400 at scale 2. The chart lives in a layout on host for the time of the drawing.
@@ -68,12 +70,10 @@ void removeTemporaryImages(const QString &workDir);
 // Page margins of the report in millimetres: left, top, right, bottom.
 QMarginsF reportMargins();
 
-// Lays the document out on the printable area of the page, so what is printed is what was laid
-// out: the page's full width, no margins added by the document.
-void fitToPage(QTextDocument &document, const QPageLayout &layout);
-
-// Writes the document as PDF with the report's margins; the file is replaced only once the new
-// one is complete. Returns false, with the reason in errorText, when it could not be written.
-bool writePdf(QTextDocument &document, const QString &fileName, QString *errorText = nullptr);
+// Writes the document as PDF with the report's margins and the footer of each page dated date;
+// the file is replaced only once the new one is complete. Returns false, with the reason in
+// errorText, when it could not be written.
+bool writePdf(QTextDocument &document, const QString &fileName, QString *errorText = nullptr,
+              const QDate &date = QDate::currentDate());
 
 } // namespace ReportBuilder

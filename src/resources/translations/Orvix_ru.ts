@@ -993,6 +993,10 @@ Default</source>
         <source>this is not an ordinary file (a folder, a device or a pipe)</source>
         <translation>это не обычный файл (папка, устройство или канал)</translation>
     </message>
+    <message>
+        <source>Conclusion of %1: </source>
+        <translation>Заключение от %1: </translation>
+    </message>
 </context>
 <context>
     <name>QTransformerModuleSettings</name>
@@ -1105,6 +1109,56 @@ Default</source>
     <message>
         <source>Other</source>
         <translation>Другая</translation>
+    </message>
+</context>
+<context>
+    <name>ReportPages</name>
+    <message>
+        <source>Report date: %1</source>
+        <translation>Дата отчета: %1</translation>
+    </message>
+    <message>
+        <source>Page %1 of %2</source>
+        <translation>Страница %1 из %2</translation>
+    </message>
+    <message>
+        <source>Amplitude</source>
+        <translation>Амплитуда</translation>
+    </message>
+    <message>
+        <source>Phase</source>
+        <translation>Фаза</translation>
+    </message>
+</context>
+<context>
+    <name>ReportConclusionDialog</name>
+    <message>
+        <source>Report Conclusion</source>
+        <translation>Заключение отчета</translation>
+    </message>
+    <message>
+        <source>Conclusion of the report, printed on its last page above the signatures:</source>
+        <translation>Заключение по результатам измерений; печатается на последней странице отчета над подписями:</translation>
+    </message>
+    <message>
+        <source>Keep the conclusion in the object's comments</source>
+        <translation>Сохранить заключение в комментариях объекта</translation>
+    </message>
+    <message>
+        <source>Create Report</source>
+        <translation>Сформировать отчет</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Attention!</source>
+        <translation>Внимание!</translation>
+    </message>
+    <message>
+        <source>Discard the conclusion you typed?</source>
+        <translation>Отказаться от введенного заключения?</translation>
     </message>
 </context>
 </TS>

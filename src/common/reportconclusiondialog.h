@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QPlainTextEdit;
+
+// Asked before a report is built: the free-text conclusion of its last page, and whether the
+// object's comments keep it too. Text typed and not used is not dropped without a question.
+class ReportConclusionDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit ReportConclusionDialog(const QString &conclusion, QWidget *parent = nullptr);
+
+    QString conclusion() const;
+    bool keepInComments() const;
+
+    QPlainTextEdit *textEdit() const { return edit; }
+    QCheckBox *keepBox() const { return keep; }
+
+public slots:
+    // Esc, Cancel and the window's close button come here.
+    void reject() override;
+
+private:
+    QString initial;
+    QPlainTextEdit *edit = nullptr;
+    QCheckBox *keep = nullptr;
+};
