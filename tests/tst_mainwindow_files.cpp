@@ -61,6 +61,18 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
+namespace {
+
+// The prompts of a save command whose file was chosen: a report then asks for its conclusion.
+QStringList afterChosen(const QByteArray &slot, QStringList kinds)
+{
+    if (slot == "pdfObject")
+        kinds << QStringLiteral("reportConclusion");
+    return kinds;
+}
+
+} // namespace
+
 void TestMainWindowFiles::initTestCase()
 {
     installCatalog();
@@ -105,7 +117,7 @@ void TestMainWindowFiles::saveChoosersCompleteTheSuffix()
 
     user.paths << QDir(folder).filePath(typed);
     trigger(window, slot.constData());
-    QCOMPARE(user.kinds(), QStringList({"windowModalSaveFileName"}));
+    QCOMPARE(user.kinds(), afterChosen(slot, {"windowModalSaveFileName"}));
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({written}));
     QVERIFY(QFileInfo(QDir(folder).filePath(written)).size() > 0);
 }
@@ -152,7 +164,7 @@ void TestMainWindowFiles::completedNameIsReplacedOnlyWhenConfirmed()
     user.paths << typed;
     user.buttons << QMessageBox::Yes;
     trigger(window, slot.constData());
-    QCOMPARE(user.kinds(), QStringList({"windowModalSaveFileName", "question"}));
+    QCOMPARE(user.kinds(), afterChosen(slot, {"windowModalSaveFileName", "question"}));
     QVERIFY(fileBytes(completed) != old);
     QVERIFY(QFileInfo(completed).size() > 0);
     QVERIFY(!QFile::exists(typed));
