@@ -178,6 +178,10 @@ const std::vector<ContextTexts> &documentedTexts()
         {"TestType", {}},
         {"TestPlan", {}},
         {"BandComparison", {}},
+        {"TestPlanDialog", {}},
+        {"ObjectComparisonDock", {}},
+        {"ObjectComparisonTable", {}},
+        {"ObjectComparisonReport", {}},
     };
     return texts;
 }
@@ -191,11 +195,25 @@ struct ContextCount
     int addedLater;
 };
 const ContextCount contextCounts[] = {
-    {"Commands", 22, 0},        {"MainWindow", 89, 20},    {"QAFRChart", 11, 1},
-    {"QMeasurement", 20, 0},    {"QTransformer", 11, 5},   {"QTransformerModuleSettings", 10, 3},
-    {"CurveComparison", 0, 5},  {"ComparisonDock", 0, 10}, {"ComparisonReport", 0, 7},
-    {"ComparisonTable", 0, 15}, {"TestType", 0, 5},        {"TestPlan", 0, 8},
-    {"BandComparison", 0, 18},  {"ReportPages", 0, 4},     {"ReportConclusionDialog", 0, 7},
+    {"Commands", 22, 0},
+    {"MainWindow", 89, 30},
+    {"QAFRChart", 11, 1},
+    {"QMeasurement", 20, 0},
+    {"QTransformer", 11, 6},
+    {"QTransformerModuleSettings", 10, 3},
+    {"CurveComparison", 0, 5},
+    {"ComparisonDock", 0, 10},
+    {"ComparisonReport", 0, 7},
+    {"ComparisonTable", 0, 15},
+    {"TestType", 0, 5},
+    {"TestPlan", 0, 8},
+    {"BandComparison", 0, 18},
+    {"ReportPages", 0, 4},
+    {"ReportConclusionDialog", 0, 7},
+    {"TestPlanDialog", 0, 18},
+    {"ObjectComparisonDock", 0, 2},
+    {"ObjectComparisonTable", 0, 9},
+    {"ObjectComparisonReport", 0, 1},
 };
 
 struct TsMessage

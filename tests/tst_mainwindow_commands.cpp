@@ -92,11 +92,13 @@ void TestMainWindowCommands::frameIsBuiltInRussian()
                      mainText("&Print Object Report"), mainText("Save Object Report To P&df"), "|",
                      mainText("&Compare Objects"), mainText("&Close Compared Object"), "|",
                      mainText("&Settings..."), "|", mainText("E&xit")}));
-    QCOMPARE(
-        actionTexts(menu(window, "&Measure")),
-        (QStringList{mainText("&New Measure"), mainText("&Load Measure"), mainText("&Edit Measure"),
-                     mainText("&Save Measure"), mainText("Export Measure to CSV..."), "|", "|",
-                     mainText("&Start Measure"), "|", mainText("&Compare Curves")}));
+    QCOMPARE(actionTexts(menu(window, "&Measure")),
+             (QStringList{mainText("&New Measure"), mainText("New &Test Plan..."),
+                          mainText("&Load Measure"), mainText("&Edit Measure"),
+                          mainText("&Save Measure"), mainText("Export Measure to CSV..."),
+                          mainText("D&uplicate Measure"), mainText("&Delete Measure"), "|", "|",
+                          mainText("&Start Measure"), "|", mainText("&Compare Curves"),
+                          mainText("Compare &All")}));
     QCOMPARE(viewEntries(window),
              (QStringList{mainText("Main Object"), mainText("Object Data"), comparisonEntry()}));
 

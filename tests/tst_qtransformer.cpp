@@ -183,7 +183,7 @@ void TestQTransformer::newObjectInitialState()
     QCOMPARE(object.getObjectDirectory(), dir.path());
 
     QTableWidget *table = object.getMeasureTable();
-    QCOMPARE(table->columnCount(), 5);
+    QCOMPARE(table->columnCount(), 6); // the documented five and the test type
     QStringList headers;
     for (int c = 0; c < 5; ++c)
         headers << table->horizontalHeaderItem(c)->text();

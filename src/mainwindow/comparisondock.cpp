@@ -228,6 +228,21 @@ void ComparisonDock::refresh()
     compare();
 }
 
+bool ComparisonDock::showPair(QMeasurement *reference, QMeasurement *test)
+{
+    refresh();
+    const int r = indexOf(reference);
+    const int t = indexOf(test);
+    if (r < 0 || t < 0)
+        return false;
+    fillBox(referenceCombo, r);
+    fillBox(testCombo, t);
+    compare();
+    show();
+    raise();
+    return true;
+}
+
 int ComparisonDock::indexOf(const QPointer<QMeasurement> &measure) const
 {
     if (!measure)

@@ -45,6 +45,10 @@ public:
     // empty text when no comparison is shown.
     QString reportPage(const QString &workDir, QWidget *host) const;
 
+    // Chooses the two measurements as X and Y and shows the dock; false when either is not
+    // among the measured curves of the objects.
+    bool showPair(QMeasurement *reference, QMeasurement *test);
+
     QComboBox *referenceBox() const { return referenceCombo; }
     QComboBox *testBox() const { return testCombo; }
     QCheckBox *differenceBox() const { return differenceCheck; }

@@ -237,6 +237,7 @@ void MainWindow::createActions()
     connect(newMeasureAct, &QAction::triggered, this, &MainWindow::newMeasure);
     measureMenu->addAction(newMeasureAct);
     measureToolBar->addAction(newMeasureAct);
+    measureMenu->addAction(createTestPlanAction());
 
     QAction *openMeasureAct = makeAction(tr("&Load Measure"), ":/images/open_measure.png",
                                          "document-open", tr("Load an existing measure"));
@@ -254,6 +255,7 @@ void MainWindow::createActions()
     connect(saveMeasureAct, &QAction::triggered, this, &MainWindow::saveMeasure);
     measureMenu->addAction(saveMeasureAct);
     measureMenu->addAction(createExportCsvAction());
+    addMeasureListActions();
 
     measureMenu->addSeparator();
     measureToolBar->addSeparator();
@@ -278,6 +280,7 @@ void MainWindow::createActions()
     measureToolBar->addAction(startMeasureAct);
     measureMenu->addSeparator();
     measureMenu->addAction(createCompareCurvesAction());
+    measureMenu->addAction(createCompareAllAction());
 
     emergencyToolBar = addToolBar(tr("Emergency Stop"));
     emergencyToolBar->setObjectName(QStringLiteral("emergencyToolBar"));

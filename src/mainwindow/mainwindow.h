@@ -11,6 +11,8 @@
 #include <QStringList>
 
 class ComparisonDock;
+class ObjectComparisonDock;
+class QMeasurement;
 class QAFRChart;
 class QCloseEvent;
 class QDockWidget;
@@ -50,6 +52,7 @@ public:
     QLabel *statusLabelWidget() const { return statusLabel; }
     QProgressBar *progressBarWidget() const { return progressBar; }
     ComparisonDock *curveComparisonDock() const { return comparisonDock; }
+    ObjectComparisonDock *wholeObjectComparisonDock() const { return objectComparisonDock; }
 
     // Opens the file named among the program's arguments (the program path first): an object
     // file, or a measurement file as a new object holding that measurement. The program calls
@@ -81,6 +84,11 @@ private slots:
     void downMeasure();
     void compareCurves();
     void exportMeasureCsv();
+    void newTestPlan();
+    void duplicateMeasure();
+    void deleteMeasure();
+    void compareAll();
+    void showComparedPair(QMeasurement *reference, QMeasurement *test);
 
     void startMeasure();
     void stopMeasure();
@@ -118,6 +126,10 @@ private:
     void watchDevices();
     QAction *createExportCsvAction();
     QAction *createCompareCurvesAction();
+    QAction *createTestPlanAction();
+    void addMeasureListActions();
+    QAction *createCompareAllAction();
+    QString reportAppendixPages(const QString &workDir, QWidget *host) const;
     void createComparisonDock();
     void updateComparisonObjects();
 
@@ -173,6 +185,7 @@ private:
     QDockWidget *mainObjectDock = nullptr;
     QDockWidget *compareObjectDock = nullptr;
     ComparisonDock *comparisonDock = nullptr;
+    ObjectComparisonDock *objectComparisonDock = nullptr;
     QAFRChart *chart = nullptr;
 
     QMenu *fileMenu = nullptr;

@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 #include "measurement/csvexport.h"
 #include "measurement/qmeasurement.h"
+#include "objectcomparisondock.h"
 #include "transformer/qtransformer.h"
 
 #include <QAction>
@@ -46,12 +47,30 @@ void MainWindow::updateComparisonObjects()
     if (!comparisonDock)
         return;
     comparisonDock->setObjects(mainObject, comparingObject);
-    const QPointer<ComparisonDock> dock = comparisonDock;
-    mainObject->setReportAppendix([dock](const QString &workDir, QWidget *host) {
-        return dock ? dock->reportPage(workDir, host) : QString();
+    const QPointer<MainWindow> window = this;
+    mainObject->setReportAppendix([window](const QString &workDir, QWidget *host) {
+        return window ? window->reportAppendixPages(workDir, host) : QString();
     });
     viewMenu->removeAction(comparisonDock->toggleViewAction());
     viewMenu->addAction(comparisonDock->toggleViewAction());
+    if (objectComparisonDock) {
+        viewMenu->removeAction(objectComparisonDock->toggleViewAction());
+        viewMenu->addAction(objectComparisonDock->toggleViewAction());
+        // Its rows belong to the objects it was given; the new ones are paired afresh.
+        objectComparisonDock->compareAll(mainObject, comparingObject);
+    }
+}
+
+// The pages the report adds while the window shows them: the whole-object summary, then the
+// comparison of the two curves chosen.
+QString MainWindow::reportAppendixPages(const QString &workDir, QWidget *host) const
+{
+    QString pages;
+    if (objectComparisonDock)
+        pages += objectComparisonDock->reportPage();
+    if (comparisonDock)
+        pages += comparisonDock->reportPage(workDir, host);
+    return pages;
 }
 
 void MainWindow::compareCurves()

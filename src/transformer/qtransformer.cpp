@@ -4,6 +4,8 @@
 #include "measurement/qmeasurement.h"
 #include "objecteditorform.h"
 #include "settings/qtransformermodulesettings.h"
+#include "transformer/measurementfile.h"
+#include "transformer/objectsweeps.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -125,13 +127,23 @@ void QTransformer::connectMeasure(QMeasurement *measure)
     connect(measure, &QMeasurement::measureNameChanged, this, &QTransformer::refreshTable);
 }
 
+// A measurement of a test usually repeats the conditions of the one before (ranges, amplitude,
+// tap, temperature), so a new one starts from the last; the first takes the stored defaults.
 void QTransformer::appendNewMeasure(const QString &title)
 {
-    auto *measure = new QMeasurement(debug, record.objectName, count(), false);
+    const bool fromPrevious = !measurements.isEmpty();
+    auto *measure = new QMeasurement(debug, record.objectName, count(), fromPrevious);
+    if (fromPrevious)
+        applyBlock(measure, conditionsOf(measurements.last()));
     if (measure->edit(title) == 0) {
         delete measure;
         return;
     }
+    appendMeasure(measure);
+}
+
+void QTransformer::appendMeasure(QMeasurement *measure)
+{
     measure->setMeasureID(record.objectName);
     measurements.append(measure);
     addRowInTable(measureTable->rowCount());
@@ -362,10 +374,11 @@ void QTransformer::buildMeasureTable()
 {
     measureTable = new QTableWidget;
     measureTable->setObjectName(QStringLiteral("measureTable"));
-    measureTable->setColumnCount(5);
+    measureTable->setColumnCount(6);
     measureTable->setHorizontalHeaderLabels(
         {QStringLiteral("№"), QStringLiteral("АЧХ"), QStringLiteral("ФЧХ"),
-         QStringLiteral("Дата и время съемки"), QStringLiteral("Идентификатор измерения")});
+         QStringLiteral("Дата и время съемки"), QStringLiteral("Идентификатор измерения"),
+         tr("Test type")});
     measureTable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     measureTable->verticalHeader()->hide();
     measureTable->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -427,6 +440,24 @@ void QTransformer::addRowInTable(int index)
     auto *name = new QTableWidgetItem(measure ? measure->getMeasureName() : QString());
     name->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     measureTable->setItem(index, 4, name);
+
+    // The type follows the terminals of every measurement of the object (an autotransformer's
+    // are read differently), so the whole column is written with the table.
+    auto *type = new QTableWidgetItem;
+    type->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    measureTable->setItem(index, testTypeColumn, type);
+    if (tableUpdatesHeld)
+        tableRefreshDue = true;
+    else
+        refreshTestTypes();
+}
+
+void QTransformer::refreshTestTypes()
+{
+    const QList<TestType> types = ObjectSweeps::testTypes(measurements);
+    for (int i = 0; i < types.size() && i < measureTable->rowCount(); ++i)
+        if (QTableWidgetItem *type = measureTable->item(i, testTypeColumn))
+            type->setText(testTypeName(types[i]));
 }
 
 QWidget *QTransformer::createCheckBoxCell(int row, int kind)
@@ -469,6 +500,7 @@ void QTransformer::refreshTable()
         if (QTableWidgetItem *name = measureTable->item(i, 4))
             name->setText(measure->getMeasureName());
     }
+    refreshTestTypes();
 }
 
 void QTransformer::drawCheckedCharts(int state)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/testplan.h"
 #include "filereadresult.h"
 #include "measurement/qachdataset.h"
 #include "modifiedflag.h"
@@ -40,6 +41,9 @@ public:
 
     // transformerIndex: 0 for the main object, 1 for the compared one; it names this object in
     // every exchange with the chart.
+    // The measurement table's column after the documented five.
+    static constexpr int testTypeColumn = 5;
+
     explicit QTransformer(bool debug, QObject *parent = nullptr, int transformerIndex = 0);
     ~QTransformer() override;
 
@@ -70,6 +74,15 @@ public:
     void deleteMeasure(int index);
     void moveMeasureUp(int index);
     void moveMeasureDown(int index);
+    // A copy of the measurement at index without its points, date and time, in the row below it;
+    // false for a bad index.
+    bool duplicateMeasure(int index);
+    // Takes the row's curves off the chart, then deletes the measurement.
+    void removeMeasure(int index);
+    // Appends one measurement per planned sweep with the stored default ranges and the previous
+    // measurement's conditions; returns the row of the first one, -1 when the plan is empty.
+    int appendPlannedMeasures(const QList<TestPlan::Sweep> &plan);
+    TestType getTestType(int index) const;
 
     // Forwarding to the measurement at index.
     void sortMeasure(int index);
@@ -196,6 +209,9 @@ private:
                           const MeasurementBlock &block);
     static void applyBlock(QMeasurement *measure, const MeasurementBlock &block);
     static MeasurementBlock blockOf(const QMeasurement *measure);
+    static MeasurementBlock conditionsOf(const QMeasurement *measure);
+    void appendMeasure(QMeasurement *measure);
+    void refreshTestTypes();
 
     void buildMeasureTable();
     ObjectEditorForm &form();

@@ -789,6 +789,105 @@ Check that the device is switched on and connected, wait until the status bar sh
         <translation>Измерение не запущено: прибор не ответил на запрос идентификации.
 Проверьте, что прибор включён и подключён, дождитесь в строке состояния «Прибор подключен», затем запустите измерение снова.</translation>
     </message>
+    <message>
+        <source>New &amp;Test Plan...</source>
+        <translation>Новый план испытаний...</translation>
+    </message>
+    <message>
+        <source>Add the sweeps of a standard test of the object</source>
+        <translation>Добавить измерения типового испытания объекта</translation>
+    </message>
+    <message>
+        <source>D&amp;uplicate Measure</source>
+        <translation>&amp;Копировать измерение</translation>
+    </message>
+    <message>
+        <source>Add a copy of the measure without its points</source>
+        <translation>Добавить копию измерения без точек</translation>
+    </message>
+    <message>
+        <source>&amp;Delete Measure</source>
+        <translation>&amp;Удалить измерение</translation>
+    </message>
+    <message>
+        <source>Delete the measure from the object</source>
+        <translation>Удалить измерение из объекта</translation>
+    </message>
+    <message>
+        <source>Compare &amp;All</source>
+        <translation>Сравнить всё</translation>
+    </message>
+    <message>
+        <source>Compare every measured curve with its baseline, or the phases with each other when no object is compared</source>
+        <translation>Сравнить каждую измеренную кривую с эталоном, а без сравниваемого объекта — фазы между собой</translation>
+    </message>
+    <message>
+        <source>Delete the measurement %1?</source>
+        <translation>Удалить измерение %1?</translation>
+    </message>
+    <message>
+        <source>Delete the measurement %1?
+Its %2 measured points will be lost.</source>
+        <translation>Удалить измерение %1?
+Будут потеряны %2 измеренных точек.</translation>
+    </message>
+</context>
+<context>
+    <name>ObjectComparisonDock</name>
+    <message>
+        <source>Whole-object comparison</source>
+        <translation>Сравнение объекта</translation>
+    </message>
+    <message>
+        <source>Bands:</source>
+        <translation>Диапазоны:</translation>
+    </message>
+</context>
+<context>
+    <name>ObjectComparisonReport</name>
+    <message>
+        <source>No measured pair to compare.</source>
+        <translation>Нет измеренных пар для сравнения.</translation>
+    </message>
+</context>
+<context>
+    <name>ObjectComparisonTable</name>
+    <message>
+        <source>Test type</source>
+        <translation>Тип испытания</translation>
+    </message>
+    <message>
+        <source>Reference (X)</source>
+        <translation>Эталон (X)</translation>
+    </message>
+    <message>
+        <source>Test (Y)</source>
+        <translation>Измерение (Y)</translation>
+    </message>
+    <message>
+        <source>Verdict</source>
+        <translation>Заключение</translation>
+    </message>
+    <message>
+        <source>Largest |Y-X|, dB</source>
+        <translation>Макс. |Y − X|, дБ</translation>
+    </message>
+    <message>
+        <source>Strongest resonance shift</source>
+        <translation>Наибольший сдвиг резонанса</translation>
+    </message>
+    <message>
+        <source>%1 % at %2 kHz, %3 dB</source>
+        <translation>%1 % на %2 кГц, %3 дБ</translation>
+    </message>
+    <message>
+        <source>Whole object against the baseline %1</source>
+        <translation>Объект в сравнении с эталоном %1</translation>
+    </message>
+    <message>
+        <source>Whole object: phases compared with each other</source>
+        <translation>Объект: сравнение фаз между собой</translation>
+    </message>
 </context>
 <context>
     <name>QAFRChart</name>
@@ -997,6 +1096,10 @@ Default</source>
         <source>Conclusion of %1: </source>
         <translation>Заключение от %1: </translation>
     </message>
+    <message>
+        <source>Test type</source>
+        <translation>Тип испытания</translation>
+    </message>
 </context>
 <context>
     <name>QTransformerModuleSettings</name>
@@ -1086,6 +1189,81 @@ Default</source>
     <message>
         <source>Delta</source>
         <translation>Треугольник</translation>
+    </message>
+</context>
+<context>
+    <name>TestPlanDialog</name>
+    <message>
+        <source>New test plan</source>
+        <translation>Новый план испытаний</translation>
+    </message>
+    <message>
+        <source>for example 1, 9, 17</source>
+        <translation>например 1, 9, 17</translation>
+    </message>
+    <message>
+        <source>Winding arrangement:</source>
+        <translation>Схема обмоток:</translation>
+    </message>
+    <message>
+        <source>HV winding:</source>
+        <translation>Обмотка ВН:</translation>
+    </message>
+    <message>
+        <source>MV winding:</source>
+        <translation>Обмотка СН:</translation>
+    </message>
+    <message>
+        <source>MV vector group (clock number):</source>
+        <translation>Группа соединения СН (номер):</translation>
+    </message>
+    <message>
+        <source>LV winding:</source>
+        <translation>Обмотка НН:</translation>
+    </message>
+    <message>
+        <source>LV vector group (clock number):</source>
+        <translation>Группа соединения НН (номер):</translation>
+    </message>
+    <message>
+        <source>Tap positions (comma-separated):</source>
+        <translation>Положения РПН (через запятую):</translation>
+    </message>
+    <message>
+        <source>Test types:</source>
+        <translation>Виды испытаний:</translation>
+    </message>
+    <message>
+        <source>Test type</source>
+        <translation>Тип испытания</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>Генератор</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>Вход 2</translation>
+    </message>
+    <message>
+        <source>Linked</source>
+        <translation>Соединены</translation>
+    </message>
+    <message>
+        <source>Grounded</source>
+        <translation>Заземлены</translation>
+    </message>
+    <message>
+        <source>Tap</source>
+        <translation>РПН</translation>
+    </message>
+    <message>
+        <source>Add measurements</source>
+        <translation>Добавить измерения</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
     </message>
 </context>
 <context>

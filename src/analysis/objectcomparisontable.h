@@ -1,0 +1,34 @@
+#pragma once
+
+#include "analysis/objectcomparison.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+// The rows of a whole-object comparison as the user reads them, for the window's table and the
+// report: one line per pair, every figure formatted, "n/a" where there is none.
+class ObjectComparisonTable
+{
+    Q_DECLARE_TR_FUNCTIONS(ObjectComparisonTable)
+
+public:
+    enum Column {
+        TypeColumn,
+        ReferenceColumn,
+        TestColumn,
+        LowFactorColumn,
+        MidFactorColumn,
+        HighFactorColumn,
+        VerdictColumn,
+        LargestDifferenceColumn,
+        ResonanceShiftColumn,
+        ColumnCount
+    };
+
+    static QStringList headers();
+    static QStringList cells(const ObjectComparison::Row &row);
+    // Whether the pair calls for attention: a verdict worse than normal.
+    static bool isFlagged(const ObjectComparison::Row &row);
+    static QString baselineTitle(const QString &baselineName);
+    static QString phasesTitle();
+};

@@ -1,0 +1,157 @@
+#include "objectcomparisondock.h"
+
+#include "analysis/comparisontable.h"
+#include "analysis/objectcomparisontable.h"
+#include "measurement/qmeasurement.h"
+#include "transformer/objectcomparisonreport.h"
+#include "transformer/objectsweeps.h"
+#include "transformer/qtransformer.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QTableWidget *readOnlyTable(QWidget *parent)
+{
+    auto *table = new QTableWidget(parent);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setWordWrap(false);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    return table;
+}
+
+} // namespace
+
+ObjectComparisonDock::ObjectComparisonDock(QWidget *parent)
+    : QDockWidget(tr("Whole-object comparison"), parent)
+{
+    setObjectName(QStringLiteral("objectComparisonDock"));
+    setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea);
+
+    auto *content = new QWidget(this);
+    auto *layout = new QVBoxLayout(content);
+    title = new QLabel(content);
+    title->setObjectName(QStringLiteral("objectComparisonTitle"));
+    layout->addWidget(title);
+
+    pairs = readOnlyTable(content);
+    pairs->setObjectName(QStringLiteral("objectComparisonPairs"));
+    pairs->setColumnCount(ObjectComparisonTable::ColumnCount);
+    pairs->setHorizontalHeaderLabels(ObjectComparisonTable::headers());
+    pairs->setSelectionBehavior(QAbstractItemView::SelectRows);
+    pairs->setSelectionMode(QAbstractItemView::SingleSelection);
+    layout->addWidget(pairs, 3);
+
+    auto *partitionRow = new QHBoxLayout;
+    partitionRow->addWidget(new QLabel(tr("Bands:"), content));
+    partitionCombo = new QComboBox(content);
+    partitionCombo->setObjectName(QStringLiteral("objectComparisonPartition"));
+    for (BandComparison::Partition p : BandComparison::partitions())
+        partitionCombo->addItem(BandComparison::partitionName(p), int(p));
+    partitionRow->addWidget(partitionCombo);
+    partitionRow->addStretch(1);
+    layout->addLayout(partitionRow);
+
+    bands = readOnlyTable(content);
+    bands->setObjectName(QStringLiteral("objectComparisonBands"));
+    bands->setSelectionMode(QAbstractItemView::NoSelection);
+    bands->setColumnCount(int(BandComparison::headers().size()));
+    bands->setHorizontalHeaderLabels(BandComparison::headers());
+    bands->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    layout->addWidget(bands, 2);
+    setWidget(content);
+
+    connect(pairs, &QTableWidget::currentCellChanged, this, &ObjectComparisonDock::showChosenRow);
+    connect(pairs, &QTableWidget::cellClicked, this, &ObjectComparisonDock::showChosenRow);
+    connect(partitionCombo, &QComboBox::currentIndexChanged, this,
+            &ObjectComparisonDock::showBands);
+}
+
+void ObjectComparisonDock::compareAll(QTransformer *mainObject, QTransformer *comparedObject)
+{
+    pairRows.clear();
+    pairCurves.clear();
+    pairs->setRowCount(0);
+    bands->setRowCount(0);
+    titleText.clear();
+    title->clear();
+    if (!mainObject)
+        return;
+    const QList<SweepRecord> own = ObjectSweeps::records(*mainObject);
+    QList<SweepRecord> baseline;
+    if (comparedObject) {
+        baseline = ObjectSweeps::records(*comparedObject);
+        pairRows = ObjectComparison::compareWithBaseline(own, baseline);
+        titleText = ObjectComparisonTable::baselineTitle(comparedObject->getObjectName());
+    } else {
+        pairRows = ObjectComparison::comparePhases(own);
+        titleText = ObjectComparisonTable::phasesTitle();
+    }
+    title->setText(titleText);
+
+    pairs->setRowCount(int(pairRows.size()));
+    for (int r = 0; r < pairRows.size(); ++r) {
+        const ObjectComparison::Row &row = pairRows[r];
+        QTransformer *referenceObject = row.pair.referenceInBaseline ? comparedObject : mainObject;
+        pairCurves.append(
+            {referenceObject->getMeasure(row.pair.reference), mainObject->getMeasure(row.pair.test),
+             (row.pair.referenceInBaseline ? baseline : own)[row.pair.reference].points,
+             own[row.pair.test].points});
+        const QStringList cells = ObjectComparisonTable::cells(row);
+        for (int c = 0; c < cells.size(); ++c) {
+            auto *item = new QTableWidgetItem(cells[c]);
+            if (c >= ObjectComparisonTable::LowFactorColumn)
+                item->setTextAlignment(Qt::AlignCenter);
+            if (c == ObjectComparisonTable::VerdictColumn) {
+                const QColor colour = ComparisonTable::verdictColor(row.verdict);
+                if (colour.isValid())
+                    item->setBackground(colour);
+            }
+            pairs->setItem(r, c, item);
+        }
+    }
+    pairs->resizeColumnsToContents();
+}
+
+void ObjectComparisonDock::showChosenRow()
+{
+    showBands();
+    const int r = pairs->currentRow();
+    if (r < 0 || r >= pairCurves.size())
+        return;
+    const Curves &curves = pairCurves[r];
+    if (curves.reference && curves.test)
+        emit pairChosen(curves.reference, curves.test);
+}
+
+void ObjectComparisonDock::showBands()
+{
+    bands->setRowCount(0);
+    const int r = pairs->currentRow();
+    if (r < 0 || r >= pairCurves.size())
+        return;
+    const CurveComparison comparison(pairCurves[r].referencePoints, pairCurves[r].testPoints);
+    const auto partition = BandComparison::Partition(partitionCombo->currentData().toInt());
+    const QList<QStringList> table =
+        BandComparison::rows(BandComparison::compute(comparison, partition));
+    bands->setRowCount(int(table.size()));
+    for (int row = 0; row < table.size(); ++row)
+        for (int c = 0; c < table[row].size(); ++c) {
+            auto *item = new QTableWidgetItem(table[row][c]);
+            item->setTextAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+            bands->setItem(row, c, item);
+        }
+}
+
+QString ObjectComparisonDock::reportPage() const
+{
+    if (!isVisible() || titleText.isEmpty())
+        return QString();
+    return ObjectComparisonReport::page(titleText, pairRows);
+}

@@ -1,0 +1,44 @@
+#include "objectcomparisonreport.h"
+
+#include "analysis/comparisontable.h"
+#include "analysis/objectcomparisontable.h"
+#include "reportbuilder.h"
+
+QString ObjectComparisonReport::page(const QString &title, const QList<ObjectComparison::Row> &rows)
+{
+    QString html = ReportBuilder::pageBreak();
+    html += QStringLiteral("<h2 style=\"margin-left: 30px;\">%1</h2>")
+                .arg(ReportBuilder::escapeValue(title));
+    html += QStringLiteral(
+        "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\" "
+        "style=\"border-collapse: collapse; border-color: #7f7f7f; border-style: solid; "
+        "font-size: 9pt;\"><tr>");
+    for (const QString &header : ObjectComparisonTable::headers())
+        html += QStringLiteral("<th style=\"background-color: #f5f5f5;\">%1</th>")
+                    .arg(ReportBuilder::escapeValue(header));
+    html += QStringLiteral("</tr>");
+    for (const ObjectComparison::Row &row : rows) {
+        const QStringList cells = ObjectComparisonTable::cells(row);
+        html += QStringLiteral("<tr>");
+        for (int c = 0; c < cells.size(); ++c) {
+            const QColor colour = c == ObjectComparisonTable::VerdictColumn
+                                      ? ComparisonTable::verdictColor(row.verdict)
+                                      : QColor();
+            const QString style =
+                colour.isValid()
+                    ? QStringLiteral(" style=\"background-color: %1;\"").arg(colour.name())
+                    : QString();
+            const QString align = c >= ObjectComparisonTable::LowFactorColumn
+                                      ? QStringLiteral(" align=\"center\"")
+                                      : QString();
+            html += QStringLiteral("<td%1%2>%3</td>")
+                        .arg(align, style, ReportBuilder::escapeValue(cells[c]));
+        }
+        html += QStringLiteral("</tr>");
+    }
+    html += QStringLiteral("</table>");
+    if (rows.isEmpty())
+        html += QStringLiteral("<p>%1</p>")
+                    .arg(ReportBuilder::escapeValue(tr("No measured pair to compare.")));
+    return html;
+}

@@ -1,0 +1,42 @@
+#include "objectsweeps.h"
+
+#include "measurement/qmeasurement.h"
+#include "transformer/qtransformer.h"
+
+namespace ObjectSweeps {
+
+TerminalSet terminalsOf(const QMeasurement &measure)
+{
+    return {measure.getInputTerminalName(), measure.getOutputTerminalName(),
+            measure.getLinkedTerminalNames(), measure.getGroundedTerminalNames()};
+}
+
+QList<TestType> testTypes(const QList<QMeasurement *> &measurements)
+{
+    QList<TerminalSet> sets;
+    sets.reserve(measurements.size());
+    for (const QMeasurement *measure : measurements)
+        sets.append(terminalsOf(*measure));
+    return testTypesOf(sets);
+}
+
+QList<TestType> testTypes(const QTransformer &object)
+{
+    QList<QMeasurement *> measurements;
+    for (int i = 0; i < object.count(); ++i)
+        measurements.append(object.getMeasure(i));
+    return testTypes(measurements);
+}
+
+QList<SweepRecord> records(const QTransformer &object)
+{
+    QList<SweepRecord> list;
+    for (int i = 0; i < object.count(); ++i) {
+        const QMeasurement *measure = object.getMeasure(i);
+        list.append({measure->getMeasureName(), terminalsOf(*measure), measure->getPositionOLTC(),
+                     measure->getPositionDETC(), measure->getAChData()});
+    }
+    return list;
+}
+
+} // namespace ObjectSweeps

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "analysis/objectcomparison.h"
+#include "analysis/testtype.h"
+
+#include <QList>
+
+class QMeasurement;
+class QTransformer;
+
+// The measurements of an object as the widget-free analysis sees them.
+namespace ObjectSweeps {
+
+TerminalSet terminalsOf(const QMeasurement &measure);
+QList<TestType> testTypes(const QList<QMeasurement *> &measurements);
+QList<TestType> testTypes(const QTransformer &object);
+QList<SweepRecord> records(const QTransformer &object);
+
+} // namespace ObjectSweeps

@@ -1,0 +1,83 @@
+#include "measurement/qmeasurement.h"
+#include "qtransformer.h"
+#include "transformer/measurementfile.h"
+#include "transformer/objectsweeps.h"
+
+#include <QCheckBox>
+#include <QTableWidget>
+
+// What a next measurement of the same test keeps: the ranges and the conditions, not the
+// connection, the comments or anything measured.
+MeasurementBlock QTransformer::conditionsOf(const QMeasurement *measure)
+{
+    using F = MeasurementField;
+    static const QList<F> kept = {F::GeneratorAmplitude,     F::PreviousPositionOLTC,
+                                  F::PositionOLTC,           F::PositionDETC,
+                                  F::TransformerTemperature, F::Filling,
+                                  F::UnshieldedCableLength};
+    const MeasurementBlock all = blockOf(measure);
+    MeasurementBlock block;
+    for (const auto &[field, text] : all.fields)
+        if (kept.contains(field))
+            block.setText(field, text);
+    block.ranges = all.ranges;
+    return block;
+}
+
+bool QTransformer::duplicateMeasure(int index)
+{
+    if (!checkMeasureIndex(index, "duplicateMeasure index ERROR: "))
+        return false;
+    MeasurementBlock block = blockOf(measurements[index]);
+    block.points.clear();
+    block.fields.removeIf([](const auto &field) {
+        return field.first == MeasurementField::Date || field.first == MeasurementField::Time;
+    });
+    insertMeasure(index + 1, true);
+    applyBlock(measurements[index + 1], block);
+    refreshTable();
+    return true;
+}
+
+void QTransformer::removeMeasure(int index)
+{
+    if (!checkMeasureIndex(index, "deleteMeasure index ERROR: ") || !isRowValid(index))
+        return;
+    amplitudeCheckBoxes[index]->setChecked(false);
+    phaseCheckBoxes[index]->setChecked(false);
+    deleteMeasure(index);
+}
+
+int QTransformer::appendPlannedMeasures(const QList<TestPlan::Sweep> &plan)
+{
+    if (plan.isEmpty())
+        return -1;
+    const int first = count();
+    MeasurementBlock conditions;
+    if (!measurements.isEmpty()) {
+        conditions = conditionsOf(measurements.last());
+        conditions.ranges.clear();
+    }
+    setTableUpdatesHeld(true);
+    for (const TestPlan::Sweep &sweep : plan) {
+        auto *measure = new QMeasurement(debug, record.objectName, count(), false);
+        applyBlock(measure, conditions);
+        measure->setInputTerminalName(sweep.input);
+        measure->setOutputTerminalName(sweep.output);
+        measure->setLinkedTerminalNames(sweep.linked);
+        measure->setGroundedTerminalNames(sweep.grounded);
+        if (!sweep.tap.isEmpty())
+            measure->setPositionOLTC(sweep.tap);
+        appendMeasure(measure);
+    }
+    setTableUpdatesHeld(false);
+    refreshTable();
+    return first;
+}
+
+TestType QTransformer::getTestType(int index) const
+{
+    if (!isMeasureIndexValid(index))
+        return TestType::Other;
+    return ObjectSweeps::testTypes(measurements).at(index);
+}

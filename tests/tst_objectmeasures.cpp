@@ -1,0 +1,200 @@
+#include "analysis/testplan.h"
+#include "measurement/qmeasurement.h"
+#include "modaldialog.h"
+#include "testenv.h"
+#include "transformer/qtransformer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTranslator>
+#include <QtTest>
+
+namespace {
+
+// A measured measurement at the end of the object, with conditions of its own.
+QMeasurement *addMeasured(QTransformer &object, const QString &input, const QString &output)
+{
+    object.insertMeasure(object.count(), true);
+    const int index = object.count() - 1;
+    QMeasurement *m = object.getMeasure(index);
+    for (int i = 1; i <= 3; ++i)
+        m->addAChDataSet(100.0 * i, -1.0 * i, 0.0);
+    m->addMeasurementSettingsSet(100, 300, 40, 0.25);
+    m->addMeasurementSettingsSet(300, 9000, 80, 0.5);
+    m->setInputTerminalName(input);
+    m->setOutputTerminalName(output);
+    m->setLinkedTerminalNames(QStringLiteral("a b c"));
+    m->setGeneratorAmplitudeString(QStringLiteral("2.50"));
+    m->setPositionOLTC(QStringLiteral("9"));
+    m->setPreviousPositionOLTC(QStringLiteral("8"));
+    m->setPositionDETC(QStringLiteral("3"));
+    m->setTransformerTemperatureString(QStringLiteral("31"));
+    m->setFillingString(QStringLiteral("yes"));
+    m->setUnshieldedCableLengthString(QStringLiteral("120"));
+    m->setMeasureComments(QStringLiteral("after transport"));
+    object.setMeasurementDateTime(index, QDate(2024, 5, 6), QTime(10, 30));
+    object.setMeasureCheckable(index);
+    return m;
+}
+
+QString ranges(const QMeasurement *m)
+{
+    QStringList text;
+    for (int i = 0; i < m->countRanges(); ++i)
+        text << QStringLiteral("%1-%2/%3/%4")
+                    .arg(m->getStartFrequency(i))
+                    .arg(m->getStopFrequency(i))
+                    .arg(m->getCountPointsPerDecade(i))
+                    .arg(m->getMeasurementTime(i));
+    return text.join(QLatin1Char(' '));
+}
+
+QString conditions(const QMeasurement *m)
+{
+    return QStringList{m->getGeneratorAmplitudeString('f', 2), m->getPositionOLTC(),
+                       m->getPreviousPositionOLTC(),           m->getPositionDETC(),
+                       m->getTransformerTemperatureString(),   m->getFillingString(),
+                       m->getUnshieldedCableLengthString()}
+        .join(QLatin1Char('|'));
+}
+
+QString typeColumn(QTransformer &object)
+{
+    QStringList cells;
+    for (int r = 0; r < object.getMeasureTable()->rowCount(); ++r)
+        cells << object.getMeasureTable()->item(r, QTransformer::testTypeColumn)->text();
+    return cells.join(QLatin1Char(','));
+}
+
+} // namespace
+
+class TestObjectMeasures : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void newMeasureStartsFromThePreviousOne();
+    void duplicateCopiesAllButWhatWasMeasured();
+    void removeTakesTheCurvesOffFirst();
+    void plannedMeasuresGetTheirTerminalsAndTypes();
+
+private:
+    QTranslator translator;
+};
+
+void TestObjectMeasures::initTestCase()
+{
+    registerTransformerCheckBoxNameMetaType();
+    QVERIFY(translator.load(QStringLiteral(":/Orvix_ru.qm")));
+    QCoreApplication::installTranslator(&translator);
+}
+
+void TestObjectMeasures::newMeasureStartsFromThePreviousOne()
+{
+    QTransformer object(false, nullptr, 0);
+    ModalDialog::whenModal([](QDialog *d) { d->accept(); });
+    object.appendNewMeasure(QStringLiteral("New"));
+    const QString defaults = ranges(object.getMeasure(0));
+    QCOMPARE(object.getMeasure(0)->countRanges(), 2);
+
+    QMeasurement *previous = addMeasured(object, QStringLiteral("B"), QStringLiteral("N"));
+    ModalDialog::whenModal([](QDialog *d) { d->accept(); });
+    object.appendNewMeasure(QStringLiteral("New"));
+    QCOMPARE(object.count(), 3);
+    const QMeasurement *next = object.getMeasure(2);
+    QCOMPARE(ranges(next), ranges(previous));
+    QVERIFY(ranges(next) != defaults);
+    QCOMPARE(conditions(next), conditions(previous));
+    // The connection, the comments and the measured data are the new measurement's own.
+    QCOMPARE(next->getInputTerminalName(), QStringLiteral("A"));
+    QVERIFY(next->getLinkedTerminalNames().isEmpty());
+    QVERIFY(next->getMeasureComments().isEmpty());
+    QVERIFY(next->isEmpty());
+    QVERIFY(next->getTimeMeasureString().isEmpty());
+
+    // Cancelled, the copy goes without a trace.
+    ModalDialog::whenModal([](QDialog *d) { d->reject(); });
+    object.appendNewMeasure(QStringLiteral("New"));
+    QCOMPARE(object.count(), 3);
+}
+
+void TestObjectMeasures::duplicateCopiesAllButWhatWasMeasured()
+{
+    QTransformer object(false, nullptr, 0);
+    const QMeasurement *source = addMeasured(object, QStringLiteral("A"), QStringLiteral("N"));
+    addMeasured(object, QStringLiteral("C"), QStringLiteral("N"));
+    object.setUnmodified();
+
+    QVERIFY(object.duplicateMeasure(0));
+    QCOMPARE(object.count(), 3);
+    const QMeasurement *copy = object.getMeasure(1);
+    QCOMPARE(ranges(copy), ranges(source));
+    QCOMPARE(conditions(copy), conditions(source));
+    QCOMPARE(copy->getInputTerminalName(), QStringLiteral("A"));
+    QCOMPARE(copy->getLinkedTerminalNames(), QStringLiteral("a b c"));
+    QCOMPARE(copy->getMeasureComments(), QStringLiteral("after transport"));
+    QVERIFY(copy->isEmpty());
+    QVERIFY(copy->getDateMeasureString().isEmpty() && copy->getTimeMeasureString().isEmpty());
+    QCOMPARE(object.getMeasure(2)->getInputTerminalName(), QStringLiteral("C"));
+    QVERIFY(!object.getMeasureTable()->cellWidget(1, 1)->findChild<QCheckBox *>()->isCheckable());
+    QVERIFY(object.isModified());
+    QVERIFY(!object.duplicateMeasure(3));
+    QCOMPARE(object.count(), 3);
+}
+
+void TestObjectMeasures::removeTakesTheCurvesOffFirst()
+{
+    QTransformer object(false, nullptr, 0);
+    addMeasured(object, QStringLiteral("A"), QStringLiteral("N"));
+    addMeasured(object, QStringLiteral("B"), QStringLiteral("N"));
+    object.setMeasureChecked(0, true, true);
+    object.setMeasureChecked(1, true, false);
+    QSignalSpy removed(&object, &QTransformer::uncheckBoxSendData);
+
+    object.removeMeasure(0);
+    QCOMPARE(removed.size(), 2);
+    QCOMPARE(removed[0][0].value<QTransformer::TransformerCheckBoxName>().measureIndex, 0);
+    QCOMPARE(object.count(), 1);
+    QCOMPARE(object.getMeasure(0)->getInputTerminalName(), QStringLiteral("B"));
+    // The remaining row's box answers under its new row number.
+    object.setMeasureChecked(0, false, false);
+    QCOMPARE(removed.size(), 3);
+    QCOMPARE(removed[2][0].value<QTransformer::TransformerCheckBoxName>().measureIndex, 0);
+}
+
+void TestObjectMeasures::plannedMeasuresGetTheirTerminalsAndTypes()
+{
+    QTransformer object(false, nullptr, 0);
+    const QMeasurement *previous = addMeasured(object, QStringLiteral("A"), QStringLiteral("X"));
+    TestPlan::Settings settings;
+    settings.arrangement = TestPlan::Arrangement::Autotransformer;
+    settings.types = {TestType::EndToEndOpen};
+    settings.taps = {QStringLiteral("1")};
+    const QList<TestPlan::Sweep> plan = TestPlan::sweeps(settings);
+    QCOMPARE(plan.size(), 6);
+
+    QCOMPARE(object.appendPlannedMeasures(plan), 1);
+    QCOMPARE(object.count(), 7);
+    const QMeasurement *series = object.getMeasure(1);
+    QCOMPARE(series->getInputTerminalName(), QStringLiteral("A"));
+    QCOMPARE(series->getOutputTerminalName(), QStringLiteral("Am"));
+    QCOMPARE(series->getPositionOLTC(), QStringLiteral("1"));
+    QCOMPARE(series->getTransformerTemperatureString(),
+             previous->getTransformerTemperatureString());
+    QCOMPARE(series->countRanges(), 2); // the stored defaults, not the previous ranges
+    // A -> Am reads as the series winding because the common winding Am -> N is in the object.
+    QCOMPARE(typeColumn(object),
+             QStringLiteral("Другая,") +
+                 QStringList(6, QStringLiteral("Сквозная, холостой ход")).join(QLatin1Char(',')));
+    QCOMPARE(object.getTestType(4), TestType::EndToEndOpen);
+
+    // The column follows an edit of the terminals.
+    object.getMeasure(0)->setOutputTerminalName(QStringLiteral("N"));
+    QVERIFY(typeColumn(object).startsWith(QStringLiteral("Сквозная, короткое замыкание,")));
+    QCOMPARE(object.appendPlannedMeasures({}), -1);
+}
+
+ORVIX_TEST_MAIN(TestObjectMeasures)
+#include "tst_objectmeasures.moc"
