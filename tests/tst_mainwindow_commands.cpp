@@ -96,6 +96,7 @@ void TestMainWindowCommands::frameIsBuiltInRussian()
              (QStringList{mainText("&New Measure"), mainText("New &Test Plan..."),
                           mainText("&Load Measure"), mainText("&Edit Measure"),
                           mainText("&Save Measure"), mainText("Export Measure to CSV..."),
+                          mainText("Import Measure from CSV..."),
                           mainText("D&uplicate Measure"), mainText("&Delete Measure"), "|", "|",
                           mainText("&Start Measure"), "|", mainText("&Compare Curves"),
                           mainText("Compare &All")}));

@@ -188,7 +188,10 @@ void TestMainWindowComparison::exportWritesCurrentMeasure()
     QCOMPARE(user.kinds(), QStringList{QStringLiteral("windowModalSaveFileName")});
     const ScriptedPrompts::Prompt &prompt = user.prompts.at(0);
     QCOMPARE(prompt.title, QStringLiteral("Экспорт измерения в .csv файл"));
-    QCOMPARE(prompt.filter, QStringLiteral("Файлы CSV (*.csv)"));
+    // The round-trip form first, the spreadsheet form beside it.
+    QCOMPARE(prompt.filter,
+             QStringLiteral("Файлы CSV (*.csv);;CSV для электронных таблиц с десятичной запятой "
+                            "(*.csv)"));
     // Object and measurement name, with the characters a file name cannot hold replaced.
     const QString suggested = QFileInfo(prompt.dir).fileName();
     QVERIFY2(suggested.startsWith(QStringLiteral("T_1_")) && suggested.endsWith(".csv") &&
@@ -198,7 +201,10 @@ void TestMainWindowComparison::exportWritesCurrentMeasure()
              QDir(object->getObjectDirectory()).absolutePath());
     QFile file(fileName);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), CsvExport::format(second));
+    CsvExport::Options options;
+    options.comments = {QStringLiteral("Объект: T/1"),
+                        QStringLiteral("Измерение: ") + object->getMeasureName(1)};
+    QCOMPARE(file.readAll(), CsvExport::format(second, options));
 
     // Cancelled: nothing written.
     object->getMeasureTable()->setCurrentCell(0, 0);

@@ -1,4 +1,5 @@
 #include "mainwindowharness.h"
+#include "measurement/csvimport.h"
 #include "testenv.h"
 #include "transformer/measurementfile.h"
 
@@ -29,6 +30,9 @@ private slots:
     void failedSaveMeasureTellsTheReason();
     void failedLoadMeasureLeavesNoRowBehind();
     void titleShowsFileAndModifiedMarker();
+    void csvImportAddsMeasurement();
+    void csvImportOfTooFewPointsAddsNothing();
+    void csvExportForSpreadsheetsReadsBack();
     void commandLineFileOpens_data();
     void commandLineFileOpens();
 
@@ -345,6 +349,84 @@ void TestMainWindowFiles::commandLineFileOpens()
     QVERIFY(!window.currentObject()->isModified());
     if (rows > 0)
         QVERIFY(!Harness::points(window.currentObject(), 0).isEmpty());
+}
+
+void TestMainWindowFiles::csvImportAddsMeasurement()
+{
+    const QString table = dir.filePath(QStringLiteral("import.csv"));
+    QVERIFY(writeBytes(table, "Частота, кГц;Амплитуда, дБ;Фаза, град\n2;-60;10\nнет;-1;0\n"
+                              "0,02;-40,5;-80,25\n"));
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    addMeasure(window);
+    QTransformer *object = window.currentObject();
+    user.paths << table;
+    trigger(window, "importMeasureCsv");
+
+    QCOMPARE(user.kinds(), QStringList({"openFileName", "information"}));
+    QCOMPARE(user.prompts[0].title, mainText("Import measure from .csv file"));
+    const QString text = user.prompts[1].text;
+    QVERIFY2(text.contains(mainText("line %1: %2").arg(3).arg("нет;-1;0")), qPrintable(text));
+    QVERIFY2(text.contains(": 2."), qPrintable(text));
+    QCOMPARE(object->count(), 2);
+    QCOMPARE(object->getMeasureTable()->currentRow(), 1);
+    const QList<QAChDataSet> points = Harness::points(object, 1);
+    QCOMPARE(points.size(), 2);
+    QCOMPARE(points[0].frequency, 20.0);
+    QCOMPARE(points[0].phase, -80.25);
+    QCOMPARE(points[1].frequency, 2000.0);
+    // Both curves are drawn at once, as after a sweep.
+    QVERIFY(checkBox(object, 1, 1)->isChecked());
+    QVERIFY(checkBox(object, 1, 2)->isChecked());
+    QVERIFY(object->isModified());
+}
+
+void TestMainWindowFiles::csvImportOfTooFewPointsAddsNothing()
+{
+    const QString table = dir.filePath(QStringLiteral("short.csv"));
+    QVERIFY(writeBytes(table, "frequency_hz,amplitude_db\n20,-40\n30,abc\n"));
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    user.paths << table << QStringLiteral("/dev/zero");
+    trigger(window, "importMeasureCsv");
+    trigger(window, "importMeasureCsv");
+    QCOMPARE(user.kinds(), QStringList({"openFileName", "warning", "openFileName", "warning"}));
+    QVERIFY2(user.prompts[1].text.contains(mainText("line %1: %2").arg(3).arg("30,abc")),
+             qPrintable(user.prompts[1].text));
+    QVERIFY(user.prompts[3].text.contains(QStringLiteral("/dev/zero")));
+    QCOMPARE(window.currentObject()->count(), 0);
+    QVERIFY(!window.currentObject()->isModified());
+}
+
+void TestMainWindowFiles::csvExportForSpreadsheetsReadsBack()
+{
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    prepare(window);
+    setName(window.currentObject(), QStringLiteral("Т-1"));
+    const QString path = dir.filePath(QStringLiteral("spreadsheet.csv"));
+    user.paths << path;
+    user.nameFilters << mainText("CSV for spreadsheets with a decimal comma (*.csv)");
+    trigger(window, "exportMeasureCsv");
+    QCOMPARE(user.prompts[0].filter, mainText("CSV files (*.csv)") + QStringLiteral(";;") +
+                                         mainText("CSV for spreadsheets with a decimal comma "
+                                                  "(*.csv)"));
+
+    const QString table = QString::fromUtf8(fileBytes(path));
+    const QString measureName = window.currentObject()->getMeasureName(0);
+    QVERIFY2(table.startsWith(QStringLiteral("# Объект: Т-1\n# Измерение: %1\n"
+                                             "frequency_hz;amplitude_db;phase_deg\n")
+                                  .arg(measureName)),
+             qPrintable(table));
+    const CsvImport::Result back = CsvImport::read(path);
+    QVERIFY(back.ok());
+    const QList<QAChDataSet> saved = Harness::points(window.currentObject(), 0);
+    QCOMPARE(back.points.size(), saved.size());
+    for (qsizetype i = 0; i < saved.size(); ++i) {
+        QCOMPARE(back.points[i].frequency, saved[i].frequency);
+        QCOMPARE(back.points[i].amplitude, saved[i].amplitude);
+        QCOMPARE(back.points[i].phase, saved[i].phase);
+    }
 }
 
 ORVIX_TEST_MAIN(TestMainWindowFiles)

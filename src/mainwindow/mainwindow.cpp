@@ -255,6 +255,7 @@ void MainWindow::createActions()
     connect(saveMeasureAct, &QAction::triggered, this, &MainWindow::saveMeasure);
     measureMenu->addAction(saveMeasureAct);
     measureMenu->addAction(createExportCsvAction());
+    measureMenu->addAction(createImportCsvAction());
     addMeasureListActions();
 
     measureMenu->addSeparator();

@@ -10,6 +10,9 @@
 #include <QMessageBox>
 #include <QStringList>
 
+namespace CsvImport {
+struct Result;
+}
 class ComparisonDock;
 class ObjectComparisonDock;
 class QMeasurement;
@@ -89,6 +92,7 @@ private slots:
     void deleteMeasure();
     void compareAll();
     void showComparedPair(QMeasurement *reference, QMeasurement *test);
+    void importMeasureCsv();
 
     void startMeasure();
     void stopMeasure();
@@ -125,6 +129,8 @@ private:
     void connectDeviceLink();
     void watchDevices();
     QAction *createExportCsvAction();
+    QAction *createImportCsvAction();
+    static QString badRowsText(const CsvImport::Result &result);
     QAction *createCompareCurvesAction();
     QAction *createTestPlanAction();
     void addMeasureListActions();

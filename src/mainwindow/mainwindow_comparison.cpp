@@ -92,12 +92,22 @@ void MainWindow::exportMeasureCsv()
                                                   measure->getMeasureName());
     const QString suggested =
         mainObject->getObjectDirectory() + QLatin1Char('/') + name + QStringLiteral(".csv");
+    // The round-trip form, or the one for spreadsheets that take a decimal comma.
+    const QString roundTrip = tr("CSV files (*.csv)");
+    const QString decimalComma = tr("CSV for spreadsheets with a decimal comma (*.csv)");
+    QString chosenFilter = roundTrip;
     const QString fileName = chooseSaveFile(tr("Export measure to .csv file"), suggested,
-                                            tr("CSV files (*.csv)"), QStringLiteral(".csv"));
+                                            roundTrip + QStringLiteral(";;") + decimalComma,
+                                            QStringLiteral(".csv"), &chosenFilter);
     if (fileName.isEmpty())
         return;
+    CsvExport::Options options;
+    options.style =
+        chosenFilter == decimalComma ? CsvExport::Style::DecimalComma : CsvExport::Style::RoundTrip;
+    options.comments = {tr("Object: %1").arg(mainObject->getObjectName()),
+                        tr("Measurement: %1").arg(measure->getMeasureName())};
     QString reason;
-    if (!CsvExport::write(fileName, measure->getAChData(), &reason))
+    if (!CsvExport::write(fileName, measure->getAChData(), &reason, options))
         UserPrompts::current().warning(
             this, tr("Error!"),
             tr("Cannot write file %1:\n%2.").arg(QDir::toNativeSeparators(fileName), reason),

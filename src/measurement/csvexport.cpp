@@ -5,39 +5,62 @@
 
 namespace CsvExport {
 
-QByteArray header()
+namespace {
+
+char separator(Style style)
 {
-    return QByteArrayLiteral("frequency_hz,amplitude_db,phase_deg\n");
+    return style == Style::DecimalComma ? ';' : ',';
+}
+
+} // namespace
+
+QByteArray header(Style style)
+{
+    const char s = separator(style);
+    return QByteArrayLiteral("frequency_hz") + s + QByteArrayLiteral("amplitude_db") + s +
+           QByteArrayLiteral("phase_deg\n");
 }
 
 // std::to_chars without a precision gives the shortest text that parses back to the same value
 // and never looks at the locale, unlike printf and QString's locale-aware forms.
-QByteArray number(double value)
+QByteArray number(double value, Style style)
 {
     char buffer[32];
     const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return QByteArray(buffer, int(result.ptr - buffer));
+    QByteArray text(buffer, int(result.ptr - buffer));
+    if (style == Style::DecimalComma)
+        text.replace('.', ',');
+    return text;
 }
 
-QByteArray format(const QList<QAChDataSet> &points)
+QByteArray format(const QList<QAChDataSet> &points, const Options &options)
 {
-    QByteArray table = header();
+    QByteArray table;
+    for (QString comment : options.comments) {
+        comment.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        comment.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        comment.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        table += "# " + comment.toUtf8() + '\n';
+    }
+    table += header(options.style);
     table.reserve(table.size() + points.size() * 64);
+    const char s = separator(options.style);
     for (const QAChDataSet &point : points) {
-        table += number(point.frequency);
-        table += ',';
-        table += number(point.amplitude);
-        table += ',';
-        table += number(point.phase);
+        table += number(point.frequency, options.style);
+        table += s;
+        table += number(point.amplitude, options.style);
+        table += s;
+        table += number(point.phase, options.style);
         table += '\n';
     }
     return table;
 }
 
-bool write(const QString &fileName, const QList<QAChDataSet> &points, QString *errorText)
+bool write(const QString &fileName, const QList<QAChDataSet> &points, QString *errorText,
+           const Options &options)
 {
     QSaveFile file(fileName);
-    const QByteArray table = format(points);
+    const QByteArray table = format(points, options);
     // commit() does not notice a failed flush of its buffer (a full disk), so flush first.
     const bool written = file.open(QIODevice::WriteOnly) && file.write(table) == table.size() &&
                          file.flush() && file.commit();

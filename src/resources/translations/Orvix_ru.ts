@@ -831,6 +831,76 @@ Its %2 measured points will be lost.</source>
         <translation>Удалить измерение %1?
 Будут потеряны %2 измеренных точек.</translation>
     </message>
+    <message>
+        <source>Import Measure from CSV...</source>
+        <translation>Импорт измерения из CSV...</translation>
+    </message>
+    <message>
+        <source>Read a measure&apos;s points from a CSV file into a new measure</source>
+        <translation>Прочитать точки измерения из файла CSV в новое измерение</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>строка %1: %2</translation>
+    </message>
+    <message>
+        <source>lines left out besides these: %1</source>
+        <translation>других пропущенных строк: %1</translation>
+    </message>
+    <message>
+        <source>Rows that are not numbers were left out:</source>
+        <translation>Строки, которые не являются числами, пропущены:</translation>
+    </message>
+    <message>
+        <source>Import measure from .csv file</source>
+        <translation>Импорт измерения из .csv файла</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv);;Text files (*.txt *.tsv);;All files (*)</source>
+        <translation>Файлы CSV (*.csv);;Текстовые файлы (*.txt *.tsv);;Все файлы (*)</translation>
+    </message>
+    <message>
+        <source>Cannot read file %1:
+%2.</source>
+        <translation>Невозможно прочитать файл %1:
+%2.</translation>
+    </message>
+    <message>
+        <source>this is not an ordinary file (a folder, a device or a pipe)</source>
+        <translation>это не обычный файл (папка, устройство или канал)</translation>
+    </message>
+    <message>
+        <source>The file %1 holds fewer than two points that can be read; nothing was imported.</source>
+        <translation>В файле %1 меньше двух точек, которые можно прочитать; ничего не импортировано.</translation>
+    </message>
+    <message>
+        <source>Imported from %1</source>
+        <translation>Импортировано из %1</translation>
+    </message>
+    <message>
+        <source>Points imported from %1 into measure %2: %3.</source>
+        <translation>Импортировано точек из %1 в измерение %2: %3.</translation>
+    </message>
+    <message>
+        <source>The file has no phase column; the phase is 0.</source>
+        <translation>В файле нет столбца фазы; фаза принята равной 0.</translation>
+    </message>
+    <message>
+        <source>Import Measure from CSV</source>
+        <translation>Импорт измерения из CSV</translation>
+    </message>
+    <message>
+        <source>CSV for spreadsheets with a decimal comma (*.csv)</source>
+        <translation>CSV для электронных таблиц с десятичной запятой (*.csv)</translation>
+    </message>
+    <message>
+        <source>Object: %1</source>
+        <translation>Объект: %1</translation>
+    </message>
+    <message>
+        <source>Measurement: %1</source>
+        <translation>Измерение: %1</translation>
+    </message>
 </context>
 <context>
     <name>ObjectComparisonDock</name>

@@ -1,0 +1,213 @@
+#include "csvimport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+#include <charconv>
+#include <cmath>
+
+namespace CsvImport {
+
+namespace {
+
+enum class Separator { Tab, Semicolon, Comma, Blanks };
+
+struct Columns
+{
+    int frequency = 0;
+    int amplitude = 1;
+    int phase = 2; // -1: none
+    double frequencyScale = 1.0;
+    bool linearAmplitude = false;
+    bool radians = false;
+};
+
+Separator separatorOf(const QString &line)
+{
+    if (line.contains(QLatin1Char('\t')))
+        return Separator::Tab;
+    if (line.contains(QLatin1Char(';')))
+        return Separator::Semicolon;
+    if (line.contains(QLatin1Char(',')))
+        return Separator::Comma;
+    return Separator::Blanks;
+}
+
+QStringList fieldsOf(const QString &line, Separator separator)
+{
+    QStringList fields;
+    switch (separator) {
+    case Separator::Tab:
+        fields = line.split(QLatin1Char('\t'));
+        break;
+    case Separator::Semicolon:
+        fields = line.split(QLatin1Char(';'));
+        break;
+    case Separator::Comma:
+        fields = line.split(QLatin1Char(','));
+        break;
+    case Separator::Blanks:
+        fields = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        break;
+    }
+    for (QString &field : fields) {
+        field = field.trimmed();
+        if (field.size() >= 2 && field.startsWith(QLatin1Char('"')) &&
+            field.endsWith(QLatin1Char('"')))
+            field = field.mid(1, field.size() - 2).trimmed();
+    }
+    return fields;
+}
+
+// Locale-free, so that the user's locale never decides what a number is.
+bool toNumber(QString field, bool decimalComma, double &value)
+{
+    if (decimalComma)
+        field.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (field.startsWith(QLatin1Char('+')))
+        field.remove(0, 1);
+    const QByteArray text = field.toLatin1();
+    if (text.isEmpty() || field.size() != text.size())
+        return false;
+    const char *end = text.constData() + text.size();
+    const auto result = std::from_chars(text.constData(), end, value);
+    return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
+}
+
+bool containsAny(const QString &text, std::initializer_list<const char *> words)
+{
+    for (const char *word : words)
+        if (text.contains(QString::fromUtf8(word)))
+            return true;
+    return false;
+}
+
+// Names and units as spreadsheets and instrument programs write them, in English or Russian.
+Columns columnsOf(const QStringList &header)
+{
+    Columns columns;
+    int frequency = -1, amplitude = -1, phase = -1;
+    for (int i = 0; i < header.size(); ++i) {
+        const QString name = header[i].toLower();
+        if (phase < 0 && containsAny(name, {"phase", "фаз", "deg", "°", "rad", "рад", "град"})) {
+            phase = i;
+            // "grad" and "град" are degrees.
+            QString unit = name;
+            unit.remove(QStringLiteral("grad")).remove(QStringLiteral("град"));
+            columns.radians = containsAny(unit, {"rad", "рад"});
+        } else if (amplitude < 0 && containsAny(name, {"ampl", "амплит", "magn", "gain", "level",
+                                                       "уров", "db", "дб", "ratio", "отн"})) {
+            amplitude = i;
+            columns.linearAmplitude =
+                !containsAny(name, {"db", "дб"}) &&
+                containsAny(name, {"ratio", "linear", "lin)", "отн", "v/v", "в/в", "раз"});
+        } else if (frequency < 0 && containsAny(name, {"freq", "частот", "hz", "гц"})) {
+            frequency = i;
+            if (containsAny(name, {"mhz", "мгц"}))
+                columns.frequencyScale = 1e6;
+            else if (containsAny(name, {"khz", "кгц"}))
+                columns.frequencyScale = 1e3;
+        }
+    }
+    if (frequency < 0 || amplitude < 0) {
+        columns.phase = header.size() > 2 ? 2 : -1;
+        return Columns{0, 1, columns.phase};
+    }
+    columns.frequency = frequency;
+    columns.amplitude = amplitude;
+    columns.phase = phase;
+    return columns;
+}
+
+bool toPoint(const QStringList &fields, const Columns &columns, bool decimalComma,
+             QAChDataSet &point)
+{
+    const int needed = std::max({columns.frequency, columns.amplitude, columns.phase}) + 1;
+    if (fields.size() < needed)
+        return false;
+    double frequency = 0.0, amplitude = 0.0, phase = 0.0;
+    if (!toNumber(fields[columns.frequency], decimalComma, frequency) ||
+        !toNumber(fields[columns.amplitude], decimalComma, amplitude))
+        return false;
+    if (columns.phase >= 0 && !toNumber(fields[columns.phase], decimalComma, phase))
+        return false;
+    frequency *= columns.frequencyScale;
+    if (!(frequency > 0.0))
+        return false;
+    if (columns.linearAmplitude) {
+        if (!(amplitude > 0.0))
+            return false;
+        amplitude = 20.0 * std::log10(amplitude);
+    }
+    if (columns.radians)
+        phase *= 180.0 / M_PI;
+    point = {frequency, amplitude, phase};
+    return true;
+}
+
+} // namespace
+
+Result parse(const QByteArray &bytes)
+{
+    QString text = QString::fromUtf8(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+
+    Result result;
+    bool started = false;
+    Separator separator = Separator::Comma;
+    bool decimalComma = false;
+    Columns columns;
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
+            continue;
+        if (!started) {
+            started = true;
+            separator = separatorOf(trimmed);
+            decimalComma = separator != Separator::Comma;
+            const QStringList fields = fieldsOf(trimmed, separator);
+            double first = 0.0;
+            if (!toNumber(fields.value(0), decimalComma, first)) {
+                columns = columnsOf(fields);
+                continue;
+            }
+            columns = Columns{0, 1, fields.size() > 2 ? 2 : -1};
+        }
+        QAChDataSet point;
+        if (toPoint(fieldsOf(trimmed, separator), columns, decimalComma, point))
+            result.points.append(point);
+        else
+            result.badRows.append({i + 1, line});
+    }
+    result.hasPhase = started && columns.phase >= 0;
+    if (result.points.size() < 2) {
+        result.failure = Failure::TooFewPoints;
+        result.points.clear();
+    }
+    return result;
+}
+
+Result read(const QString &fileName)
+{
+    Result result;
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile()) {
+        result.failure = Failure::NotOrdinaryFile;
+        return result;
+    }
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.failure = Failure::Unreadable;
+        result.reason = file.errorString();
+        return result;
+    }
+    return parse(file.readAll());
+}
+
+} // namespace CsvImport
