@@ -198,7 +198,7 @@ const ContextCount contextCounts[] = {
     {"Commands", 22, 0},
     {"MainWindow", 89, 47},
     {"QAFRChart", 11, 1},
-    {"QMeasurement", 20, 0},
+    {"QMeasurement", 20, 1},
     {"QTransformer", 11, 6},
     {"QTransformerModuleSettings", 10, 3},
     {"CurveComparison", 0, 5},

@@ -224,7 +224,7 @@ void TestMeasurementEditor::okAppliesEveryFieldAndRenames()
         QCOMPARE(field<QLabel>(d, "dateLabel")->text(), QStringLiteral("3.3.2023"));
         QCOMPARE(field<QLabel>(d, "timeLabel")->text(), QString());
         QCOMPARE(field<QComboBox>(d, "generatorComboBox")->currentText(), QStringLiteral("A"));
-        QCOMPARE(field<QComboBox>(d, "generatorComboBox")->count(), 7);
+        QCOMPARE(field<QComboBox>(d, "generatorComboBox")->count(), 12);
         field<QComboBox>(d, "generatorComboBox")->setCurrentText(QStringLiteral("B"));
         field<QComboBox>(d, "input2ComboBox")->setCurrentText(QStringLiteral("c"));
         field<QLineEdit>(d, "linkedTerminalsLineEdit")->setText(QStringLiteral("b-c"));

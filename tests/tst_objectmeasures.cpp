@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTranslator>
@@ -79,6 +81,7 @@ private slots:
     void duplicateCopiesAllButWhatWasMeasured();
     void removeTakesTheCurvesOffFirst();
     void plannedMeasuresGetTheirTerminalsAndTypes();
+    void editorShowsTheTypeOfTheTerminalsTyped();
 
 private:
     QTranslator translator;
@@ -194,6 +197,35 @@ void TestObjectMeasures::plannedMeasuresGetTheirTerminalsAndTypes()
     object.getMeasure(0)->setOutputTerminalName(QStringLiteral("N"));
     QVERIFY(typeColumn(object).startsWith(QStringLiteral("Сквозная, короткое замыкание,")));
     QCOMPARE(object.appendPlannedMeasures({}), -1);
+}
+
+void TestObjectMeasures::editorShowsTheTypeOfTheTerminalsTyped()
+{
+    QTransformer object(false, nullptr, 0);
+    TestPlan::Settings settings;
+    settings.arrangement = TestPlan::Arrangement::Autotransformer;
+    settings.types = {TestType::EndToEndOpen};
+    object.appendPlannedMeasures(TestPlan::sweeps(settings));
+
+    QStringList shown;
+    ModalDialog::whenModal([&shown](QDialog *d) {
+        auto *type = d->findChild<QLineEdit *>(QStringLiteral("testTypeLineEdit"));
+        auto *output = d->findChild<QComboBox *>(QStringLiteral("input2ComboBox"));
+        auto *grounded = d->findChild<QLineEdit *>(QStringLiteral("groundedTerminalsLineEdit"));
+        QVERIFY(type && type->isReadOnly() && output && grounded);
+        QCOMPARE(output->findText(QStringLiteral("Nm")), 11);
+        shown << type->text(); // A -> Am in an autotransformer: its series winding
+        output->setCurrentText(QStringLiteral("a"));
+        shown << type->text();
+        grounded->setText(QStringLiteral("N b"));
+        shown << type->text();
+        d->reject();
+    });
+    object.editMeausre(QStringLiteral("Edit"), 0);
+    QCOMPARE(shown, QStringList({QStringLiteral("Сквозная, холостой ход"),
+                                 QStringLiteral("Межобмоточная емкостная"),
+                                 QStringLiteral("Межобмоточная индуктивная")}));
+    QCOMPARE(object.getMeasure(0)->getOutputTerminalName(), QStringLiteral("Am"));
 }
 
 ORVIX_TEST_MAIN(TestObjectMeasures)

@@ -24,7 +24,8 @@ QComboBox *terminalComboBox(QWidget *parent)
     box->setEditable(true);
     box->addItems({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
                    QStringLiteral("N"), QStringLiteral("a"), QStringLiteral("b"),
-                   QStringLiteral("c")});
+                   QStringLiteral("c"), QStringLiteral("n"), QStringLiteral("Am"),
+                   QStringLiteral("Bm"), QStringLiteral("Cm"), QStringLiteral("Nm")});
     return box;
 }
 
@@ -63,6 +64,9 @@ MeasurementEditorForm::MeasurementEditorForm(QObject *measurement, int labelWidt
     linkedTerminalsLineEdit->setObjectName(QStringLiteral("linkedTerminalsLineEdit"));
     groundedTerminalsLineEdit = new QLineEdit(dataPage);
     groundedTerminalsLineEdit->setObjectName(QStringLiteral("groundedTerminalsLineEdit"));
+    testTypeLineEdit = new QLineEdit(dataPage);
+    testTypeLineEdit->setObjectName(QStringLiteral("testTypeLineEdit"));
+    testTypeLineEdit->setReadOnly(true);
     positionOLTCLineEdit = new QLineEdit(dataPage);
     positionOLTCLineEdit->setObjectName(QStringLiteral("positionOLTCLineEdit"));
     previousPositionOLTCLineEdit = new QLineEdit(dataPage);
@@ -88,6 +92,7 @@ MeasurementEditorForm::MeasurementEditorForm(QObject *measurement, int labelWidt
         {QMeasurement::tr("Input 2 connected to: "), input2ComboBox},
         {QMeasurement::tr("Linked object terminals: "), linkedTerminalsLineEdit},
         {QMeasurement::tr("Grounded object terminals: "), groundedTerminalsLineEdit},
+        {QMeasurement::tr("Test type: "), testTypeLineEdit},
         {QMeasurement::tr("OLTC position: "), positionOLTCLineEdit},
         {QMeasurement::tr("Previous OLTC position: "), previousPositionOLTCLineEdit},
         {QMeasurement::tr("DETC position: "), positionDETCLineEdit},

@@ -39,6 +39,7 @@ public:
     QComboBox *input2ComboBox;
     QLineEdit *linkedTerminalsLineEdit;
     QLineEdit *groundedTerminalsLineEdit;
+    QLineEdit *testTypeLineEdit;
     QLineEdit *positionOLTCLineEdit;
     QLineEdit *previousPositionOLTCLineEdit;
     QLineEdit *positionDETCLineEdit;

@@ -97,6 +97,13 @@ public:
     void setUnshieldedCableLengthString(const QString &text);
     int getIndex() const;
 
+    // Whether the object reads its sweeps as an autotransformer's, for the type the editor shows
+    // while the terminals are typed; the object keeps it up to date.
+    void setAutotransformerContext(bool autotransformer)
+    {
+        autotransformerContext = autotransformer;
+    }
+
 signals:
     void error(QString s);
     void countChanged();
@@ -127,6 +134,7 @@ private:
     // An object file may hold a hundred measurements, most never edited: the editor is built on
     // the first edit() only. Until then it is null.
     void buildEditor();
+    void showEditedTestType();
     void logIndexError(const char *operation, int i) const;
     bool isPointIndexValid(int i) const { return i >= 0 && i < vAchData.size(); }
     bool isRangeIndexValid(int i) const { return i >= 0 && i < measurementSettingsSets.size(); }
@@ -152,6 +160,7 @@ private:
     QString positionDETC;
     double transformerTemperature = 0.0;
     bool filling = false;
+    bool autotransformerContext = false;
     QString measureComments;
     double unshieldedCableLength = 0.0;
     QList<QAChDataSet> vAchData;

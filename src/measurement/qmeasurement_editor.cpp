@@ -1,3 +1,4 @@
+#include "analysis/testtype.h"
 #include "measurement/measurementeditorform.h"
 #include "qmeasurement.h"
 #include "settings/qtransformermodulesettings.h"
@@ -33,6 +34,21 @@ void QMeasurement::buildEditor()
             &QMeasurement::setMeasureName);
     connect(editor->positionOLTCLineEdit, &QLineEdit::textChanged, this,
             &QMeasurement::setMeasureName);
+
+    for (QComboBox *box : {editor->generatorComboBox, editor->input2ComboBox})
+        connect(box, &QComboBox::currentTextChanged, this, &QMeasurement::showEditedTestType);
+    for (QLineEdit *edit : {editor->linkedTerminalsLineEdit, editor->groundedTerminalsLineEdit})
+        connect(edit, &QLineEdit::textChanged, this, &QMeasurement::showEditedTestType);
+}
+
+// The type the terminals in the editor give, before they are applied.
+void QMeasurement::showEditedTestType()
+{
+    const MeasurementEditorForm &f = *editor;
+    f.testTypeLineEdit->setText(
+        testTypeName(testTypeOf(f.generatorComboBox->currentText(), f.input2ComboBox->currentText(),
+                                f.linkedTerminalsLineEdit->text(),
+                                f.groundedTerminalsLineEdit->text(), autotransformerContext)));
 }
 
 int QMeasurement::edit(const QString &title)
@@ -59,6 +75,7 @@ int QMeasurement::edit(const QString &title)
     f.fillingCheckBox->setChecked(filling);
     f.commentsTextEdit->clear();
     f.commentsTextEdit->setPlainText(measureComments);
+    showEditedTestType();
 
     // Once points exist they describe a real connection; only the sweep setup stays editable.
     const bool describable = isEmpty();

@@ -454,10 +454,19 @@ void QTransformer::addRowInTable(int index)
 
 void QTransformer::refreshTestTypes()
 {
-    const QList<TestType> types = ObjectSweeps::testTypes(measurements);
-    for (int i = 0; i < types.size() && i < measureTable->rowCount(); ++i)
-        if (QTableWidgetItem *type = measureTable->item(i, testTypeColumn))
-            type->setText(testTypeName(types[i]));
+    QList<TerminalSet> sets;
+    for (const QMeasurement *measure : measurements)
+        sets.append(ObjectSweeps::terminalsOf(*measure));
+    const bool autotransformer = looksLikeAutotransformer(sets);
+    for (int i = 0; i < sets.size(); ++i) {
+        measurements[i]->setAutotransformerContext(autotransformer);
+        const TerminalSet &set = sets[i];
+        QTableWidgetItem *type =
+            i < measureTable->rowCount() ? measureTable->item(i, testTypeColumn) : nullptr;
+        if (type)
+            type->setText(testTypeName(
+                testTypeOf(set.input, set.output, set.linked, set.grounded, autotransformer)));
+    }
 }
 
 QWidget *QTransformer::createCheckBoxCell(int row, int kind)

@@ -1093,6 +1093,10 @@ Default</source>
         <source>yes</source>
         <translation>да</translation>
     </message>
+    <message>
+        <source>Test type: </source>
+        <translation>Тип испытания: </translation>
+    </message>
 </context>
 <context>
     <name>QTransformer</name>
