@@ -192,6 +192,9 @@ void TestObjectMeasures::plannedMeasuresGetTheirTerminalsAndTypes()
              QStringLiteral("Другая,") +
                  QStringList(6, QStringLiteral("Сквозная, холостой ход")).join(QLatin1Char(',')));
     QCOMPARE(object.getTestType(4), TestType::EndToEndOpen);
+    QString page = QStringLiteral("<td>testType</td>");
+    object.parsePage(1, page, QString());
+    QCOMPARE(page, QStringLiteral("<td>Сквозная, холостой ход</td>"));
 
     // The column follows an edit of the terminals.
     object.getMeasure(0)->setOutputTerminalName(QStringLiteral("N"));

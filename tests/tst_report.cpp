@@ -147,7 +147,7 @@ void TestReport::everyPlaceholderReplaced()
     addMeasured(t, QStringLiteral("X-1"), 0);
     const QString document = html(t);
     const QStringList words = placeholderWords();
-    QCOMPARE(words.size(), 39 + 20);
+    QCOMPARE(words.size(), 39 + 21); // the page shows the test type besides its twenty
     for (const QString &word : words)
         QVERIFY2(!QRegularExpression("\\b" + word + "\\b").match(document).hasMatch(),
                  qPrintable(word));

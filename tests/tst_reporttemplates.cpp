@@ -96,6 +96,7 @@ void TestReportTemplates::placeholders_data()
                                          "outputTerminalName",
                                          "linkedTerminalNames",
                                          "groundedTerminalNames",
+                                         "testType",
                                          "positionOLTC",
                                          "previousPositionOLTC",
                                          "positionDETC",

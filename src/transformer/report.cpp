@@ -103,6 +103,7 @@ void QTransformer::parsePage(const int &index, QString &page, const QString &ima
         {QStringLiteral("measureComments"), m->getMeasureComments()},
         {QStringLiteral("unshieldedCableLength"), m->getUnshieldedCableLengthString()},
     });
+    values.insert(QStringLiteral("testType"), testTypeName(getTestType(index)).toHtmlEscaped());
     values.insert(QStringLiteral("dataImage"), imageFileName.toHtmlEscaped());
     page = ReportBuilder::fillPlaceholders(page, values);
 }
