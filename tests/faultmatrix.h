@@ -229,7 +229,7 @@ inline void Bench::run()
         QTRY_VERIFY_WITH_TIMEOUT(runFinished(window, 1, 0), boundMs);
         QCOMPARE(points(object, 1).size(), pointsOfOneRun());
         QCOMPARE(user.prompts.size(), promptsBefore);
-        QCOMPARE(window.statusLabelWidget()->text(), window.currentStatusText());
+        QCOMPARE(window.statusLabelWidget()->text(), window.currentStatusLine());
         break;
     case Prompt:
         QCOMPARE(user.prompts.size(), promptsBefore + 1);
@@ -282,7 +282,7 @@ inline void Bench::run()
     trigger(window, "startMeasure");
     QTRY_VERIFY_WITH_TIMEOUT(runFinished(window, 2, 0), 10000);
     QCOMPARE(points(object, 2).size(), pointsOfOneRun());
-    QCOMPARE(window.statusLabelWidget()->text(), window.currentStatusText());
+    QCOMPARE(window.statusLabelWidget()->text(), window.currentStatusLine());
     QVERIFY(samePoints(points(object, 0), stored));
     QCOMPARE(fileBytes(saved), savedBytes);
 }

@@ -196,7 +196,7 @@ struct ContextCount
 };
 const ContextCount contextCounts[] = {
     {"Commands", 22, 0},
-    {"MainWindow", 89, 47},
+    {"MainWindow", 89, 49},
     {"QAFRChart", 11, 1},
     {"QMeasurement", 20, 1},
     {"QTransformer", 11, 6},

@@ -145,7 +145,7 @@ void TestMainWindowCommands::frameIsBuiltInRussian()
         }
     }
     QCOMPARE(window.statusLabelWidget()->text(),
-             QStringLiteral("Прибор не подключен, Соединение не проверено, Генератор отключен"));
+             QStringLiteral("Прибор не подключен, Калибровка не проверена, Генератор отключен"));
     QVERIFY(!window.progressBarWidget()->isTextVisible());
     QCOMPARE(window.centralWidget(), window.frequencyChart()->getPlot());
 }
@@ -455,7 +455,8 @@ void TestMainWindowCommands::closeAsksBeforeDroppingChanges()
     QCOMPARE(user.prompts.size(), 3);
 }
 
-// The three items of the status text change by replacing their words, in both languages.
+// The three items of the status text change by replacing their words, in both languages; the
+// status line names the verification item as the device's calibration.
 void TestMainWindowCommands::statusTextFollowsDeviceAnswers()
 {
     ScriptedPrompts user;
@@ -463,7 +464,7 @@ void TestMainWindowCommands::statusTextFollowsDeviceAnswers()
     Commands *link = window.deviceLink();
     emit link->responseIdentify(false, 2);
     QCOMPARE(window.statusLabelWidget()->text(),
-             QStringLiteral("Прибор подключен, Соединение не проверено, Генератор отключен"));
+             QStringLiteral("Прибор подключен, Калибровка не проверена, Генератор отключен"));
     emit link->responseIdentify(false, 1);
     QCOMPARE(window.currentStatusText(),
              QStringLiteral("Питание отключено, Соединение не проверено, Генератор отключен"));
@@ -477,7 +478,7 @@ void TestMainWindowCommands::statusTextFollowsDeviceAnswers()
     emit link->responseGetAllParams(false, parameters);
     emit link->responseIdentify(false, 0);
     QCOMPARE(window.statusLabelWidget()->text(),
-             QStringLiteral("Прибор не подключен, Соединение проверено, Генератор включен"));
+             QStringLiteral("Прибор не подключен, Калибровка проверена, Генератор включен"));
     emit link->responseGetAllParams(false, Commands::QAllParameters());
     QCOMPARE(window.currentStatusText(),
              QStringLiteral("Прибор не подключен, Соединение не проверено, Генератор включен"));
@@ -487,7 +488,7 @@ void TestMainWindowCommands::statusTextFollowsDeviceAnswers()
     emit link->extError(QStringLiteral("x"));
     emit link->responseIdentify(false, 1);
     QCOMPARE(window.statusLabelWidget()->text(),
-             QStringLiteral("Питание отключено, Соединение не проверено, Генератор включен — "
+             QStringLiteral("Питание отключено, Калибровка не проверена, Генератор включен — "
                             "Ошибка: x."));
     QCOMPARE(window.currentStatusText(),
              QStringLiteral("Питание отключено, Соединение не проверено, Генератор включен"));

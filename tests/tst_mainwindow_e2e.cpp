@@ -59,7 +59,7 @@ void TestMainWindowEndToEnd::sweepOverTwoRangesIsStoredDrawnAndSaved()
     connect(window.deviceLink(), &Commands::startRanges, this, [&] { ++liveStarts; });
 
     QTRY_VERIFY_WITH_TIMEOUT(window.currentStatusText().startsWith(mainText("Connected")), 5000);
-    QCOMPARE(window.statusLabelWidget()->text(), window.currentStatusText());
+    QCOMPARE(window.statusLabelWidget()->text(), window.currentStatusLine());
 
     trigger(window, "newObject");
     addMeasure(window);
@@ -119,7 +119,7 @@ void TestMainWindowEndToEnd::sweepOverTwoRangesIsStoredDrawnAndSaved()
         QVERIFY(qAbs(reread.at(i).phase - measured.at(i).phase) < 1e-3);
     }
     QVERIFY(checkBox(opened, 0, 1)->isCheckable());
-    QCOMPARE(window.statusLabelWidget()->text(), window.currentStatusText());
+    QCOMPARE(window.statusLabelWidget()->text(), window.currentStatusLine());
 }
 
 void TestMainWindowEndToEnd::quittingDuringSweepStopsTheLink()

@@ -70,7 +70,7 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent) : QMainWin
     createActions();
 
     statusText = tr("Disconnected, Not verified, Gen Off");
-    statusLabel = new QLabel(statusText);
+    statusLabel = new QLabel(currentStatusLine());
     statusBar()->addWidget(statusLabel, 0);
     progressBar = new QProgressBar;
     progressBar->setValue(0);

@@ -52,6 +52,9 @@ public:
     QTransformer *currentObject() const { return mainObject; }
     QTransformer *comparedObject() const { return comparingObject; }
     QString currentStatusText() const { return statusText; }
+    // The status text as the status line shows it, with its verification item named as the
+    // device's calibration.
+    QString currentStatusLine() const;
     QLabel *statusLabelWidget() const { return statusLabel; }
     QProgressBar *progressBarWidget() const { return progressBar; }
     ComparisonDock *curveComparisonDock() const { return comparisonDock; }
@@ -206,6 +209,7 @@ private:
     QFileSystemWatcher *deviceWatcher = nullptr;
 
     QString statusText;
+    bool calibrationVerified = false;
     QLabel *statusLabel = nullptr;
     QProgressBar *progressBar = nullptr;
     QTimer *startTimer = nullptr;

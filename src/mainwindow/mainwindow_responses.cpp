@@ -383,10 +383,22 @@ void MainWindow::showFailure(const QString &text)
     showStatusText();
 }
 
+// The middle item of the status is about the device's calibration data; read next to
+// "Connected", "Not verified" alone says the connection were in doubt. The line names it.
+QString MainWindow::currentStatusLine() const
+{
+    QString line = statusText;
+    if (calibrationVerified)
+        line.replace(tr("Verified"), tr("Calibration verified"));
+    else
+        line.replace(tr("Not verified"), tr("Calibration not verified"));
+    return line;
+}
+
 void MainWindow::showStatusText()
 {
-    statusLabel->setText(lastFailure.isEmpty() ? statusText
-                                               : statusText + QStringLiteral(" — ") + lastFailure);
+    const QString line = currentStatusLine();
+    statusLabel->setText(lastFailure.isEmpty() ? line : line + QStringLiteral(" — ") + lastFailure);
 }
 
 void MainWindow::updateConnectionStatus(int s)
@@ -421,6 +433,7 @@ void MainWindow::updateGeneratorStatus(bool on)
 
 void MainWindow::updateVerifiedStatus(bool ok)
 {
+    calibrationVerified = ok;
     if (ok)
         statusText.replace(tr("Not verified"), tr("Verified"));
     else

@@ -901,6 +901,14 @@ Its %2 measured points will be lost.</source>
         <source>Measurement: %1</source>
         <translation>Измерение: %1</translation>
     </message>
+    <message>
+        <source>Calibration verified</source>
+        <translation>Калибровка проверена</translation>
+    </message>
+    <message>
+        <source>Calibration not verified</source>
+        <translation>Калибровка не проверена</translation>
+    </message>
 </context>
 <context>
     <name>ObjectComparisonDock</name>
