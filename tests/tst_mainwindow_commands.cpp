@@ -34,6 +34,7 @@ private slots:
     void partlyReadObjectKeepsNoFileName();
     void closeAsksBeforeDroppingChanges();
     void statusTextFollowsDeviceAnswers();
+    void windowLayoutKeptFromRunToRun();
     void deviceChangeSearchesOnlyWhileLinkWaits();
     void appendDialogCouplesFrequencies_data();
     void appendDialogCouplesFrequencies();
@@ -137,8 +138,9 @@ void TestMainWindowCommands::frameIsBuiltInRussian()
             QVERIFY(dock->isHidden());
         } else if (dock->windowTitle() == mainText("Main Object")) {
             QCOMPARE(window.dockWidgetArea(dock), Qt::RightDockWidgetArea);
-            QCOMPARE(dock->minimumWidth(), 422);
-            QCOMPARE(dock->maximumWidth(), 422);
+            // Widened by the user to read long names, no longer fixed at 422 pixels.
+            QVERIFY(dock->minimumWidth() < 422);
+            QVERIFY(dock->maximumWidth() > 1000);
         } else {
             QCOMPARE(dock->windowTitle(), mainText("Object Data"));
             QCOMPARE(window.dockWidgetArea(dock), Qt::TopDockWidgetArea);
@@ -492,6 +494,42 @@ void TestMainWindowCommands::statusTextFollowsDeviceAnswers()
                             "Ошибка: x."));
     QCOMPARE(window.currentStatusText(),
              QStringLiteral("Питание отключено, Соединение не проверено, Генератор включен"));
+}
+
+// The size the user gave the window and its docks, and which docks are closed, come back at the
+// next start and stay when the object is replaced.
+void TestMainWindowCommands::windowLayoutKeptFromRunToRun()
+{
+    ScriptedPrompts user;
+    const auto dock = [](MainWindow &window, const char *name) {
+        return window.findChild<QDockWidget *>(QLatin1String(name));
+    };
+    {
+        MainWindow window(QStringList(), nullptr);
+        window.resize(1400, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(dock(window, "mainObjectDock")->width(), 422);
+        window.resizeDocks({dock(window, "mainObjectDock")}, {640}, Qt::Horizontal);
+        dock(window, "objectDataDock")->close();
+        QTRY_COMPARE(dock(window, "mainObjectDock")->width(), 640);
+        QVERIFY(window.close());
+    }
+    MainWindow window(QStringList(), nullptr);
+    window.showAsLastClosed();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.size(), QSize(1400, 900));
+    QTRY_COMPARE(dock(window, "mainObjectDock")->width(), 640);
+    QVERIFY(dock(window, "objectDataDock")->isHidden());
+
+    trigger(window, "newObject");
+    QTRY_COMPARE(dock(window, "mainObjectDock")->width(), 640);
+    QVERIFY(dock(window, "objectDataDock")->isHidden());
+    QVERIFY(window.close());
+    // The windows of the later tests start as new.
+    QTransformerModuleSettings store;
+    store.setWindowGeometry(QByteArray());
+    store.setWindowState(QByteArray());
 }
 
 // Without an instrument the first search leaves the link waiting for an identification; a device

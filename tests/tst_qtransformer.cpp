@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -124,6 +125,7 @@ class TestQTransformer : public QObject
 
 private slots:
     void initTestCase();
+    void tickStandsOutOfTheCellColour();
     void newObjectInitialState();
     void editorShowsNewObjectDefaults();
     void applyUpdatesSummaryAndNamesCancelKeepsRecord();
@@ -849,6 +851,39 @@ void TestQTransformer::unreadableMeasurementFileKeepsOldMeasurement()
     QVERIFY2(user.prompts[0].text.startsWith(textStart + path), qPrintable(user.prompts[0].text));
     if (exists)
         QVERIFY(user.prompts[0].text.contains(QStringLiteral(", column ")));
+}
+
+// The cell of a checked box takes its curve's colour; the tick in it must stay readable on dark
+// and on light colours, and the cell is plain again once unchecked.
+void TestQTransformer::tickStandsOutOfTheCellColour()
+{
+    QTransformer object(false, nullptr, 0);
+    addMeasured(object, 1);
+    QTableWidget *table = object.getMeasureTable();
+    table->resize(420, 200);
+    table->show();
+    QVERIFY(QTest::qWaitForWindowExposed(table));
+    box(object, 0, 1)->setChecked(true);
+    const auto share = [&](const QColor &wanted) {
+        const QImage image = box(object, 0, 1)->grab().toImage();
+        int hits = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                hits += qAbs(qGray(image.pixel(x, y)) - qGray(wanted.rgb())) < 60 ? 1 : 0;
+        return double(hits) / (image.width() * image.height());
+    };
+    const struct
+    {
+        QColor cell;
+        QColor tick;
+    } cases[] = {{QColor(0, 0, 139), Qt::white}, {QColor(255, 230, 80), Qt::black}};
+    for (const auto &c : cases) {
+        object.setCurrentCheckBoxColor(0, 0, c.cell, true);
+        QVERIFY2(share(c.tick) > 0.01, qPrintable(c.cell.name()));
+    }
+    box(object, 0, 1)->setChecked(false);
+    QCOMPARE(cellStyle(object, 0, 1), QString());
+    QCOMPARE(box(object, 0, 1)->styleSheet(), QString());
 }
 
 ORVIX_TEST_MAIN(TestQTransformer)

@@ -15,7 +15,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("orvix"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("orvix")));
     MainWindow window(QApplication::arguments(), nullptr);
-    window.showMaximized();
+    window.showAsLastClosed();
     QTranslator qtTranslator;
     if (qtTranslator.load(QStringLiteral("qt_ru"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -87,6 +87,7 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent) : QMainWin
     createMainObjectDock();
     createObjectDataDock();
     createComparisonDock();
+    restoreWindowLayout();
 
     startTimer = new QTimer;
     startTimer->start(500);
@@ -316,8 +317,6 @@ void MainWindow::createMainObjectDock(QTransformer *replacement)
     mainObjectDock->setObjectName(QStringLiteral("mainObjectDock"));
     mainObjectDock->setAllowedAreas(Qt::RightDockWidgetArea);
     mainObjectDock->setFeatures(QDockWidget::DockWidgetClosable);
-    mainObjectDock->setMinimumWidth(dockWidth);
-    mainObjectDock->setMaximumWidth(dockWidth);
 
     mainObject = replacement ? replacement : new QTransformer(debug, nullptr, 0);
     comparingObject = nullptr;
@@ -342,7 +341,8 @@ void MainWindow::createMainObjectDock(QTransformer *replacement)
     mainObjectDock->setWidget(mainObject->getMeasureTable());
     addDockWidget(Qt::RightDockWidgetArea, mainObjectDock);
     viewMenu->addAction(mainObjectDock->toggleViewAction());
-    mainObject->getMeasureTable()->setMaximumWidth(dockWidth);
+    // The user widens the dock to read long names; it starts at its former fixed width.
+    resizeDocks({mainObjectDock}, {dockWidth}, Qt::Horizontal);
     updateTitle();
 }
 
@@ -430,10 +430,35 @@ void MainWindow::about()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (maybeSave())
+    if (maybeSave()) {
+        saveWindowLayout();
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
+}
+
+void MainWindow::saveWindowLayout()
+{
+    QTransformerModuleSettings store;
+    store.setWindowGeometry(saveGeometry());
+    store.setWindowState(saveState());
+}
+
+void MainWindow::restoreWindowLayout()
+{
+    QTransformerModuleSettings store;
+    const QByteArray geometry = store.getWindowGeometry();
+    layoutRestored = !geometry.isEmpty() && restoreGeometry(geometry);
+    restoreState(store.getWindowState());
+}
+
+void MainWindow::showAsLastClosed()
+{
+    if (layoutRestored)
+        show();
+    else
+        showMaximized();
 }
 
 void MainWindow::showStatusBarMessage(QString text)

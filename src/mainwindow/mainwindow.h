@@ -42,6 +42,9 @@ public:
 
     bool isDebug() const { return debug; }
 
+    // Shown with the geometry it was last closed with, maximised the first time.
+    void showAsLastClosed();
+
     // What the device-change notification of the system does: when the link is neither connected
     // nor idle, it looks for the device again.
     void deviceChanged();
@@ -143,6 +146,10 @@ private:
     void updateComparisonObjects();
 
     bool maybeSave();
+    // The window's geometry and the layout of its docks and tool bars, kept in the settings
+    // from one run to the next.
+    void saveWindowLayout();
+    void restoreWindowLayout();
     void openObjectFile(const QString &fileName);
     void updateTitle();
     QString chooseSaveFile(const QString &caption, const QString &suggested, const QString &filter,
@@ -183,6 +190,7 @@ private:
     void showFailure(const QString &text);
 
     bool debug = false;
+    bool layoutRestored = false;
     QTranslator *translator = nullptr;
 
     QTransformer *mainObject = nullptr;

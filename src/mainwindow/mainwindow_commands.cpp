@@ -62,6 +62,8 @@ void MainWindow::replaceMainObject(QTransformer *replacement)
         releaseCompareObject();
     }
     mainObject->uncheckAllMeasures();
+    // The new docks take the places and sizes the user gave the old ones.
+    const QByteArray layout = saveState();
     delete mainObject;
     mainObject = nullptr;
     delete settingsDialog;
@@ -73,6 +75,7 @@ void MainWindow::replaceMainObject(QTransformer *replacement)
     objectDataDock = nullptr;
     createMainObjectDock(replacement);
     createObjectDataDock();
+    restoreState(layout);
     updateComparisonObjects();
 }
 
@@ -230,8 +233,6 @@ void MainWindow::compareObject()
     compareObjectDock->setObjectName(QStringLiteral("compareObjectDock"));
     compareObjectDock->setAllowedAreas(Qt::RightDockWidgetArea);
     compareObjectDock->setFeatures(QDockWidget::DockWidgetClosable);
-    compareObjectDock->setMinimumWidth(422);
-    compareObjectDock->setMaximumWidth(422);
 
     comparingObject = new QTransformer(debug, nullptr, 1);
     connect(comparingObject, &QTransformer::checkBoxSendData, chart, &QAFRChart::addChart);

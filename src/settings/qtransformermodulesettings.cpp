@@ -20,6 +20,8 @@ const char *const keyCurrentDir = "Paths/CurrentDirName";
 const char *const keyTitleTemplate = "Paths/TransformerPrintTemplateFileName";
 const char *const keyPageTemplate = "Paths/MeasurePrintTemplateFileName";
 const char *const keyDevicePort = "Device/PortName";
+const char *const keyWindowGeometry = "Window/Geometry";
+const char *const keyWindowState = "Window/State";
 
 // Decimal text of 0..65535; anything else reads as 0.
 uint16_t toPointsPerDecade(const QString &text)
@@ -172,6 +174,30 @@ void QTransformerModuleSettings::setDevicePortName(const QString &name)
         settings->remove(QLatin1String(keyDevicePort));
     else
         settings->setValue(QLatin1String(keyDevicePort), name);
+    settings->sync();
+}
+
+QByteArray QTransformerModuleSettings::getWindowGeometry()
+{
+    settings->sync();
+    return settings->value(QLatin1String(keyWindowGeometry), QByteArray()).toByteArray();
+}
+
+void QTransformerModuleSettings::setWindowGeometry(const QByteArray &geometry)
+{
+    settings->setValue(QLatin1String(keyWindowGeometry), geometry);
+    settings->sync();
+}
+
+QByteArray QTransformerModuleSettings::getWindowState()
+{
+    settings->sync();
+    return settings->value(QLatin1String(keyWindowState), QByteArray()).toByteArray();
+}
+
+void QTransformerModuleSettings::setWindowState(const QByteArray &state)
+{
+    settings->setValue(QLatin1String(keyWindowState), state);
     settings->sync();
 }
 

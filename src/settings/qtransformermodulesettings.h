@@ -2,6 +2,7 @@
 
 #include "measurement/measurementsettingsset.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -37,6 +38,13 @@ public:
     // Port named by the user (or the demo); empty means discovery by USB identifiers.
     QString getDevicePortName();
     void setDevicePortName(const QString &name);
+
+    // The main window's geometry and the layout of its docks and tool bars as it was closed;
+    // empty before the first close.
+    QByteArray getWindowGeometry();
+    void setWindowGeometry(const QByteArray &geometry);
+    QByteArray getWindowState();
+    void setWindowState(const QByteArray &state);
 
     QString getDataDirName() const { return dataDirName; }
 

@@ -381,6 +381,8 @@ void QTransformer::buildMeasureTable()
          tr("Test type")});
     measureTable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     measureTable->verticalHeader()->hide();
+    // In a widened dock the names get the room.
+    measureTable->horizontalHeader()->setStretchLastSection(true);
     measureTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     measureTable->setSelectionMode(QAbstractItemView::SingleSelection);
     fillTable();
@@ -539,8 +541,21 @@ void QTransformer::drawCheckedCharts(int state)
         return;
     }
     emit uncheckBoxSendData(name);
-    if (QWidget *cell = measureTable->cellWidget(row, kind))
-        cell->setStyleSheet(QString());
+    paintCheckBoxCell(measureTable->cellWidget(row, kind), QColor());
+}
+
+// The cell takes the curve's colour, or none for an invalid one; its box draws the tick in
+// black or white, whichever stands out against that colour, instead of black on a dark blue.
+void QTransformer::paintCheckBoxCell(QWidget *cell, const QColor &color)
+{
+    if (!cell)
+        return;
+    cell->setStyleSheet(color.isValid() ? QStringLiteral("background-color: %1").arg(color.name())
+                                        : QString());
+    const QColor tick = qGray(color.rgb()) < 128 ? QColor(Qt::white) : QColor(Qt::black);
+    for (QCheckBox *box : cell->findChildren<QCheckBox *>())
+        box->setStyleSheet(color.isValid() ? QStringLiteral("color: %1").arg(tick.name())
+                                           : QString());
 }
 
 void QTransformer::setCurrentCheckBoxColor(int measureIndex, int transformerIndex, QColor color,
@@ -554,8 +569,7 @@ void QTransformer::setCurrentCheckBoxColor(int measureIndex, int transformerInde
         logIndexError("setCurrentCheckBoxColor index ERROR: ", measureIndex);
         return;
     }
-    if (QWidget *cell = measureTable->cellWidget(measureIndex, ampOrPhase ? 1 : 2))
-        cell->setStyleSheet(QStringLiteral("background-color: %1").arg(color.name()));
+    paintCheckBoxCell(measureTable->cellWidget(measureIndex, ampOrPhase ? 1 : 2), color);
 }
 
 void QTransformer::setMeasureUnchecked(int measureIndex, int transInd, bool ampOrPhase)

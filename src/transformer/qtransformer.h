@@ -191,6 +191,7 @@ private:
     void logIndexError(const char *logText, int index) const;
     void connectMeasure(QMeasurement *measure);
     QWidget *createCheckBoxCell(int row, int kind);
+    static void paintCheckBoxCell(QWidget *cell, const QColor &color);
     // Rows from `from` on take their row number into their names again.
     void renameCheckBoxes(int from = 0);
     void resizeTable();
