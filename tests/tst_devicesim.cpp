@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -118,6 +119,7 @@ private slots:
     void scriptedFaults_data();
     void scriptedFaults();
     void stopsMidSweep();
+    void takesAnyCombinationOfFaults();
     void hangUpComesBackOnTheLink();
     void closedPortLosesTheRestOfAnAnswer();
     void pacesBytesAndPoints();
@@ -339,6 +341,49 @@ void TestDeviceSimulator::stopsMidSweep()
     QCOMPARE(line.read(273, 3000, 300).size(), 48);
     QVERIFY(line.write(pointsRequest(20.0, 100.0, 0.1, 17)));
     QCOMPARE(line.read(273).size(), 273);
+}
+
+// Faults that act on the same request must not trip over each other's changes to the answer (a
+// sweep already stopped has no echo for fewer-points to keep): after each pair, and after all of
+// them at once, the device still answers the next request.
+void TestDeviceSimulator::takesAnyCombinationOfFaults()
+{
+    using Kind = DeviceFault::Kind;
+    const QList<QPair<Kind, int>> kinds = {
+        {Kind::WrongEcho, 0},     {Kind::WrongLength, -1},  {Kind::WrongLength, 3},
+        {Kind::WrongIdentity, 0}, {Kind::AmpOffByOne, 0},   {Kind::Silence, 0},
+        {Kind::StopAfter, 0},     {Kind::StopAfter, 2},     {Kind::Garbage, 7},
+        {Kind::StateByte, 5},     {Kind::InnerChecksum, 0}, {Kind::FewerPoints, 1},
+        {Kind::FewerPoints, 40}};
+    const QList<QPair<int, QByteArray>> requests = {
+        {DeviceProtocol::MGetLPointInArea, pointsRequest(20.0, 100.0, 0.0, 17)},
+        {DeviceProtocol::SetGenAmp, hex("AA 19 F4 01 B9")},
+        {DeviceProtocol::StartStopGen, hex("AA 20 01 CB")}};
+    QList<QList<QPair<Kind, int>>> combinations;
+    for (int a = 0; a < kinds.size(); ++a)
+        for (int b = a + 1; b < kinds.size(); ++b)
+            combinations.append({kinds[a], kinds[b]});
+    combinations.append(kinds);
+
+    DeviceSimulator sim(DeviceSimulator::fastOptions());
+    QVERIFY(sim.start());
+    Line line(sim.slavePath());
+    for (const auto &request : requests) {
+        for (const auto &combination : combinations) {
+            QStringList names;
+            sim.clearFaults();
+            for (const auto &[kind, value] : combination) {
+                sim.addFault(DeviceFault::make(kind, request.first, 1, value));
+                names << QString::number(int(kind)) + QLatin1Char('=') + QString::number(value);
+            }
+            const QString what = names.join(QLatin1Char(' ')) + QStringLiteral(" on ") +
+                                 QString::number(request.first);
+            QVERIFY2(line.write(request.second), qPrintable(what));
+            line.read(INT_MAX, 100, 30);
+            QVERIFY2(line.write(identify), qPrintable(what));
+            QVERIFY2(line.read(3, 1000, 30) == hex("14 00 01"), qPrintable(what));
+        }
+    }
 }
 
 void TestDeviceSimulator::hangUpComesBackOnTheLink()

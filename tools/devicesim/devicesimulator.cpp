@@ -480,9 +480,11 @@ void DeviceSimulator::corruptStream(const QList<DeviceFault> &faults, uint8_t co
             *chunks = chunks->mid(0, std::max(0, f->value));
     }
     if (const DeviceFault *f = findFault(faults, DeviceFault::Kind::FewerPoints)) {
-        // Points are dropped before the echo byte, so the answer stays well formed.
+        // Points are dropped before the echo byte, so the answer stays well formed. A stream
+        // already stopped short has no echo left, and loses its last points.
         if (code == DeviceProtocol::MGetLPointInArea) {
-            const int points = int(chunks->size()) - 1;
+            const bool echoed = !chunks->isEmpty() && chunks->back().pointFrequency < 0.0;
+            const int points = int(chunks->size()) - (echoed ? 1 : 0);
             const int dropped = std::min(std::max(0, f->value), points);
             chunks->remove(points - dropped, dropped);
         }
