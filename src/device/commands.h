@@ -144,6 +144,9 @@ public:
                                                  PointRule rule);
     // The parameter block of a GetAllParams answer of at least 129 bytes.
     static QAllParameters decodeAllParameters(const QByteArray &answer);
+    // The records of a streamed answer that are complete now and were not passed on before; moves
+    // processedBytes past them.
+    static QList<QAChDataSet> streamedBatch(const QByteArray &buffer, int &processedBytes);
     // How long a streamed sweep may stay silent before its answer is given up.
     static int streamIdleLimit(double secondsPerPoint);
 
@@ -233,6 +236,8 @@ private:
     void handOver(const QByteArray &frame, int expectedLength, int timeout, int idleLimit);
     QString configuredPortName();
 
+    class SerialLinkPort;
+
     // Worker side; the mutex must be held by the caller of takeJob.
     bool takeJob(Job &job, QString &threadPortName);
     // False when the port went away under the request and has to be opened again.
@@ -245,9 +250,6 @@ private:
     // request was handed over meanwhile.
     void deliverAnswer(quint64 serial, const QByteArray &answer);
     void deliverError(quint64 serial, Failure kind, const QString &error);
-    // What the end of a read wait means.
-    enum class Wait { Bytes, Timeout, Gone, Quit };
-    Wait waitForAnswerBytes(QSerialPort &serial, int limitMs);
     // Reports a request that the parser gives up on, after the documented text signal.
     void giveUp(Failure kind, int commandIndex, const QString &text);
     void identificationFailed(const QString &text);

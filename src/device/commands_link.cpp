@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "device/answerexchange.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -10,10 +11,6 @@ namespace {
 
 constexpr quint16 ftdiVendorId = 0x0403;
 constexpr quint16 ftdiProductId = 0x6001;
-
-// A device that keeps talking past the expected answer is cut off this many bytes later; the
-// length check of the parser then reports the answer like any other of the wrong length.
-constexpr int readOverrun = 4096;
 
 // Read waits are split into slices this long so that the worker notices quit while a slow sweep
 // is still coming in.
@@ -292,96 +289,98 @@ void Commands::run()
     }
 }
 
+// The serial port below the exchange. Read waits are split into slices so that the worker
+// notices quit while a slow sweep is still coming in.
+class Commands::SerialLinkPort : public LinkPort
+{
+public:
+    SerialLinkPort(QSerialPort &serial, Commands &link) : serial(serial), link(link) {}
+
+    void clearInput() override
+    {
+        serial.clearError();
+        serial.clear(QSerialPort::Input);
+    }
+
+    Wait write(const QByteArray &bytes, int limitMs) override
+    {
+        serial.write(bytes);
+        if (serial.waitForBytesWritten(limitMs))
+            return Wait::Done;
+        return portGone(serial) ? Wait::Gone : Wait::Timeout;
+    }
+
+    Wait waitForBytes(int limitMs) override
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        for (;;) {
+            const qint64 left = qint64(limitMs) - elapsed.elapsed();
+            if (left <= 0)
+                return Wait::Timeout;
+            if (serial.waitForReadyRead(int(qMin<qint64>(left, quitCheckMs))))
+                return Wait::Done;
+            if (portGone(serial))
+                return Wait::Gone;
+            if (link.quitRequested())
+                return Wait::Quit;
+        }
+    }
+
+    QByteArray read(qint64 maxSize) override { return serial.read(maxSize); }
+    qint64 bytesAvailable() const override { return serial.bytesAvailable(); }
+
+private:
+    QSerialPort &serial;
+    Commands &link;
+};
+
 bool Commands::exchange(QSerialPort &serial, const Job &job)
 {
     const int limit = job.waitTimeout < 0 ? job.idleLimit : job.waitTimeout;
-    QElapsedTimer timer;
-    timer.start();
-
-    // Whatever an answer given up earlier left behind would be taken for the start of this one.
-    serial.clearError();
-    serial.clear(QSerialPort::Input);
-
-    serial.write(job.request);
-    if (!serial.waitForBytesWritten(limit)) {
-        const bool gone = portGone(serial);
-        deliverError(job.serial, gone ? Failure::PortGone : Failure::WriteTimeout,
-                     tr("Wait write request timeout %1").arg(clockText()));
-        return !gone;
-    }
-    if (debug) {
-        qDebug().noquote() << QStringLiteral("Запись в порт прошла за - ") +
-                                  QString::number(timer.elapsed());
-        qDebug().noquote() << QStringLiteral("ReadWaitTimeout - ") +
-                                  QString::number(job.waitTimeout);
-        qDebug().noquote() << QStringLiteral("Bytes Available to Read - ") +
-                                  QString::number(serial.bytesAvailable());
-    }
-
-    Wait wait = waitForAnswerBytes(serial, limit);
-    if (wait == Wait::Quit)
+    SerialLinkPort port(serial, *this);
+    AnswerExchange::Streamed streamed;
+    if (job.commandIndex == indMGetLPointInArea)
+        streamed = [this](const QByteArray &soFar) { streamPoints(soFar); };
+    const AnswerExchange::Outcome outcome =
+        AnswerExchange::run(port, job.request, job.expectedLength, limit, streamed, debug);
+    switch (outcome.end) {
+    case AnswerExchange::End::Answer:
+        deliverAnswer(job.serial, outcome.answer);
         return true;
-    if (wait != Wait::Bytes) {
-        if (debug)
-            qDebug().noquote() << QStringLiteral("T2 - ") + QString::number(timer.elapsed());
-        deliverError(job.serial, wait == Wait::Gone ? Failure::PortGone : Failure::NoAnswer,
+    case AnswerExchange::End::Quit:
+        return true;
+    case AnswerExchange::End::WriteTimeout:
+        deliverError(job.serial, Failure::WriteTimeout,
+                     tr("Wait write request timeout %1").arg(clockText()));
+        return true;
+    case AnswerExchange::End::NoAnswer:
+        deliverError(job.serial, Failure::NoAnswer,
                      tr("Wait read response timeout %1").arg(clockText()));
-        return wait != Wait::Gone;
+        return true;
+    case AnswerExchange::End::PortGone:
+        break;
     }
-
-    const qint64 cap = qint64(job.expectedLength) + readOverrun;
-    QByteArray buffer = serial.read(cap);
-    if (buffer.size() != job.expectedLength) {
-        QElapsedTimer more;
-        more.start();
-        while (buffer.size() < cap) {
-            wait = waitForAnswerBytes(serial, limit);
-            if (wait != Wait::Bytes)
-                break;
-            buffer.append(serial.read(cap - buffer.size()));
-            if (job.commandIndex == indMGetLPointInArea)
-                streamPoints(buffer);
-            if (buffer.size() == job.expectedLength)
-                break;
-        }
-        if (wait == Wait::Quit)
-            return true;
-        if (debug)
-            qDebug().noquote() << QStringLiteral("Last T4 - ") + QString::number(more.elapsed());
-    }
-    // What came before the port went away is no answer: the rest of it never will.
-    if (wait == Wait::Gone) {
-        deliverError(job.serial, Failure::PortGone,
-                     tr("Wait read response timeout %1").arg(clockText()));
-        return false;
-    }
-    deliverAnswer(job.serial, buffer);
-    return true;
+    deliverError(job.serial, Failure::PortGone,
+                 outcome.written ? tr("Wait read response timeout %1").arg(clockText())
+                                 : tr("Wait write request timeout %1").arg(clockText()));
+    return false;
 }
 
-Commands::Wait Commands::waitForAnswerBytes(QSerialPort &serial, int limitMs)
+QList<QAChDataSet> Commands::streamedBatch(const QByteArray &buffer, int &processedBytes)
 {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    for (;;) {
-        const qint64 left = qint64(limitMs) - elapsed.elapsed();
-        if (left <= 0)
-            return Wait::Timeout;
-        if (serial.waitForReadyRead(int(qMin<qint64>(left, quitCheckMs))))
-            return Wait::Bytes;
-        if (portGone(serial))
-            return Wait::Gone;
-        if (quitRequested())
-            return Wait::Quit;
-    }
+    const int complete = int(buffer.size() / pointRecordSize) * pointRecordSize;
+    const QList<QAChDataSet> batch =
+        decodePointRecords(buffer, processedBytes, complete, PointRule::LiveStream);
+    processedBytes = qMax(processedBytes, complete);
+    return batch;
 }
 
 void Commands::streamPoints(const QByteArray &buffer)
 {
-    const int complete = int(buffer.size() / pointRecordSize);
-    emit pointsRecieved(complete);
-    const QList<QAChDataSet> batch = decodePointRecords(
-        buffer, processedBytes, complete * pointRecordSize, PointRule::LiveStream);
+    emit pointsRecieved(int(buffer.size() / pointRecordSize));
+    const bool first = processedBytes == 0;
+    const QList<QAChDataSet> batch = streamedBatch(buffer, processedBytes);
     if (debug) {
         for (const QAChDataSet &point : batch) {
             qDebug().noquote() << QStringLiteral("Freq ") + QString::number(point.frequency);
@@ -389,8 +388,7 @@ void Commands::streamPoints(const QByteArray &buffer)
         }
         qDebug().noquote() << QStringLiteral("Batch size ") + QString::number(batch.size());
     }
-    if (processedBytes == 0 && !batch.isEmpty())
+    if (first && !batch.isEmpty())
         emit startRanges(batch.first());
-    processedBytes = complete * pointRecordSize;
     emit midwayResponse(batch);
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "device/linkport.h"
+
+#include <QByteArray>
+#include <functional>
+
+// One request on the line: written, then its answer collected until it has the expected length,
+// a read wait fails or the bounded read is full. Streaming receivers see the answer after every
+// read that followed the first.
+class AnswerExchange
+{
+public:
+    enum class End {
+        Answer,       // bytes came; whole or not, the decoder judges them
+        WriteTimeout, // the request could not be written
+        NoAnswer,     // not a byte within the limit
+        PortGone,     // the port went away under the request
+        Quit,         // the link is shutting down; nothing is reported
+    };
+
+    struct Outcome
+    {
+        End end = End::NoAnswer;
+        QByteArray answer;
+        bool written = true; // false when the write was what failed
+    };
+
+    // A device that keeps talking past the expected answer is cut off this many bytes later; the
+    // decoder then reports the answer like any other of the wrong length.
+    static constexpr int readOverrun = 4096;
+
+    using Streamed = std::function<void(const QByteArray &soFar)>;
+
+    // limitMs bounds the write and every read wait.
+    static Outcome run(LinkPort &port, const QByteArray &request, int expectedLength, int limitMs,
+                       const Streamed &streamed = {}, bool debug = false);
+};
