@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all bootstrap configure build run test package test-sanitize bench fuzz fuzz-build clean
+.PHONY: all bootstrap configure build run test package test-sanitize bench fuzz fuzz-build soak clean
 
 all: build
 
@@ -48,6 +48,12 @@ test-sanitize: bootstrap
 	@cmake --build $(BUILD)-tsan -j $(JOBS)
 	@cd $(BUILD)-tsan && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -R '$(THREADED_TESTS)'
 
+# Consecutive runs through the window against the simulator with random faults (SOAK_RUNS, 200 by
+# default; SOAK_SEED): prints runs, failures, memory and descriptors at the start and the end, and
+# fails when a run does not end or memory or descriptors grew. Not part of `make test`.
+soak: build
+	@QT_QPA_PLATFORM=offscreen $(BUILD)/tests/soak_runs
+
 # Benchmarks are built in a tree of their own; each program prints its figures.
 bench: bootstrap
 	@cmake -S . -B $(BUILD)-bench -DORVIX_BUILD_BENCH=ON -DORVIX_BUILD_TESTS=OFF >/dev/null
@@ -58,7 +64,7 @@ bench: bootstrap
 # $(BUILD)-fuzz/corpus and seeded from fuzz/seeds. Fails when any target finds a crash, a hang or
 # a leak; the input that did it is left in $(BUILD)-fuzz/ and the log in $(BUILD)-fuzz/fuzz_*.log.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= answer pointstream measurementfile objectfile
+FUZZ_TARGETS ?= answer pointstream measurementfile objectfile link objectwindow
 FUZZ_FLAGS ?= -rss_limit_mb=2048 -timeout=10 -print_final_stats=1
 
 fuzz-build:
@@ -72,7 +78,8 @@ fuzz: fuzz-build
 	for t in $(FUZZ_TARGETS); do \
 		mkdir -p corpus/$$t; \
 		dict=""; [ -f $(CURDIR)/fuzz/$$t.dict ] && dict="-dict=$(CURDIR)/fuzz/$$t.dict"; \
-		fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) $(FUZZ_FLAGS) $$dict \
+		lsan=""; [ -f $(CURDIR)/fuzz/$$t.lsan.supp ] && lsan="suppressions=$(CURDIR)/fuzz/$$t.lsan.supp"; \
+		LSAN_OPTIONS=$$lsan fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) $(FUZZ_FLAGS) $$dict \
 			-artifact_prefix=$$t- corpus/$$t $(CURDIR)/fuzz/seeds/$$t >fuzz_$$t.log 2>&1 & \
 		pids="$$pids $$!"; \
 	done; \

@@ -1,6 +1,6 @@
 #include "fuzzsupport.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,11 +18,14 @@ void dropMessage(QtMsgType type, const QMessageLogContext &, const QString &mess
 
 namespace FuzzSupport {
 
-void initialise(int *argc, char ***argv)
+void initialise(int *argc, char ***argv, Application kind)
 {
     qInstallMessageHandler(dropMessage);
     // The application object must outlive every input; it is never deleted.
-    new QCoreApplication(*argc, *argv);
+    if (kind == Widgets)
+        new QApplication(*argc, *argv);
+    else
+        new QCoreApplication(*argc, *argv);
 }
 
 void require(bool condition, const char *what)

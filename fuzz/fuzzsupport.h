@@ -8,7 +8,8 @@ namespace FuzzSupport {
 
 // Once per fuzz process: the application object that timers and translations need, and a message
 // handler that drops the debug lines, which would otherwise cost more than the decoding itself.
-void initialise(int *argc, char ***argv);
+enum Application { Core, Widgets };
+void initialise(int *argc, char ***argv, Application kind = Core);
 
 // A finding the sanitizers cannot see (a wrong result): abort, so that libFuzzer keeps the input.
 void require(bool condition, const char *what);
