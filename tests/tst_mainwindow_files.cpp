@@ -3,8 +3,11 @@
 #include "testenv.h"
 #include "transformer/measurementfile.h"
 
+#include <QDateEdit>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
@@ -33,6 +36,7 @@ private slots:
     void csvImportAddsMeasurement();
     void csvImportOfTooFewPointsAddsNothing();
     void csvExportForSpreadsheetsReadsBack();
+    void screenFormsAreRussianFilesStayC();
     void commandLineFileOpens_data();
     void commandLineFileOpens();
 
@@ -427,6 +431,55 @@ void TestMainWindowFiles::csvExportForSpreadsheetsReadsBack()
         QCOMPARE(back.points[i].amplitude, saved[i].amplitude);
         QCOMPARE(back.points[i].phase, saved[i].phase);
     }
+}
+
+// Whatever the system's locale (C here), the editors show Russian forms with their units, and the
+// files keep their C forms.
+void TestMainWindowFiles::screenFormsAreRussianFilesStayC()
+{
+    QLocale::setDefault(QLocale::c());
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    QTransformer *object = window.currentObject();
+    ObjectRecord record = object->getRecord();
+    record.deviceCalibrationDate = QDate(2026, 12, 21);
+    record.cableLength = 12.5;
+    record.ratedFrequency = 50;
+    object->setRecord(record);
+
+    QStringList shown;
+    whenModalOpens([&shown](QDialog *dialog) {
+        shown << dialog->findChild<QDateEdit *>("deviceCalibrationDate")->text()
+              << dialog->findChild<QDoubleSpinBox *>("cableLength")->text()
+              << dialog->findChild<QSpinBox *>("ratedFrequency")->text();
+        dialog->reject();
+    });
+    trigger(window, "editObject");
+    QCOMPARE(shown, QStringList({"21.12.2026", "12,50 м", "50 Гц"}));
+
+    shown.clear();
+    whenModalOpens([&shown](QDialog *dialog) {
+        auto *temperature = dialog->findChild<QDoubleSpinBox *>("temperatureSpinBox");
+        temperature->setValue(23.5);
+        shown << dialog->findChild<QDoubleSpinBox *>("generatorAmplitudeSpinBox")->text()
+              << temperature->text()
+              << dialog->findChild<QDoubleSpinBox *>("cableLengthSpinBox")->text();
+        if (!clickButton(dialog, QCoreApplication::translate("QMeasurement", "OK")))
+            dialog->accept();
+    });
+    trigger(window, "newMeasure");
+    QCOMPARE(shown.size(), 3);
+    QCOMPARE(shown[0], QStringLiteral("5,00 В"));
+    QVERIFY2(shown[1].startsWith(QStringLiteral("23,5")) && shown[1].endsWith(" °C"),
+             qPrintable(shown[1]));
+    QVERIFY2(shown[2].endsWith(QStringLiteral(" мм")), qPrintable(shown[2]));
+
+    const QString path = dir.filePath(QStringLiteral("forms.orx"));
+    QVERIFY(object->saveObjectToXml(path));
+    const QByteArray file = fileBytes(path);
+    QVERIFY(file.contains("<CableLength>12.5</CableLength>"));
+    QVERIFY(file.contains("<DeviceCalibrationDate>21.12.2026</DeviceCalibrationDate>"));
+    QVERIFY(file.contains("<PeakVoltage unit=\"V\">5.00</PeakVoltage>"));
 }
 
 ORVIX_TEST_MAIN(TestMainWindowFiles)

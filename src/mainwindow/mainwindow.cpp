@@ -16,6 +16,7 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -61,6 +62,9 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent) : QMainWin
     // Without the catalog the English texts stay; that is not worth a message.
     (void)translator->load(QStringLiteral(":/Orvix_ru.qm"));
     QCoreApplication::installTranslator(translator);
+    // Numbers and dates on screen follow the Russian interface, whatever the system's locale:
+    // decimal comma, 21.12.2026. Files keep their C forms, which never ask the default locale.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 
     setWindowTitle(tr("Orvix 1.0.1"));
 

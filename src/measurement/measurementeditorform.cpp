@@ -75,12 +75,14 @@ MeasurementEditorForm::MeasurementEditorForm(QObject *measurement, int labelWidt
     positionDETCLineEdit->setObjectName(QStringLiteral("positionDETCLineEdit"));
     temperatureSpinBox = new QDoubleSpinBox(dataPage);
     temperatureSpinBox->setObjectName(QStringLiteral("temperatureSpinBox"));
+    temperatureSpinBox->setSuffix(QStringLiteral(" °C"));
     fillingCheckBox = new QCheckBox(dataPage);
     fillingCheckBox->setObjectName(QStringLiteral("fillingCheckBox"));
     commentsTextEdit = new QPlainTextEdit(dataPage);
     commentsTextEdit->setObjectName(QStringLiteral("commentsTextEdit"));
     cableLengthSpinBox = new QDoubleSpinBox(dataPage);
     cableLengthSpinBox->setObjectName(QStringLiteral("cableLengthSpinBox"));
+    cableLengthSpinBox->setSuffix(QStringLiteral(" мм"));
 
     auto *dataLayout = new QGridLayout(dataPage);
     dataLayout->setSizeConstraint(QLayout::SetFixedSize);

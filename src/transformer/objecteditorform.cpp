@@ -136,9 +136,14 @@ QWidget *ObjectEditorForm::buildObjectPage()
     shortcutVoltageEdit =
         grid.add(QTransformer::tr("Напряжения короткого замыкания каждой пары обмоток : "),
                  named(new QPlainTextEdit, "shortcutVoltage"));
+    // Free text, one line per winding; the hints show the units the values are given in.
+    maxRatedPowerEdit->setPlaceholderText(QStringLiteral("например: ВН 250 МВА\nНН 250 МВА"));
+    ratedVoltageEdit->setPlaceholderText(QStringLiteral("например: ВН 500 кВ\nНН 15,75 кВ"));
+    shortcutVoltageEdit->setPlaceholderText(QStringLiteral("например: ВН–НН 13 %"));
 
     ratedFrequencyBox = named(new QSpinBox, "ratedFrequency");
     ratedFrequencyBox->setRange(0, 100);
+    ratedFrequencyBox->setSuffix(QStringLiteral(" Гц"));
     grid.add(QTransformer::tr("Номинальная частота : "), ratedFrequencyBox);
 
     windingConfigurationEdit =
@@ -258,6 +263,7 @@ QWidget *ObjectEditorForm::buildConditionsPage()
     cableLengthBox->setDecimals(2);
     cableLengthBox->setSingleStep(1);
     cableLengthBox->setValue(10);
+    cableLengthBox->setSuffix(QStringLiteral(" м"));
     setup.add(QTransformer::tr("Длина измерительных коаксиальных кабелей : "), cableLengthBox);
     reasonMeasureEdit = setup.add(QTransformer::tr("Причина проведения измерений : "),
                                   named(new QLineEdit, "reasonMeasure"));
