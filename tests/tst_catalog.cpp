@@ -196,11 +196,11 @@ struct ContextCount
 };
 const ContextCount contextCounts[] = {
     {"Commands", 22, 0},
-    {"MainWindow", 89, 49},
-    {"QAFRChart", 11, 1},
+    {"MainWindow", 89, 51},
+    {"QAFRChart", 11, 4},
     {"QMeasurement", 20, 1},
     {"QTransformer", 11, 6},
-    {"QTransformerModuleSettings", 10, 3},
+    {"QTransformerModuleSettings", 10, 5},
     {"CurveComparison", 0, 5},
     {"ComparisonDock", 0, 10},
     {"ComparisonReport", 0, 7},

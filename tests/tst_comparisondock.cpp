@@ -121,18 +121,19 @@ void TestComparisonDock::listsMeasuredCurvesOfBothObjects()
     QCOMPARE(items(dock.referenceBox()), expected);
     QCOMPARE(items(dock.testBox()), expected);
     QVERIFY(expected[0].startsWith(QStringLiteral("T-1: A0")));
-    // The compared object is the baseline by default, the main object's first curve the test.
+    // The compared object is the baseline by default, the main object's newest curve (with no
+    // dates, the lower row) the test.
     QCOMPARE(dock.referenceBox()->currentIndex(), 2);
-    QCOMPARE(dock.testBox()->currentIndex(), 0);
+    QCOMPARE(dock.testBox()->currentIndex(), 1);
     QCOMPARE(dock.referenceName(), expected[2]);
-    QCOMPARE(dock.testName(), expected[0]);
+    QCOMPARE(dock.testName(), expected[1]);
 
     // Without the compared object the test curve stays, and the reference moves to the other
     // curve of the main object.
     dock.setObjects(mainObject.get(), nullptr);
     QCOMPARE(items(dock.referenceBox()), expected.mid(0, 2));
-    QCOMPARE(dock.referenceBox()->currentIndex(), 1);
-    QCOMPARE(dock.testBox()->currentIndex(), 0);
+    QCOMPARE(dock.referenceBox()->currentIndex(), 0);
+    QCOMPARE(dock.testBox()->currentIndex(), 1);
     // A fresh dock starts with the first two.
     ComparisonDock fresh(&chart);
     fresh.setObjects(mainObject.get(), nullptr);
@@ -160,6 +161,7 @@ void TestComparisonDock::indicatorsAndVerdictOfDeformedWinding()
     ComparisonDock dock(&chart);
     dock.setObjects(mainObject.get(), compared.get());
     dock.show();
+    dock.testBox()->setCurrentIndex(0);
 
     QVERIFY(dock.comparison());
     QCOMPARE(dock.comparison()->verdict(), CurveComparison::Verdict::Slight);
@@ -202,6 +204,7 @@ void TestComparisonDock::bandsOutsideTheDataAreNotAvailable()
                                   modelSweep(WindingModel::Kind::Healthy, 2.5e6, 5e6)});
     ComparisonDock dock(&chart);
     dock.setObjects(mainObject.get(), nullptr);
+    dock.testBox()->setCurrentIndex(1);
     const QString na = QStringLiteral("н/д");
     QCOMPARE(column(dock.factorTable(), 0), QStringList(3, na));
     for (int c = 0; c < 4; ++c) {

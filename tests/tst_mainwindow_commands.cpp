@@ -48,9 +48,10 @@ private:
 
 namespace {
 
+// The View menu's entries for the docks, after the chart's own entry and its separator.
 QStringList viewEntries(MainWindow &window)
 {
-    return actionTexts(menu(window, "&View"));
+    return actionTexts(menu(window, "&View")).mid(2);
 }
 
 // The curve comparison's dock is always there, hidden until used; its toggle is the last entry.
@@ -101,8 +102,11 @@ void TestMainWindowCommands::frameIsBuiltInRussian()
                           mainText("D&uplicate Measure"), mainText("&Delete Measure"), "|", "|",
                           mainText("&Start Measure"), "|", mainText("&Compare Curves"),
                           mainText("Compare &All")}));
-    QCOMPARE(viewEntries(window),
-             (QStringList{mainText("Main Object"), mainText("Object Data"), comparisonEntry()}));
+    QCOMPARE(actionTexts(menu(window, "&View")),
+             (QStringList{QStringLiteral("&Показать всё"), "|", mainText("Main Object"),
+                          mainText("Object Data"), comparisonEntry()}));
+    QCOMPARE(menu(window, "&View")->actions().at(0)->shortcut(),
+             QKeySequence(QStringLiteral("Ctrl+0")));
 
     const QList<QToolBar *> bars = window.findChildren<QToolBar *>();
     QCOMPARE(bars.size(), 3);

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 QAFRChart::QAFRChart(bool debug, QObject *parent) : QObject(parent), debugOutput(debug)
@@ -24,7 +25,15 @@ QAFRChart::QAFRChart(bool debug, QObject *parent) : QObject(parent), debugOutput
     plot->replot();
 
     // Never gets data: its legend entry, the first one, carries the frequency of the read-out.
+    // An empty line at the head of the legend says nothing, so it joins once there is a read-out.
     frequencyCurve = new QCPCurve(plot->xAxis, plot->yAxis);
+    frequencyCurve->removeFromLegend();
+
+    // A measurement in progress is drawn over the stored curves it is compared with, also over
+    // those ticked after it started.
+    plot->addLayer(QStringLiteral("live"), plot->layer(QStringLiteral("main")),
+                   QCustomPlot::limAbove);
+    plot->setCurrentLayer(QStringLiteral("main"));
 
     liveReplotTimer = new QTimer(this);
     liveReplotTimer->setSingleShot(true);
@@ -85,6 +94,7 @@ void QAFRChart::connectPlot()
     connect(plot, &QWidget::customContextMenuRequested, this, &QAFRChart::contextMenuRequest);
     connect(plot, &QCustomPlot::mousePress, this, &QAFRChart::rememberPress);
     connect(plot, &QCustomPlot::mouseRelease, this, &QAFRChart::mouseRelease);
+    connect(plot, &QCustomPlot::mouseDoubleClick, this, &QAFRChart::plotDoubleClick);
 }
 
 // Near 1 kHz wide the decades are too far apart for powers of ten to label anything, so the
@@ -116,9 +126,103 @@ QAFRChart::GraphKey QAFRChart::keyOf(const TransformerCheckBoxName &checkBoxName
     return {checkBoxName.transformerIndex, checkBoxName.measureIndex};
 }
 
-QString QAFRChart::curveLabel(const StoredCurve &curve)
+QList<QColor> QAFRChart::extraAmplitudeColors()
 {
-    return curve.renamed ? curve.userName : curve.name.measureName;
+    return {QColor(0x1f, 0x77, 0xb4), QColor(0x8c, 0x56, 0x4b), QColor(0x00, 0x80, 0x80),
+            QColor(0x6a, 0x3d, 0x9a), QColor(0x80, 0x80, 0x00), QColor(0x2c, 0xa0, 0x2c),
+            QColor(0x1b, 0x3a, 0x5c), QColor(0xa6, 0x76, 0x1d), QColor(0x7f, 0x7f, 0xff)};
+}
+
+QList<QColor> QAFRChart::extraPhaseColors()
+{
+    return {QColor(0xd6, 0x27, 0x28), QColor(0xe7, 0x29, 0x8a), QColor(0x94, 0x67, 0xbd),
+            QColor(0xbc, 0xbd, 0x22), QColor(0xff, 0x7f, 0x0e), QColor(0x17, 0xbe, 0xcf),
+            QColor(0x8b, 0x00, 0x8b), QColor(0xc4, 0x9c, 0x94), QColor(0x55, 0x6b, 0x2f)};
+}
+
+void QAFRChart::setCurvesPerKind(int count)
+{
+    curvesPerKind = std::clamp(count, int(minCurvesPerKind), int(maxCurvesPerKind));
+    limitCurves(true);
+    limitCurves(false);
+    fitPalettes();
+    plot->replot();
+}
+
+// A kind's palette holds a colour for every curve it may show: the shown curves' colours in
+// their order, then the free ones. Colours beyond the first three come from the extra lists, in
+// their order, skipping those already in the palette.
+void QAFRChart::fitPalettes()
+{
+    const QList<QColor> firstAmplitude = {QColor(Qt::darkBlue), QColor(Qt::green),
+                                          QColor(Qt::darkGray)};
+    const QList<QColor> firstPhase = {QColor(Qt::magenta), QColor(Qt::darkRed), QColor(Qt::cyan)};
+    for (const bool amplitude : {true, false}) {
+        QList<QColor> &palette = amplitude ? ampColors : phaseColors;
+        const qsizetype shown = (amplitude ? ampMeasureIndexes : phaseMeasureIndexes).size();
+        const qsizetype wanted = std::max<qsizetype>(curvesPerKind, shown);
+        const QList<QColor> all = (amplitude ? firstAmplitude : firstPhase) +
+                                  (amplitude ? extraAmplitudeColors() : extraPhaseColors());
+        for (const QColor &color : all) {
+            if (palette.size() >= wanted)
+                break;
+            if (!palette.contains(color))
+                palette.append(color);
+        }
+        while (palette.size() > wanted)
+            palette.removeLast();
+    }
+}
+
+// Takes the oldest curves of a kind off until the kind is within the limit. The object owning a
+// curve is asked to clear its box, which removes the curve; without that answer the chart
+// removes it itself.
+void QAFRChart::limitCurves(bool amplitude)
+{
+    QList<GraphKey> &indexes = amplitude ? ampMeasureIndexes : phaseMeasureIndexes;
+    while (indexes.size() > curvesPerKind) {
+        const GraphKey oldest = indexes.first();
+        const qsizetype before = indexes.size();
+        emit unselectCheckbox(oldest.measureIndex, oldest.transformerIndex, amplitude);
+        if (indexes.size() == before && indexes.first() == oldest) {
+            TransformerCheckBoxName name;
+            name.transformerIndex = oldest.transformerIndex;
+            name.measureIndex = oldest.measureIndex;
+            name.ampOrPhase = amplitude ? 1 : 2;
+            removeChart(name);
+        }
+    }
+}
+
+void QAFRChart::setComparedObjectLabel(const QString &label)
+{
+    comparedObjectLabel = label.trimmed();
+    for (const StoredCurve &curve : std::as_const(graphRecords))
+        if (curve.graph && curve.name.transformerIndex == 1)
+            curve.graph->setName(legendText(curve));
+    plot->replot();
+}
+
+// What names a curve in the legend and in front of its read-out value: the measurement's name,
+// with the compared object's name after it, or the name the user gave the curve.
+QString QAFRChart::curveLabel(const StoredCurve &curve) const
+{
+    if (curve.renamed)
+        return curve.userName;
+    if (curve.name.transformerIndex != 1)
+        return curve.name.measureName;
+    const QString object =
+        comparedObjectLabel.isEmpty() ? tr("compared object") : comparedObjectLabel;
+    return curve.name.measureName + QStringLiteral(" [") + object + QLatin1Char(']');
+}
+
+// Amplitude and phase curves of one measurement share its name, so the legend adds the kind.
+QString QAFRChart::legendText(const StoredCurve &curve) const
+{
+    if (curve.renamed)
+        return curve.userName;
+    const QString kind = curve.name.ampOrPhase == 1 ? tr("AFR") : tr("PFR");
+    return curveLabel(curve) + QStringLiteral(" (") + kind + QLatin1Char(')');
 }
 
 // Keeps a flat curve from filling the whole axis with noise-sized ticks.
@@ -158,8 +262,12 @@ void QAFRChart::addChart(QList<double> xArray, QList<double> yArray,
     if (debugOutput)
         qDebug().noquote() << QStringLiteral("Current graph - %1").arg(plot->graphCount() - 1);
 
-    const QColor color = n <= 3 ? palette[n - 1] : palette[0];
-    graph->setPen(QPen(color));
+    const QColor color = n <= palette.size() ? palette[n - 1] : palette[0];
+    QPen pen(color);
+    // Dashed, the compared object's curves stay apart from the main object's in any colour.
+    if (checkBoxName.transformerIndex == 1)
+        pen.setStyle(Qt::DashLine);
+    graph->setPen(pen);
     emit sendCurrentGraphColor(indexes.last().measureIndex, checkBoxName.transformerIndex, color,
                                amplitude);
 
@@ -183,25 +291,13 @@ void QAFRChart::addChart(QList<double> xArray, QList<double> yArray,
     plot->xAxis2->setRange(freqLower, freqUpper);
     plot->yAxis->setRange(ampLower, ampUpper);
     plot->yAxis2->setRange(phaseLower, phaseUpper);
-    graph->setName(checkBoxName.measureName);
+    graph->setName(legendText(graphRecords.last()));
 
-    if (indexes.size() == 4) {
-        const GraphKey oldest = indexes.first();
-        emit unselectCheckbox(oldest.measureIndex, oldest.transformerIndex, amplitude);
-        // The object normally answers by clearing its box, which removes the curve before the
-        // emit returns; without that answer the fourth curve would stay and break the limit.
-        if (indexes.size() == 4 && indexes.first() == oldest) {
-            for (const StoredCurve &curve : std::as_const(graphRecords)) {
-                if (curve.name.ampOrPhase == checkBoxName.ampOrPhase &&
-                    keyOf(curve.name) == oldest) {
-                    removeChart(curve.name);
-                    break;
-                }
-            }
-        }
-    } else {
+    // The removal of the oldest curve rebuilds the tracers.
+    if (indexes.size() > curvesPerKind)
+        limitCurves(amplitude);
+    else
         rebuildTracers();
-    }
     plot->replot();
 }
 
@@ -259,14 +355,17 @@ void QAFRChart::removeChart(TransformerCheckBoxName checkBoxName)
     }
     if (debugOutput)
         qDebug() << j;
+    TransformerCheckBoxName removed;
     if (j >= 0) {
         if (QCPGraph *graph = graphRecords[j].graph)
             plot->removeGraph(graph);
-        graphRecords.removeAt(j);
+        removed = graphRecords.takeAt(j).name;
     }
     rebuildTracers();
     plot->replot();
     setCursorVisible(false);
+    if (j >= 0)
+        emit curveRemoved(removed);
 }
 
 void QAFRChart::removeAllGraphs()
@@ -326,6 +425,8 @@ void QAFRChart::setCursorVisible(bool visible)
 
 void QAFRChart::startMeasuerdChart(QAChDataSet startAchData)
 {
+    // Values read on the curves before are no answer to anything the new sweep shows.
+    clearReadout();
     liveExtents.freqLower = liveExtents.freqUpper = startAchData.frequency;
     liveExtents.ampLower = liveExtents.ampUpper = startAchData.amplitude;
     liveExtents.phaseLower = liveExtents.phaseUpper = startAchData.phase;
@@ -334,6 +435,8 @@ void QAFRChart::startMeasuerdChart(QAChDataSet startAchData)
     livePhaseGraph = plot->addGraph(plot->xAxis, plot->yAxis2);
     liveAmpGraph->setPen(QPen(Qt::blue));
     livePhaseGraph->setPen(QPen(Qt::red));
+    liveAmpGraph->setLayer(QStringLiteral("live"));
+    livePhaseGraph->setLayer(QStringLiteral("live"));
     // The plot names new graphs "Graph n"; a curve still being measured has no name yet.
     liveAmpGraph->setName(QString());
     livePhaseGraph->setName(QString());

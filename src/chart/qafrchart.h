@@ -46,6 +46,22 @@ public:
     QCPGraph *getLiveAmplitudeGraph() const { return liveAmpGraph; }
     QCPGraph *getLivePhaseGraph() const { return livePhaseGraph; }
     QCPCurve *getFrequencyCurve() const { return frequencyCurve; }
+    // Whether the read-out's frequency line is in the legend: only once it holds a read-out.
+    bool isFrequencyReadoutShown() const;
+
+    // How many curves of each kind the chart shows before the oldest is taken off. Below and
+    // above the limits the nearest limit is taken.
+    static constexpr int minCurvesPerKind = 3;
+    static constexpr int maxCurvesPerKind = 12;
+    void setCurvesPerKind(int count);
+    int getCurvesPerKind() const { return curvesPerKind; }
+    // The colours that follow the three of each kind's palette when more curves are shown:
+    // far apart in hue and lightness, dark enough for white paper.
+    static QList<QColor> extraAmplitudeColors();
+    static QList<QColor> extraPhaseColors();
+
+    // The compared object's name as its curves' legend entries show it.
+    void setComparedObjectLabel(const QString &label);
     bool isLinearTickerActive() const { return linearTickerActive; }
 
     // The difference of a curve comparison (test minus reference, dB) on an axis of its own, left
@@ -71,6 +87,8 @@ signals:
     void statusBarMessage(QString message);
     void sendCurrentGraphColor(int index, int transIndex, QColor color, bool ampOrPhase);
     void unselectCheckbox(int index, int transIndex, bool ampOrPhase);
+    // A stored curve left the chart, by its box or to make room for a newer one.
+    void curveRemoved(TransformerCheckBoxName checkBoxName);
 
 public slots:
     void addChart(QList<double> xArray, QList<double> yArray, TransformerCheckBoxName checkBoxName);
@@ -82,6 +100,10 @@ public slots:
     void setCursorVisible(bool visible);
     void graphClicked(QCPAbstractPlottable *plottable, int dataIndex);
     void titleDoubleClick(QMouseEvent *event);
+    // Sets the axes to the extents of the curves shown, as when the curves were drawn.
+    void showAll();
+    // Takes the markers and the values of the last click out of the legend.
+    void clearReadout();
 
 private slots:
     void changeTicker(QCPRange newRange);
@@ -97,6 +119,7 @@ private slots:
     void mouseRelease(QMouseEvent *event);
     void showPointToolTip(QMouseEvent *event);
     void replotLive();
+    void plotDoubleClick(QMouseEvent *event);
 
 private:
     // A stored curve and what belongs to it on the plot. Curves are found by their graph, never by
@@ -131,7 +154,10 @@ private:
     void showFrequencyReadout(double frequency);
     static void applyMinimumWindow(double &lower, double &upper, double width);
     static GraphKey keyOf(const TransformerCheckBoxName &checkBoxName);
-    static QString curveLabel(const StoredCurve &curve);
+    QString curveLabel(const StoredCurve &curve) const;
+    QString legendText(const StoredCurve &curve) const;
+    void fitPalettes();
+    void limitCurves(bool amplitude);
 
     QCustomPlot *plot = nullptr;
     bool debugOutput = false;
@@ -151,6 +177,8 @@ private:
     QSharedPointer<QCPAxisTickerLog> logTicker;
     bool linearTickerActive = false;
     QCPCurve *frequencyCurve = nullptr;
+    int curvesPerKind = minCurvesPerKind;
+    QString comparedObjectLabel;
 
     // A left press becomes a read-out only if it is released about where it went down; farther
     // away it was a drag.

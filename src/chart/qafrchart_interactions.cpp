@@ -182,6 +182,90 @@ void QAFRChart::showFrequencyReadout(double frequency)
     else
         text += QString::number(frequency / 1000000, 'g', 6) + tr("MHz");
     frequencyCurve->setName(text);
+    if (!isFrequencyReadoutShown()) {
+        QCPLegend *legend = plot->legend;
+        legend->insertRow(0);
+        legend->addElement(0, 0, new QCPPlottableLegendItem(legend, frequencyCurve));
+    }
+}
+
+bool QAFRChart::isFrequencyReadoutShown() const
+{
+    return plot->legend->hasItemWithPlottable(frequencyCurve);
+}
+
+void QAFRChart::clearReadout()
+{
+    frequencyCurve->setName(QString());
+    frequencyCurve->removeFromLegend();
+    for (const StoredCurve &curve : std::as_const(graphRecords)) {
+        if (curve.graph)
+            curve.graph->setName(legendText(curve));
+        if (curve.tracer)
+            curve.tracer->setVisible(false);
+    }
+    plot->replot();
+}
+
+namespace {
+
+// Widens range to take in other; an invalid range takes other as it is.
+void include(QCPRange &range, bool &valid, const QCPRange &other)
+{
+    if (!valid) {
+        range = other;
+        valid = true;
+        return;
+    }
+    range.expand(other);
+}
+
+} // namespace
+
+// The extents are worked out again from every curve on the chart, stored and live, with the
+// windows a flat curve gets when drawn; an axis with no curve of its kind keeps its last extents.
+void QAFRChart::showAll()
+{
+    QCPRange frequency(freqLower, freqUpper), amplitude(ampLower, ampUpper),
+        phase(phaseLower, phaseUpper);
+    bool anyFrequency = false, anyAmplitude = false, anyPhase = false;
+    for (int i = 0; i < plot->graphCount(); ++i) {
+        QCPGraph *graph = plot->graph(i);
+        bool found = false;
+        const QCPRange keys = graph->getKeyRange(found);
+        if (!found)
+            continue;
+        const QCPRange values = graph->getValueRange(found);
+        if (!found)
+            continue;
+        include(frequency, anyFrequency, keys);
+        if (graph->valueAxis() == plot->yAxis)
+            include(amplitude, anyAmplitude, values);
+        else if (graph->valueAxis() == plot->yAxis2)
+            include(phase, anyPhase, values);
+    }
+    if (anyAmplitude)
+        applyMinimumWindow(amplitude.lower, amplitude.upper, 2.0);
+    if (anyPhase)
+        applyMinimumWindow(phase.lower, phase.upper, 6.0);
+    if (frequency.lower < frequency.upper)
+        plot->xAxis->setRange(frequency);
+    plot->yAxis->setRange(amplitude);
+    plot->yAxis2->setRange(phase);
+    plot->replot();
+}
+
+// Double-clicking the plot's free area, not a legend entry or an axis, shows every curve again.
+void QAFRChart::plotDoubleClick(QMouseEvent *event)
+{
+    if (!event)
+        return;
+    const QPointF pos = event->position();
+    if (!plot->axisRect()->rect().contains(pos.toPoint()))
+        return;
+    if (plot->legend->visible() && plot->legend->selectTest(pos, false) >= 0)
+        return;
+    showAll();
 }
 
 void QAFRChart::graphClicked(QCPAbstractPlottable *plottable, int dataIndex)

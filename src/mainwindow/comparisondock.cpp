@@ -97,6 +97,8 @@ ComparisonDock::ComparisonDock(QAFRChart *chart, QWidget *parent)
     connect(refreshTimer, &QTimer::timeout, this, &ComparisonDock::refresh);
 
     buildWidgets();
+    if (chart)
+        connect(chart, &QAFRChart::curveRemoved, this, &ComparisonDock::dropCurve);
     compare();
 }
 
@@ -111,8 +113,12 @@ void ComparisonDock::buildWidgets()
     for (QComboBox *box : {referenceCombo, testCombo}) {
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         box->setMinimumContentsLength(20);
-        connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this,
-                &ComparisonDock::compare);
+        box->setPlaceholderText(QStringLiteral("-"));
+        // Only the user's choices come through here: the lists are filled with signals blocked.
+        connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, box] {
+            (box == referenceCombo ? referenceDropped : testDropped) = false;
+            compare();
+        });
     }
     choice->addRow(tr("Reference (X):"), referenceCombo);
     choice->addRow(tr("Test (Y):"), testCombo);
@@ -145,6 +151,7 @@ void ComparisonDock::setObjects(QTransformer *mainObject, QTransformer *compared
 {
     objects[0] = mainObject;
     objects[1] = comparedObject;
+    referenceDropped = testDropped = false;
     refresh();
 }
 
@@ -193,8 +200,8 @@ void ComparisonDock::refresh()
         testEntry && entries.size() > 1 ? testEntry->measure : nullptr;
 
     entries.clear();
-    int firstCompared = -1;
-    for (const QPointer<QTransformer> &object : objects) {
+    for (int o = 0; o < 2; ++o) {
+        QTransformer *object = objects[o];
         if (!object)
             continue;
         watch(object);
@@ -202,26 +209,24 @@ void ComparisonDock::refresh()
             QMeasurement *measure = object->getMeasure(i);
             if (!measure || measure->isEmpty())
                 continue;
-            if (object == objects[1] && firstCompared < 0)
-                firstCompared = int(entries.size());
-            entries.append(
-                {measure, objectLabel(object) + QStringLiteral(": ") + measure->getMeasureName()});
+            entries.append({measure,
+                            objectLabel(object) + QStringLiteral(": ") + measure->getMeasureName(),
+                            o});
         }
     }
 
-    // The compared object usually holds the baseline, so it is the default reference and the
-    // main object's first curve the default test curve. A choice that still exists is kept.
-    int reference = indexOf(keepReference);
-    int test = indexOf(keepTest);
-    const bool referenceLost = reference < 0;
-    if (reference < 0)
-        reference = clampedIndex(firstCompared >= 0 ? firstCompared : 0);
-    if (test < 0) {
-        test = clampedIndex(firstCompared > 0 ? 0 : 1);
+    // A choice that still exists is kept; a box whose curve left the chart stays empty.
+    int test = testDropped ? -1 : indexOf(keepTest);
+    int reference = referenceDropped ? -1 : indexOf(keepReference);
+    if (test < 0 && !testDropped) {
+        test = defaultTest();
         if (test == reference)
             test = otherThan(reference);
-    } else if (referenceLost && reference == test) {
-        reference = otherThan(test);
+    }
+    if (reference < 0 && !referenceDropped) {
+        reference = defaultReference(test);
+        if (reference == test)
+            reference = otherThan(test);
     }
     fillBox(referenceCombo, reference);
     fillBox(testCombo, test);
@@ -235,12 +240,89 @@ bool ComparisonDock::showPair(QMeasurement *reference, QMeasurement *test)
     const int t = indexOf(test);
     if (r < 0 || t < 0)
         return false;
+    referenceDropped = testDropped = false;
     fillBox(referenceCombo, r);
     fillBox(testCombo, t);
     compare();
     show();
     raise();
     return true;
+}
+
+// The entry of the object's most recently measured curve (the lower row among equal times),
+// -1 when the object has none.
+int ComparisonDock::newestOf(int object) const
+{
+    int newest = -1;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (entries[i].object != object || !entries[i].measure)
+            continue;
+        if (newest < 0 ||
+            entries[i].measure->getMeasuredAt() >= entries[newest].measure->getMeasuredAt())
+            newest = i;
+    }
+    return newest;
+}
+
+// The sweep just measured is what the user checks: the main object's newest curve.
+int ComparisonDock::defaultTest() const
+{
+    const int newest = newestOf(0);
+    return newest >= 0 ? newest : clampedIndex(1);
+}
+
+// Its baseline is the compared object's sweep on the same terminals at the same tap, or failing
+// that the compared object's newest sweep; without a compared object, another curve.
+int ComparisonDock::defaultReference(int test) const
+{
+    const QMeasurement *y = test >= 0 && test < entries.size() ? entries[test].measure : nullptr;
+    const auto sameConnection = [y](const QMeasurement *x) {
+        return x->getInputTerminalName() == y->getInputTerminalName() &&
+               x->getOutputTerminalName() == y->getOutputTerminalName() &&
+               x->getLinkedTerminalNames() == y->getLinkedTerminalNames() &&
+               x->getGroundedTerminalNames() == y->getGroundedTerminalNames() &&
+               x->getPositionOLTC() == y->getPositionOLTC() &&
+               x->getPositionDETC() == y->getPositionDETC();
+    };
+    int match = -1;
+    if (y) {
+        for (int i = 0; i < entries.size(); ++i)
+            if (entries[i].object == 1 && entries[i].measure && sameConnection(entries[i].measure))
+                if (match < 0 ||
+                    entries[i].measure->getMeasuredAt() >= entries[match].measure->getMeasuredAt())
+                    match = i;
+    }
+    if (match >= 0)
+        return match;
+    const int newest = newestOf(1);
+    if (newest >= 0)
+        return newest;
+    return test >= 0 ? otherThan(test) : clampedIndex(0);
+}
+
+// The indicators are read off the curves on the chart; once one of them is taken off, its box
+// is emptied rather than left comparing a curve the user no longer sees.
+void ComparisonDock::dropCurve(TransformerCheckBoxName checkBoxName)
+{
+    if (checkBoxName.ampOrPhase != 1 || checkBoxName.transformerIndex < 0 ||
+        checkBoxName.transformerIndex > 1 || !objects[checkBoxName.transformerIndex])
+        return;
+    const QMeasurement *measure =
+        objects[checkBoxName.transformerIndex]->getMeasure(checkBoxName.measureIndex);
+    if (!measure)
+        return;
+    bool dropped = false;
+    for (QComboBox *box : {referenceCombo, testCombo}) {
+        const Entry *entry = selected(box);
+        if (!entry || entry->measure != measure)
+            continue;
+        (box == referenceCombo ? referenceDropped : testDropped) = true;
+        const QSignalBlocker blocker(box);
+        box->setCurrentIndex(-1);
+        dropped = true;
+    }
+    if (dropped)
+        compare();
 }
 
 int ComparisonDock::indexOf(const QPointer<QMeasurement> &measure) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/curvecomparison.h"
+#include "transformer/transformercheckboxname.h"
 
 #include <QDockWidget>
 #include <QList>
@@ -63,6 +64,7 @@ public slots:
 
 private slots:
     void scheduleRefresh();
+    void dropCurve(TransformerCheckBoxName checkBoxName);
     void compare();
     void updateDifferenceCurve();
 
@@ -71,6 +73,7 @@ private:
     {
         QPointer<QMeasurement> measure;
         QString name;
+        int object = 0; // 0 the main object, 1 the compared one
     };
 
     void buildWidgets();
@@ -78,6 +81,9 @@ private:
     int indexOf(const QPointer<QMeasurement> &measure) const;
     int clampedIndex(int index) const;
     int otherThan(int index) const;
+    int newestOf(int object) const;
+    int defaultTest() const;
+    int defaultReference(int test) const;
     void fillBox(QComboBox *box, int chosen);
     const Entry *selected(const QComboBox *box) const;
     void showIndicators();
@@ -93,6 +99,9 @@ private:
     QPointer<QMeasurement> referenceMeasure;
     QPointer<QMeasurement> testMeasure;
     bool differenceDrawn = false;
+    // A box whose curve left the chart shows no curve until the user chooses one.
+    bool referenceDropped = false;
+    bool testDropped = false;
 
     QTimer *refreshTimer = nullptr;
     QComboBox *referenceCombo = nullptr;

@@ -300,6 +300,12 @@ void MainWindow::createActions()
     emergencyToolBar->toggleViewAction()->setVisible(false);
 
     viewMenu = menuBar()->addMenu(tr("&View"));
+    QAction *showAllAct =
+        makeAction(tr("&Show All"), nullptr, nullptr, tr("Show every curve on the chart whole"));
+    showAllAct->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    connect(showAllAct, &QAction::triggered, chart, &QAFRChart::showAll);
+    viewMenu->addAction(showAllAct);
+    viewMenu->addSeparator();
     menuBar()->addSeparator();
 
     helpMenu = menuBar()->addMenu(tr("&Help"));
@@ -341,6 +347,7 @@ void MainWindow::createMainObjectDock(QTransformer *replacement)
     connect(mainObject, &QTransformer::objectFileChanged, this, &MainWindow::updateTitle);
 
     settingsDialog = new QTransformerModuleSettings(nullptr);
+    chart->setCurvesPerKind(settingsDialog->getChartCurvesPerKind());
 
     mainObjectDock->setWidget(mainObject->getMeasureTable());
     addDockWidget(Qt::RightDockWidgetArea, mainObjectDock);

@@ -253,6 +253,7 @@ void MainWindow::compareObject()
         return;
     }
     comparingObject->updateMeasuresCheckable();
+    chart->setComparedObjectLabel(comparingObject->getObjectName());
     updateComparisonObjects();
 }
 
@@ -285,6 +286,7 @@ void MainWindow::releaseCompareObject()
 void MainWindow::settings()
 {
     settingsDialog->exec();
+    chart->setCurvesPerKind(settingsDialog->getChartCurvesPerKind());
 }
 
 void MainWindow::newMeasure()

@@ -1,9 +1,11 @@
 #include "chart/qafrchart.h"
 #include "common/userprompts.h"
+#include "comparisondock.h"
 #include "mainwindow.h"
 #include "measurement/qmeasurement.h"
 #include "transformer/qtransformer.h"
 
+#include <QCheckBox>
 #include <QCursor>
 #include <QDate>
 #include <QDebug>
@@ -187,9 +189,11 @@ void MainWindow::setStartRanges(QAChDataSet startAchData)
 {
     if (!run.isActive() || (run.range != 0 && !run.append))
         return;
+    // The compared object's curves stay: they are what the new sweep is judged against as it
+    // comes in. A difference drawn for an earlier comparison does not belong to the new sweep.
     mainObject->uncheckAllMeasures();
-    if (comparingObject)
-        comparingObject->uncheckAllMeasures();
+    if (comparisonDock)
+        comparisonDock->differenceBox()->setChecked(false);
     chart->startMeasuerdChart(startAchData);
 }
 

@@ -4,6 +4,7 @@
 #include "measurement/qachdataset.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -68,6 +69,8 @@ public:
     void setDateMeasure(const QDate &date);
     void setDateMeasureString(const QString &text);
     QString getTimeMeasureString() const;
+    // When the measurement was taken; invalid when its date is not known.
+    QDateTime getMeasuredAt() const { return QDateTime(dateMeasure, timeMeasure); }
     void setTimeMeasure(const QTime &time);
     void setTimeMeasureString(const QString &text);
     double getGeneratorAmplitude() const;

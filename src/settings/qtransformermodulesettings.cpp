@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace {
 
@@ -22,6 +23,7 @@ const char *const keyPageTemplate = "Paths/MeasurePrintTemplateFileName";
 const char *const keyDevicePort = "Device/PortName";
 const char *const keyWindowGeometry = "Window/Geometry";
 const char *const keyWindowState = "Window/State";
+const char *const keyChartCurvesPerKind = "Chart/CurvesPerKind";
 
 // Decimal text of 0..65535; anything else reads as 0.
 uint16_t toPointsPerDecade(const QString &text)
@@ -198,6 +200,23 @@ QByteArray QTransformerModuleSettings::getWindowState()
 void QTransformerModuleSettings::setWindowState(const QByteArray &state)
 {
     settings->setValue(QLatin1String(keyWindowState), state);
+    settings->sync();
+}
+
+int QTransformerModuleSettings::getChartCurvesPerKind()
+{
+    settings->sync();
+    bool ok = false;
+    const int count = settings->value(QLatin1String(keyChartCurvesPerKind)).toInt(&ok);
+    if (!ok)
+        return defaultChartCurvesPerKind;
+    return std::clamp(count, minChartCurvesPerKind, maxChartCurvesPerKind);
+}
+
+void QTransformerModuleSettings::setChartCurvesPerKind(int count)
+{
+    settings->setValue(QLatin1String(keyChartCurvesPerKind),
+                       std::clamp(count, minChartCurvesPerKind, maxChartCurvesPerKind));
     settings->sync();
 }
 

@@ -46,6 +46,13 @@ public:
     QByteArray getWindowState();
     void setWindowState(const QByteArray &state);
 
+    // How many amplitude and how many phase curves the chart shows at a time.
+    static constexpr int defaultChartCurvesPerKind = 3;
+    static constexpr int minChartCurvesPerKind = 3;
+    static constexpr int maxChartCurvesPerKind = 12;
+    int getChartCurvesPerKind();
+    void setChartCurvesPerKind(int count);
+
     QString getDataDirName() const { return dataDirName; }
 
     // Directory of the built-in defaults inside the resources.
@@ -75,6 +82,7 @@ private:
     void drawTable();
     void showStoredPaths();
     void showStoredDevicePort();
+    void showStoredChartSettings();
     void listPorts();
 
     QSettings *settings = nullptr;

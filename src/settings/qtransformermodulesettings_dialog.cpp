@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSerialPortInfo>
+#include <QSpinBox>
 
 namespace {
 
@@ -49,6 +50,7 @@ int QTransformerModuleSettings::exec()
     buildDialog();
     form->ranges->setRanges(getMeasurementSettingsSets());
     listPorts();
+    showStoredChartSettings();
     return form->dialog->exec();
 }
 
@@ -68,6 +70,11 @@ void QTransformerModuleSettings::showStoredPaths()
 void QTransformerModuleSettings::showStoredDevicePort()
 {
     form->devicePortComboBox->setCurrentText(getDevicePortName());
+}
+
+void QTransformerModuleSettings::showStoredChartSettings()
+{
+    form->curvesPerKindSpinBox->setValue(getChartCurvesPerKind());
 }
 
 // Listed when the dialog opens, not at construction: every measurement owns an instance, and
@@ -92,6 +99,7 @@ void QTransformerModuleSettings::applied()
     setTransformerPrintTemplateFileName(stored(f.pathLineEdits.at(1)->text()));
     setMeasurePrintTemplateFileName(stored(f.pathLineEdits.at(2)->text()));
     setDevicePortName(f.devicePortComboBox->currentText().trimmed());
+    setChartCurvesPerKind(f.curvesPerKindSpinBox->value());
 }
 
 void QTransformerModuleSettings::canceled()
@@ -109,6 +117,7 @@ void QTransformerModuleSettings::loadDefault()
     form->ranges->setRanges(getMeasurementSettingsSets());
     showStoredPaths();
     showStoredDevicePort();
+    showStoredChartSettings();
 }
 
 void QTransformerModuleSettings::on_PushButtonBrowse_clicked(bool)

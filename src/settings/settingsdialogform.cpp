@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -68,6 +69,21 @@ SettingsDialogForm::SettingsDialogForm(QObject *settings)
     deviceLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Minimum, QSizePolicy::Expanding), 1,
                           0);
     tabWidget->addTab(devicePage, QTransformerModuleSettings::tr("Device"));
+
+    chartPage = new QWidget;
+    auto *chartLayout = new QGridLayout(chartPage);
+    curvesPerKindSpinBox = new QSpinBox(chartPage);
+    curvesPerKindSpinBox->setObjectName(QStringLiteral("curvesPerKindSpinBox"));
+    curvesPerKindSpinBox->setRange(QTransformerModuleSettings::minChartCurvesPerKind,
+                                   QTransformerModuleSettings::maxChartCurvesPerKind);
+    chartLayout->addWidget(
+        new QLabel(QTransformerModuleSettings::tr("Curves per kind on the chart"), chartPage), 0,
+        0);
+    chartLayout->addWidget(curvesPerKindSpinBox, 0, 1);
+    chartLayout->setColumnStretch(2, 1);
+    chartLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Minimum, QSizePolicy::Expanding), 1,
+                         0);
+    tabWidget->addTab(chartPage, QTransformerModuleSettings::tr("Chart"));
 
     okButton = new QPushButton(QStringLiteral("OK"), dialog);
     applyButton = new QPushButton(QStringLiteral("Apply"), dialog);

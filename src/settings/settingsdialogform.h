@@ -10,6 +10,7 @@ class QDialog;
 class QLineEdit;
 class QObject;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 class QWidget;
 
@@ -33,6 +34,8 @@ public:
     QList<QPushButton *> browseButtons;
     QWidget *devicePage;
     QComboBox *devicePortComboBox;
+    QWidget *chartPage;
+    QSpinBox *curvesPerKindSpinBox;
     QPushButton *okButton;
     QPushButton *applyButton;
     QPushButton *defaultButton;

@@ -909,6 +909,14 @@ Its %2 measured points will be lost.</source>
         <source>Calibration not verified</source>
         <translation>Калибровка не проверена</translation>
     </message>
+    <message>
+        <source>&amp;Show All</source>
+        <translation>&amp;Показать всё</translation>
+    </message>
+    <message>
+        <source>Show every curve on the chart whole</source>
+        <translation>Показать все кривые графика целиком</translation>
+    </message>
 </context>
 <context>
     <name>ObjectComparisonDock</name>
@@ -1016,6 +1024,18 @@ Its %2 measured points will be lost.</source>
     <message>
         <source>Difference, dB</source>
         <translation>Разность, дБ</translation>
+    </message>
+    <message>
+        <source>AFR</source>
+        <translation>АЧХ</translation>
+    </message>
+    <message>
+        <source>PFR</source>
+        <translation>ФЧХ</translation>
+    </message>
+    <message>
+        <source>compared object</source>
+        <translation>сравниваемый объект</translation>
     </message>
 </context>
 <context>
@@ -1236,6 +1256,14 @@ Default</source>
     <message>
         <source>Work directory : </source>
         <translation>Рабочая папка: </translation>
+    </message>
+    <message>
+        <source>Chart</source>
+        <translation>График</translation>
+    </message>
+    <message>
+        <source>Curves per kind on the chart</source>
+        <translation>Кривых каждого вида на графике</translation>
     </message>
 </context>
 <context>
