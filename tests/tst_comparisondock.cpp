@@ -88,6 +88,8 @@ private slots:
     void bandsOutsideTheDataAreNotAvailable();
     void differenceCurveFollowsBoxDockAndChoice();
     void listsFollowTheObjects();
+    void defaultsPairNewestSweepWithItsBaseline();
+    void curveLeavingChartEmptiesItsBox();
 
 private:
     QTranslator translator;
@@ -310,6 +312,109 @@ void TestComparisonDock::listsFollowTheObjects()
     QTRY_COMPARE(dock.testBox()->count(), 0);
     QVERIFY(!dock.comparison());
     QVERIFY(!chart.getDifferenceCurve());
+}
+
+namespace {
+
+void connectAs(QMeasurement *measure, const QString &input, const QString &output,
+               const QString &oltc, const QDateTime &when)
+{
+    measure->setInputTerminalName(input);
+    measure->setOutputTerminalName(output);
+    measure->setLinkedTerminalNames(QString());
+    measure->setGroundedTerminalNames(QString());
+    measure->setPositionOLTC(oltc);
+    measure->setDateMeasure(when.date());
+    measure->setTimeMeasure(when.time());
+}
+
+} // namespace
+
+// Y is the sweep just measured, the main object's newest; X the compared object's sweep on the
+// same terminals and tap, or without one the compared object's newest.
+void TestComparisonDock::defaultsPairNewestSweepWithItsBaseline()
+{
+    QAFRChart chart(false);
+    const std::unique_ptr<QCustomPlot> plot(chart.getPlot());
+    const QList<QAChDataSet> healthy = modelSweep(WindingModel::Kind::Healthy);
+    auto mainObject = objectWith(0, QStringLiteral("T-1"), {healthy, healthy, healthy});
+    auto compared = objectWith(1, QStringLiteral("T-1 2019"), {healthy, healthy, healthy});
+    const QDateTime day(QDate(2026, 12, 21), QTime(9, 0));
+    // The newest main sweep is row 1: B-b at tap 5, measured at 11:00.
+    connectAs(mainObject->getMeasure(0), "A", "a", "5", day.addSecs(7200));
+    connectAs(mainObject->getMeasure(1), "B", "b", "5", day.addSecs(7200 + 60));
+    connectAs(mainObject->getMeasure(2), "B", "b", "5", day);
+    // In the compared object B-b at tap 5 is row 0; row 1 is B-b at another tap, row 2 newer.
+    const QDateTime before(QDate(2019, 5, 4), QTime(10, 0));
+    connectAs(compared->getMeasure(0), "B", "b", "5", before);
+    connectAs(compared->getMeasure(1), "B", "b", "9", before.addSecs(60));
+    connectAs(compared->getMeasure(2), "C", "c", "5", before.addSecs(120));
+
+    ComparisonDock dock(&chart);
+    dock.setObjects(mainObject.get(), compared.get());
+    QCOMPARE(dock.testName(), entry(mainObject.get(), 1));
+    QCOMPARE(dock.referenceName(), entry(compared.get(), 0));
+
+    // No sweep on the same terminals and tap: the compared object's newest.
+    connectAs(compared->getMeasure(0), "B", "b", "9", before);
+    ComparisonDock other(&chart);
+    other.setObjects(mainObject.get(), compared.get());
+    QCOMPARE(other.testName(), entry(mainObject.get(), 1));
+    QCOMPARE(other.referenceName(), entry(compared.get(), 2));
+}
+
+// A curve taken off the chart (unticked, or pushed off by a newer one) no longer stands in the
+// comparison: its box shows "-", the verdict and the difference go, until two curves are chosen.
+void TestComparisonDock::curveLeavingChartEmptiesItsBox()
+{
+    QAFRChart chart(false);
+    const std::unique_ptr<QCustomPlot> plot(chart.getPlot());
+    auto mainObject =
+        objectWith(0, QStringLiteral("T-1"), {modelSweep(WindingModel::Kind::Deformed)});
+    auto compared =
+        objectWith(1, QStringLiteral("T-1 2019"), {modelSweep(WindingModel::Kind::Healthy)});
+    const auto curveOf = [](int object, int kind) {
+        TransformerCheckBoxName name;
+        name.measureName = QStringLiteral("M");
+        name.transformerIndex = object;
+        name.measureIndex = 0;
+        name.ampOrPhase = kind;
+        return name;
+    };
+    for (int object : {0, 1})
+        for (int kind : {1, 2})
+            chart.addChart({100, 1000}, {-20, -30}, curveOf(object, kind));
+    ComparisonDock dock(&chart);
+    dock.setObjects(mainObject.get(), compared.get());
+    dock.show();
+    dock.differenceBox()->setChecked(true);
+    QVERIFY(dock.isComparisonShown());
+    QVERIFY(chart.getDifferenceCurve());
+
+    // The phase curve leaving changes nothing: the comparison is of the amplitudes.
+    chart.removeChart(curveOf(0, 2));
+    QVERIFY(dock.isComparisonShown());
+
+    chart.removeChart(curveOf(0, 1));
+    QCOMPARE(dock.testBox()->currentIndex(), -1);
+    QCOMPARE(dock.testBox()->currentText(), QString());
+    QCOMPARE(dock.testBox()->placeholderText(), QStringLiteral("-"));
+    QCOMPARE(dock.referenceName(), QString());
+    QVERIFY(!dock.isComparisonShown());
+    QVERIFY(!chart.getDifferenceCurve());
+    QCOMPARE(column(dock.factorTable(), 0), QStringList(3, QStringLiteral("-")));
+    QCOMPARE(dock.referenceBox()->currentText(), entry(compared.get(), 0));
+
+    // The lists are read again (a measurement changed): the box stays empty.
+    mainObject->getMeasure(0)->setPositionOLTC(QStringLiteral("7"));
+    QTest::qWait(20);
+    dock.refresh();
+    QCOMPARE(dock.testBox()->currentIndex(), -1);
+
+    // The user chooses again.
+    dock.testBox()->setCurrentIndex(0);
+    QVERIFY(dock.isComparisonShown());
+    QVERIFY(chart.getDifferenceCurve());
 }
 
 ORVIX_TEST_MAIN(TestComparisonDock)

@@ -1,4 +1,5 @@
 #include "devicesimulator.h"
+#include "mainwindow/comparisondock.h"
 #include "mainwindowharness.h"
 #include "measurement/qmeasurement.h"
 #include "testenv.h"
@@ -6,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <memory>
 
 using namespace Harness;
@@ -22,6 +24,7 @@ private slots:
     void cleanup();
     void sweepOverTwoRangesIsStoredDrawnAndSaved();
     void quittingDuringSweepStopsTheLink();
+    void sweepIsDrawnOverComparedBaseline();
     void screenshots();
 
 private:
@@ -122,6 +125,76 @@ void TestMainWindowEndToEnd::sweepOverTwoRangesIsStoredDrawnAndSaved()
     QCOMPARE(window.statusLabelWidget()->text(), window.currentStatusLine());
 }
 
+// The baseline ticked in the compared object stays on the chart while the new sweep comes in and
+// after it; the main object's curves make way as documented, the difference drawn for an earlier
+// comparison goes, and every batch reaches the live curve.
+void TestMainWindowEndToEnd::sweepIsDrawnOverComparedBaseline()
+{
+    const QString baselineFile = TestEnv::home() + QStringLiteral("/baseline.orx");
+    {
+        QTransformer baseline(false, nullptr, 0);
+        setName(&baseline, QStringLiteral("T-1 2019"));
+        baseline.insertMeasure(0, true);
+        baseline.appendAChDataSet(0, {{20, -40, -80}, {500, -45, -20}, {1000, -50, 10}});
+        QVERIFY(baseline.saveObjectToXml(baselineFile));
+    }
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(window.currentStatusText().startsWith(mainText("Connected")), 5000);
+    QTransformer *object = window.currentObject();
+    addMeasure(window);
+    addMeasure(window);
+    object->appendAChDataSet(1, {{20, -41, -81}, {1000, -52, 12}});
+    object->setMeasureCheckable(1);
+    checkBox(object, 1, 1)->setChecked(true);
+    user.paths << baselineFile;
+    trigger(window, "compareObject");
+    QTransformer *compared = window.comparedObject();
+    QVERIFY(compared);
+    checkBox(compared, 0, 1)->setChecked(true);
+    checkBox(compared, 0, 2)->setChecked(true);
+    trigger(window, "compareCurves");
+    window.curveComparisonDock()->differenceBox()->setChecked(true);
+    QAFRChart *chart = window.frequencyChart();
+    QVERIFY(chart->getDifferenceCurve());
+    TransformerCheckBoxName baselineCurve;
+    baselineCurve.transformerIndex = 1;
+    baselineCurve.measureIndex = 0;
+    baselineCurve.ampOrPhase = 1;
+    QCPGraph *baselineAmplitude = chart->graphOf(baselineCurve);
+    QVERIFY(baselineAmplitude);
+
+    int delivered = 0;
+    bool everyBatchDrawn = true;
+    bool baselineKept = true;
+    // Queued after the window's own connection, so the window has drawn the batch by then.
+    connect(window.deviceLink(), &Commands::midwayResponse, this,
+            [&](const QList<QAChDataSet> &batch) {
+                delivered += int(batch.size());
+                QCPGraph *live = chart->getLiveAmplitudeGraph();
+                everyBatchDrawn = everyBatchDrawn && live && live->data()->size() == delivered;
+                baselineKept = baselineKept && chart->graphOf(baselineCurve) &&
+                               checkBox(compared, 0, 2)->isChecked() &&
+                               !checkBox(object, 1, 1)->isChecked() && !chart->getDifferenceCurve();
+            });
+    object->getMeasureTable()->setCurrentCell(0, 0);
+    trigger(window, "startMeasure");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !object->isMeasureEmpty(0) && window.deviceLink()->getCurrentCommandIndex() == -1, 20000);
+    QVERIFY(delivered > 0);
+    QCOMPARE(delivered, int(points(object, 0).size()));
+    QVERIFY(everyBatchDrawn);
+    QVERIFY(baselineKept);
+    QVERIFY(!window.curveComparisonDock()->differenceBox()->isChecked());
+
+    QCOMPARE(chart->graphOf(baselineCurve), baselineAmplitude);
+    QVERIFY(checkBox(compared, 0, 1)->isChecked());
+    QVERIFY(checkBox(object, 0, 1)->isChecked());
+    QCOMPARE(chart->getGraphRecords().size(), 4);
+    QCOMPARE(chart->getPlot()->graphCount(), 4);
+}
+
 void TestMainWindowEndToEnd::quittingDuringSweepStopsTheLink()
 {
     // A slow sweep: a second per point would take minutes to finish on its own.
@@ -208,6 +281,38 @@ void TestMainWindowEndToEnd::screenshots()
     checkBox(window.comparedObject(), 0, 2)->setChecked(true);
     QTest::qWait(300);
     QVERIFY(window.grab().save(directory + QStringLiteral("/mainwindow-compare.png")));
+
+    // A third sweep drawn over the baseline of the compared object.
+    addMeasure(window);
+    window.currentObject()->getMeasureTable()->setCurrentCell(2, 0);
+    trigger(window, "startMeasure");
+    QTRY_VERIFY_WITH_TIMEOUT(window.progressBarWidget()->value() > 500, 20000);
+    QVERIFY(window.grab().save(directory + QStringLiteral("/mainwindow-live-over-baseline.png")));
+    QTRY_VERIFY_WITH_TIMEOUT(!window.currentObject()->isMeasureEmpty(2) &&
+                                 window.currentStatusText().endsWith(mainText("Gen Off")),
+                             30000);
+
+    // Room for six curves of each kind: every measurement of both objects at once, and the
+    // settings page that gives the room.
+    QTransformerModuleSettings settings;
+    settings.setChartCurvesPerKind(6);
+    window.frequencyChart()->setCurvesPerKind(settings.getChartCurvesPerKind());
+    for (int row = 0; row < 3; ++row)
+        window.currentObject()->setMeasureChecked(row, true, true);
+    window.frequencyChart()->getPlot()->axisRect()->insetLayout()->setInsetAlignment(
+        0, Qt::AlignLeft | Qt::AlignBottom);
+    QTest::qWait(300);
+    QVERIFY(window.grab().save(directory + QStringLiteral("/mainwindow-six-curves.png")));
+    QTimer::singleShot(200, [directory] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto *tabs = dialog->findChild<QTabWidget *>();
+        tabs->setCurrentIndex(tabs->count() - 1);
+        QTest::qWait(100);
+        dialog->grab().save(directory + QStringLiteral("/settings-chart.png"));
+        dialog->reject();
+    });
+    trigger(window, "settings");
 }
 
 ORVIX_TEST_MAIN(TestMainWindowEndToEnd)

@@ -146,6 +146,10 @@ private slots:
     void topFrequencyAxisFollowsBottom();
     void renamedCurveKeepsItsName();
     void onlyALeftClickMovesReadout();
+    void moreCurvesPerKindBySetting();
+    void legendTellsCurvesApart();
+    void showAllRestoresExtents();
+    void comparedCurvesStayUnderLiveCurves();
 
 private:
     void wheelAt(QAFRChart &chart, const QPoint &pos, int steps);
@@ -833,6 +837,170 @@ void TestQAFRChart::onlyALeftClickMovesReadout()
     QTest::mousePress(plot, Qt::LeftButton, {}, at);
     QTest::mouseRelease(plot, Qt::LeftButton, {}, at + QPoint(2, 1));
     QVERIFY(!unchanged());
+}
+
+// With room for six, six curves of a kind are shown in six different colours (the documented
+// three first), the seventh takes the oldest off and its colour over, and lowering the setting
+// takes the oldest off until the new limit holds.
+void TestQAFRChart::moreCurvesPerKindBySetting()
+{
+    QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
+    FakeObject mainObject(chart, 0);
+    FakeObject compared(chart, 1);
+    chart.setCurvesPerKind(6);
+    QCOMPARE(chart.getCurvesPerKind(), 6);
+    for (int row = 0; row < 3; ++row) {
+        mainObject.check(row, 1);
+        compared.check(row, 1);
+    }
+    QCustomPlot *plot = chart.getPlot();
+    QCOMPARE(plot->graphCount(), 6);
+    QVERIFY(mainObject.uncheckRequests.isEmpty() && compared.uncheckRequests.isEmpty());
+    const QList<QColor> pens = graphPens(plot);
+    QCOMPARE(pens.mid(0, 3), (QList<QColor>{darkBlue, green, darkGray}));
+    QCOMPARE(QSet<QRgb>({pens[0].rgb(), pens[1].rgb(), pens[2].rgb(), pens[3].rgb(), pens[4].rgb(),
+                         pens[5].rgb()})
+                 .size(),
+             6);
+    QCOMPARE(pens.mid(3), chart.extraAmplitudeColors().mid(0, 3));
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(plot->graph(i)->pen().style(), i % 2 ? Qt::DashLine : Qt::SolidLine);
+    QCOMPARE(tracerPens(chart), pens);
+
+    mainObject.check(3, 1);
+    QCOMPARE(mainObject.uncheckRequests, (QList<QPair<int, int>>{{0, 1}}));
+    QCOMPARE(plot->graphCount(), 6);
+    QCOMPARE(mainObject.colors.value({3, 1}), darkBlue);
+    QCOMPARE(graphPens(plot), pens.mid(1) + QList<QColor>{darkBlue});
+
+    // Back to three: the three oldest go, each through its own object.
+    chart.setCurvesPerKind(2);
+    QCOMPARE(chart.getCurvesPerKind(), 3);
+    QCOMPARE(recordKeys(chart), (QList<QPair<int, int>>{{0, 2}, {1, 2}, {0, 3}}));
+    QCOMPARE(compared.uncheckRequests, (QList<QPair<int, int>>{{0, 1}, {1, 1}}));
+    QCOMPARE(chart.getAmpColors().size(), 3);
+    QCOMPARE(tracerPens(chart), graphPens(plot));
+    chart.setCurvesPerKind(99);
+    QCOMPARE(chart.getCurvesPerKind(), 12);
+    QCOMPARE(chart.getPhaseColors().size(), 12);
+}
+
+// Amplitude and phase of one measurement, and equal names in both objects, must read apart;
+// the empty read-out line waits for a read-out.
+void TestQAFRChart::legendTellsCurvesApart()
+{
+    QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
+    QCustomPlot *plot = chart.getPlot();
+    const QList<double> x = logSweep(10, 1e6, 10);
+    TransformerCheckBoxName same = box(0, 0, 1);
+    same.measureName = QStringLiteral("A-a-T-1--21.12.2026-12:34");
+    for (int object : {0, 1}) {
+        for (int kind : {1, 2}) {
+            TransformerCheckBoxName name = same;
+            name.transformerIndex = object;
+            name.ampOrPhase = kind;
+            chart.addChart(x, values(x, kind == 1 ? -20 : 30), name);
+        }
+    }
+    QCOMPARE(chart.getFrequencyCurve()->name(), QString());
+    QVERIFY(!chart.isFrequencyReadoutShown());
+    QCOMPARE(plot->legend->itemCount(), 4);
+    chart.setComparedObjectLabel(QStringLiteral("T-1 2019"));
+    QStringList texts;
+    for (int i = 0; i < plot->graphCount(); ++i)
+        texts << plot->graph(i)->name();
+    QCOMPARE(texts, (QStringList{same.measureName + " (AFR)", same.measureName + " (PFR)",
+                                 same.measureName + " [T-1 2019] (AFR)",
+                                 same.measureName + " [T-1 2019] (PFR)"}));
+    chart.setComparedObjectLabel(QString());
+    QCOMPARE(plot->graph(3)->name(), same.measureName + " [compared object] (PFR)");
+
+    showPlot(chart);
+    clickAtFrequency(chart, 50000);
+    QVERIFY(chart.isFrequencyReadoutShown());
+    QCOMPARE(plot->legend->itemCount(), 5);
+    QCOMPARE(plot->legend->item(0), plot->legend->itemWithPlottable(chart.getFrequencyCurve()));
+    QVERIFY(plot->graph(2)->name().startsWith(same.measureName + " [compared object] - "));
+
+    // A new sweep starts: the read-out goes, the curves' own texts come back.
+    chart.startMeasuerdChart({20, -20, 10});
+    QVERIFY(!chart.isFrequencyReadoutShown());
+    QCOMPARE(plot->graph(0)->name(), same.measureName + " (AFR)");
+}
+
+void TestQAFRChart::showAllRestoresExtents()
+{
+    QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
+    QCustomPlot *plot = chart.getPlot();
+    const QList<double> x = logSweep(20, 2e6, 20);
+    chart.addChart(x, values(x, -20), box(0, 0, 1));
+    chart.addChart(x, values(x, 30), box(0, 0, 2));
+    chart.addChart(logSweep(100, 1e5, 20), values(logSweep(100, 1e5, 20), -60), box(0, 1, 1));
+    showPlot(chart);
+    const QCPRange frequency = plot->xAxis->range(), amplitude = plot->yAxis->range(),
+                   phase = plot->yAxis2->range();
+    QCOMPARE(frequency.lower, 20.0);
+
+    const QPoint centre = plot->axisRect()->rect().center();
+    wheelAt(chart, centre, 4);
+    QTest::mousePress(plot, Qt::LeftButton, {}, centre);
+    QTest::mouseMove(plot, centre + QPoint(120, -50));
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, centre + QPoint(120, -50));
+    QVERIFY(plot->xAxis->range().lower != frequency.lower);
+
+    chart.showAll();
+    QCOMPARE(plot->xAxis->range(), frequency);
+    QCOMPARE(plot->xAxis2->range(), frequency);
+    QCOMPARE(plot->yAxis->range(), amplitude);
+    QCOMPARE(plot->yAxis2->range(), phase);
+
+    // The same from a double click on the free part of the plot, not from one on the legend.
+    wheelAt(chart, centre, 4);
+    const QCPRange zoomed = plot->xAxis->range();
+    // On a legend entry the double click renames the curve instead; the rename is cancelled.
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->reject();
+    });
+    QTest::mouseDClick(plot, Qt::LeftButton, {}, plot->legend->outerRect().center());
+    QCOMPARE(plot->xAxis->range(), zoomed);
+    QTest::mouseDClick(plot, Qt::LeftButton, {}, centre + QPoint(0, -100));
+    QCOMPARE(plot->xAxis->range(), frequency);
+}
+
+// A baseline of the compared object stays while a new sweep is measured; the live curves are
+// drawn over it, get every point, and go alone at the end.
+void TestQAFRChart::comparedCurvesStayUnderLiveCurves()
+{
+    QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
+    QCustomPlot *plot = chart.getPlot();
+    const QList<double> x = logSweep(20, 2e6, 20);
+    chart.addChart(x, values(x, -20), box(1, 0, 1));
+    chart.addChart(x, values(x, 30), box(1, 0, 2));
+    QCPGraph *baseline = chart.graphOf(box(1, 0, 1));
+
+    chart.startMeasuerdChart({20, -20, 10});
+    int sent = 0;
+    for (int batch = 0; batch < 5; ++batch) {
+        QList<QAChDataSet> points;
+        for (int i = 0; i < 7; ++i, ++sent)
+            points.append({20.0 * std::pow(1.1, sent), -20.0 - sent, 10.0 + sent});
+        chart.drawMeasuredChart(points);
+    }
+    QCOMPARE(chart.getLiveAmplitudeGraph()->data()->size(), sent);
+    QCOMPARE(chart.getLivePhaseGraph()->data()->size(), sent);
+    QCOMPARE(chart.graphOf(box(1, 0, 1)), baseline);
+    QCOMPARE(baseline->data()->size(), int(x.size()));
+    QVERIFY(chart.getLiveAmplitudeGraph()->layer()->index() > baseline->layer()->index());
+
+    chart.stopMeasuredChart();
+    QCOMPARE(plot->graphCount(), 2);
+    QCOMPARE(chart.graphOf(box(1, 0, 1)), baseline);
 }
 
 ORVIX_TEST_MAIN(TestQAFRChart)

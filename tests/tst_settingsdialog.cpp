@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -73,6 +74,7 @@ private slots:
     void browseOffersTheRightChooser_data();
     void browseOffersTheRightChooser();
     void devicePortAppliedLikePaths();
+    void chartPageStoresCurvesPerKind();
 
 private:
     const QList<MeasurementSettingsSet> threeRanges = {range(10, 20, 100), range(20, 100, 1000),
@@ -319,6 +321,44 @@ void TestSettingsDialog::devicePortAppliedLikePaths()
     QCOMPARE(dialog.getDevicePortName(), QString());
     ini.sync();
     QVERIFY(!ini.contains(QStringLiteral("Device/PortName")));
+}
+
+void TestSettingsDialog::chartPageStoresCurvesPerKind()
+{
+    QTransformerModuleSettings dialog;
+    QCOMPARE(dialog.getChartCurvesPerKind(), 3);
+    whenModal([](QDialog *d) {
+        auto *tabs = d->findChild<QTabWidget *>();
+        QCOMPARE(tabs->tabText(tabs->count() - 1), QStringLiteral("Chart"));
+        auto *count = d->findChild<QSpinBox *>(QStringLiteral("curvesPerKindSpinBox"));
+        QCOMPARE(count->value(), 3);
+        QCOMPARE(count->minimum(), 3);
+        QCOMPARE(count->maximum(), 12);
+        count->setValue(6);
+        button(d, QStringLiteral("OK"))->click();
+    });
+    dialog.exec();
+    QCOMPARE(dialog.getChartCurvesPerKind(), 6);
+
+    // A hand-edited file cannot take the chart outside its limits.
+    QSettings ini(dialog.getDataDirName() + QStringLiteral("/defaultSettings.ini"),
+                  QSettings::IniFormat);
+    for (const auto &[stored, read] : {std::pair{"40", 12}, {"1", 3}, {"many", 3}}) {
+        ini.setValue(QStringLiteral("Chart/CurvesPerKind"), QString::fromLatin1(stored));
+        ini.sync();
+        QCOMPARE(dialog.getChartCurvesPerKind(), read);
+    }
+
+    dialog.setChartCurvesPerKind(9);
+    whenModal([](QDialog *d) {
+        auto *count = d->findChild<QSpinBox *>(QStringLiteral("curvesPerKindSpinBox"));
+        QCOMPARE(count->value(), 9);
+        button(d, QStringLiteral("Load\nDefault"))->click();
+        QCOMPARE(count->value(), 3);
+        button(d, QStringLiteral("Cancel"))->click();
+    });
+    dialog.exec();
+    QCOMPARE(dialog.getChartCurvesPerKind(), 3);
 }
 
 ORVIX_TEST_MAIN(TestSettingsDialog)

@@ -437,9 +437,12 @@ void QAFRChart::startMeasuerdChart(QAChDataSet startAchData)
     livePhaseGraph->setPen(QPen(Qt::red));
     liveAmpGraph->setLayer(QStringLiteral("live"));
     livePhaseGraph->setLayer(QStringLiteral("live"));
-    // The plot names new graphs "Graph n"; a curve still being measured has no name yet.
-    liveAmpGraph->setName(QString());
-    livePhaseGraph->setName(QString());
+    // The plot names new graphs "Graph n"; a curve still being measured has no name yet, and
+    // an entry without a name says nothing in the legend.
+    for (QCPGraph *graph : {liveAmpGraph.data(), livePhaseGraph.data()}) {
+        graph->setName(QString());
+        graph->removeFromLegend();
+    }
     plot->replot();
 }
 
