@@ -2,6 +2,7 @@
 
 #include "common/resources.h"
 
+#include <QByteArray>
 #include <QString>
 
 // Every test program runs against a home of its own: HOME and the XDG directories point into a
@@ -24,6 +25,10 @@ QString documentsDir();
 
 // Path of a file in tests/fixtures.
 QString fixture(const QString &name);
+
+// A whole file's bytes, empty when it cannot be read; writing replaces the file.
+QByteArray fileBytes(const QString &path);
+bool writeBytes(const QString &path, const QByteArray &bytes);
 
 } // namespace TestEnv
 

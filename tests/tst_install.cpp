@@ -48,12 +48,6 @@ QString run(const QString &program, const QStringList &arguments, int *exitCode,
     return QString::fromLocal8Bit(process.readAll());
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 void TestInstall::initTestCase()
@@ -104,9 +98,10 @@ void TestInstall::desktopEntryIsValid()
     QCOMPARE(desktop.value("Exec").toString(), QStringLiteral("Orvix %f"));
     QCOMPARE(desktop.value("Icon").toString(), QStringLiteral("orvix"));
     QCOMPARE(desktop.value("Name").toString(), QStringLiteral("Orvix"));
-    QCOMPARE(QString::fromUtf8(fileBytes(entry)).contains(QStringLiteral("Name[ru]=Орвикс\n")),
-             true);
-    const QString types = QString::fromUtf8(fileBytes(entry))
+    QCOMPARE(
+        QString::fromUtf8(TestEnv::fileBytes(entry)).contains(QStringLiteral("Name[ru]=Орвикс\n")),
+        true);
+    const QString types = QString::fromUtf8(TestEnv::fileBytes(entry))
                               .section(QStringLiteral("MimeType="), 1)
                               .section(QLatin1Char('\n'), 0, 0);
     QCOMPARE(types, QStringLiteral("application/x-orvix-object;application/x-orvix-measurement;"));
@@ -135,7 +130,7 @@ void TestInstall::fileTypesAreKnownByNameAndContent()
             .mimeTypeForFile(QStringLiteral("/any/where/") + fixture, QMimeDatabase::MatchExtension)
             .name(),
         type);
-    QCOMPARE(types.mimeTypeForData(fileBytes(TestEnv::fixture(fixture))).name(), type);
+    QCOMPARE(types.mimeTypeForData(TestEnv::fileBytes(TestEnv::fixture(fixture))).name(), type);
 }
 
 void TestInstall::installedProgramOpensFileFromCommandLine_data()
@@ -170,7 +165,7 @@ void TestInstall::installedProgramOpensFileFromCommandLine()
     const QString opened = QStringLiteral("Info - Command line file %1 gave %2 measurements")
                                .arg(file)
                                .arg(measurements);
-    QTRY_VERIFY_WITH_TIMEOUT(QString::fromUtf8(fileBytes(log)).contains(opened), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(QString::fromUtf8(TestEnv::fileBytes(log)).contains(opened), 60000);
     QCOMPARE(program.state(), QProcess::Running);
     program.kill();
     QVERIFY(program.waitForFinished());

@@ -55,22 +55,6 @@ void prepare(MainWindow &window)
     window.currentObject()->getMeasureTable()->setCurrentCell(0, 0);
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-} // namespace
-
-namespace {
-
 // The prompts of a save command whose file was chosen: a report then asks for its conclusion.
 QStringList afterChosen(const QByteArray &slot, QStringList kinds)
 {
@@ -151,7 +135,7 @@ void TestMainWindowFiles::completedNameIsReplacedOnlyWhenConfirmed()
     const QString typed = dir.filePath(QStringLiteral("kept-") + QTest::currentDataTag());
     const QString completed = typed + suffix;
     const QByteArray old("saved before");
-    QVERIFY(writeBytes(completed, old));
+    QVERIFY(TestEnv::writeBytes(completed, old));
 
     // No: the chooser comes back with the name typed; cancelling it keeps the old file.
     user.paths << typed;
@@ -164,7 +148,7 @@ void TestMainWindowFiles::completedNameIsReplacedOnlyWhenConfirmed()
     QCOMPARE(user.prompts[1].buttons, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(user.prompts[1].defaultButton, QMessageBox::No);
     QCOMPARE(user.prompts[2].dir, typed);
-    QCOMPARE(fileBytes(completed), old);
+    QCOMPARE(TestEnv::fileBytes(completed), old);
     QVERIFY(!QFile::exists(typed));
 
     // Yes: the file under the completed name is replaced.
@@ -173,7 +157,7 @@ void TestMainWindowFiles::completedNameIsReplacedOnlyWhenConfirmed()
     user.buttons << QMessageBox::Yes;
     trigger(window, slot.constData());
     QCOMPARE(user.kinds(), afterChosen(slot, {"windowModalSaveFileName", "question"}));
-    QVERIFY(fileBytes(completed) != old);
+    QVERIFY(TestEnv::fileBytes(completed) != old);
     QVERIFY(QFileInfo(completed).size() > 0);
     QVERIFY(!QFile::exists(typed));
 }
@@ -267,7 +251,8 @@ void TestMainWindowFiles::failedSaveMeasureTellsTheReason()
 void TestMainWindowFiles::failedLoadMeasureLeavesNoRowBehind()
 {
     const QString damaged = dir.filePath(QStringLiteral("damaged.orxd"));
-    QVERIFY(writeBytes(damaged, "<?xml version=\"1.0\"?>\n<IECFraFile><Transformer identifier="));
+    QVERIFY(TestEnv::writeBytes(damaged,
+                                "<?xml version=\"1.0\"?>\n<IECFraFile><Transformer identifier="));
 
     for (int rows : {0, 2}) {
         ScriptedPrompts user;
@@ -358,8 +343,8 @@ void TestMainWindowFiles::commandLineFileOpens()
 void TestMainWindowFiles::csvImportAddsMeasurement()
 {
     const QString table = dir.filePath(QStringLiteral("import.csv"));
-    QVERIFY(writeBytes(table, "Частота, кГц;Амплитуда, дБ;Фаза, град\n2;-60;10\nнет;-1;0\n"
-                              "0,02;-40,5;-80,25\n"));
+    QVERIFY(TestEnv::writeBytes(table, "Частота, кГц;Амплитуда, дБ;Фаза, град\n2;-60;10\nнет;-1;0\n"
+                                       "0,02;-40,5;-80,25\n"));
     ScriptedPrompts user;
     MainWindow window(QStringList(), nullptr);
     addMeasure(window);
@@ -388,7 +373,7 @@ void TestMainWindowFiles::csvImportAddsMeasurement()
 void TestMainWindowFiles::csvImportOfTooFewPointsAddsNothing()
 {
     const QString table = dir.filePath(QStringLiteral("short.csv"));
-    QVERIFY(writeBytes(table, "frequency_hz,amplitude_db\n20,-40\n30,abc\n"));
+    QVERIFY(TestEnv::writeBytes(table, "frequency_hz,amplitude_db\n20,-40\n30,abc\n"));
     ScriptedPrompts user;
     MainWindow window(QStringList(), nullptr);
     user.paths << table << QStringLiteral("/dev/zero");
@@ -416,7 +401,7 @@ void TestMainWindowFiles::csvExportForSpreadsheetsReadsBack()
                                          mainText("CSV for spreadsheets with a decimal comma "
                                                   "(*.csv)"));
 
-    const QString table = QString::fromUtf8(fileBytes(path));
+    const QString table = QString::fromUtf8(TestEnv::fileBytes(path));
     const QString measureName = window.currentObject()->getMeasureName(0);
     QVERIFY2(table.startsWith(QStringLiteral("# Объект: Т-1\n# Измерение: %1\n"
                                              "frequency_hz;amplitude_db;phase_deg\n")
@@ -476,7 +461,7 @@ void TestMainWindowFiles::screenFormsAreRussianFilesStayC()
 
     const QString path = dir.filePath(QStringLiteral("forms.orx"));
     QVERIFY(object->saveObjectToXml(path));
-    const QByteArray file = fileBytes(path);
+    const QByteArray file = TestEnv::fileBytes(path);
     QVERIFY(file.contains("<CableLength>12.5</CableLength>"));
     QVERIFY(file.contains("<DeviceCalibrationDate>21.12.2026</DeviceCalibrationDate>"));
     QVERIFY(file.contains("<PeakVoltage unit=\"V\">5.00</PeakVoltage>"));
