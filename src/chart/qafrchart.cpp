@@ -8,8 +8,8 @@
 
 QAFRChart::QAFRChart(bool debug, QObject *parent) : QObject(parent), debugOutput(debug)
 {
-    ampColors = {QColor(Qt::darkBlue), QColor(Qt::green), QColor(Qt::darkGray)};
-    phaseColors = {QColor(Qt::magenta), QColor(Qt::darkRed), QColor(Qt::cyan)};
+    ampColors = firstAmplitudeColors();
+    phaseColors = firstPhaseColors();
 
     // No parent: the main window adopts the widget as its central widget.
     plot = new QCustomPlot();
@@ -126,6 +126,16 @@ QAFRChart::GraphKey QAFRChart::keyOf(const TransformerCheckBoxName &checkBoxName
     return {checkBoxName.transformerIndex, checkBoxName.measureIndex};
 }
 
+QList<QColor> QAFRChart::firstAmplitudeColors()
+{
+    return {QColor(Qt::darkBlue), QColor(Qt::green), QColor(Qt::darkGray)};
+}
+
+QList<QColor> QAFRChart::firstPhaseColors()
+{
+    return {QColor(Qt::magenta), QColor(Qt::darkRed), QColor(Qt::cyan)};
+}
+
 QList<QColor> QAFRChart::extraAmplitudeColors()
 {
     return {QColor(0x1f, 0x77, 0xb4), QColor(0x8c, 0x56, 0x4b), QColor(0x00, 0x80, 0x80),
@@ -154,14 +164,11 @@ void QAFRChart::setCurvesPerKind(int count)
 // their order, skipping those already in the palette.
 void QAFRChart::fitPalettes()
 {
-    const QList<QColor> firstAmplitude = {QColor(Qt::darkBlue), QColor(Qt::green),
-                                          QColor(Qt::darkGray)};
-    const QList<QColor> firstPhase = {QColor(Qt::magenta), QColor(Qt::darkRed), QColor(Qt::cyan)};
     for (const bool amplitude : {true, false}) {
         QList<QColor> &palette = amplitude ? ampColors : phaseColors;
         const qsizetype shown = (amplitude ? ampMeasureIndexes : phaseMeasureIndexes).size();
         const qsizetype wanted = std::max<qsizetype>(curvesPerKind, shown);
-        const QList<QColor> all = (amplitude ? firstAmplitude : firstPhase) +
+        const QList<QColor> all = (amplitude ? firstAmplitudeColors() : firstPhaseColors()) +
                                   (amplitude ? extraAmplitudeColors() : extraPhaseColors());
         for (const QColor &color : all) {
             if (palette.size() >= wanted)

@@ -55,8 +55,10 @@ public:
     static constexpr int maxCurvesPerKind = 12;
     void setCurvesPerKind(int count);
     int getCurvesPerKind() const { return curvesPerKind; }
-    // The colours that follow the three of each kind's palette when more curves are shown:
+    // Each kind's first three colours, and those that follow them when more curves are shown:
     // far apart in hue and lightness, dark enough for white paper.
+    static QList<QColor> firstAmplitudeColors();
+    static QList<QColor> firstPhaseColors();
     static QList<QColor> extraAmplitudeColors();
     static QList<QColor> extraPhaseColors();
 

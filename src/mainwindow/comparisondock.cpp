@@ -249,13 +249,15 @@ bool ComparisonDock::showPair(QMeasurement *reference, QMeasurement *test)
     return true;
 }
 
-// The entry of the object's most recently measured curve (the lower row among equal times),
-// -1 when the object has none.
-int ComparisonDock::newestOf(int object) const
+// The entry of the object's most recently measured curve (the lower row among equal times) that
+// accept takes, -1 when there is none.
+int ComparisonDock::newestOf(int object,
+                             const std::function<bool(const QMeasurement *)> &accept) const
 {
     int newest = -1;
     for (int i = 0; i < entries.size(); ++i) {
-        if (entries[i].object != object || !entries[i].measure)
+        if (entries[i].object != object || !entries[i].measure ||
+            (accept && !accept(entries[i].measure)))
             continue;
         if (newest < 0 ||
             entries[i].measure->getMeasuredAt() >= entries[newest].measure->getMeasuredAt())
@@ -284,14 +286,7 @@ int ComparisonDock::defaultReference(int test) const
                x->getPositionOLTC() == y->getPositionOLTC() &&
                x->getPositionDETC() == y->getPositionDETC();
     };
-    int match = -1;
-    if (y) {
-        for (int i = 0; i < entries.size(); ++i)
-            if (entries[i].object == 1 && entries[i].measure && sameConnection(entries[i].measure))
-                if (match < 0 ||
-                    entries[i].measure->getMeasuredAt() >= entries[match].measure->getMeasuredAt())
-                    match = i;
-    }
+    const int match = y ? newestOf(1, sameConnection) : -1;
     if (match >= 0)
         return match;
     const int newest = newestOf(1);

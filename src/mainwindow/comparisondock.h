@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QAFRChart;
@@ -81,7 +82,7 @@ private:
     int indexOf(const QPointer<QMeasurement> &measure) const;
     int clampedIndex(int index) const;
     int otherThan(int index) const;
-    int newestOf(int object) const;
+    int newestOf(int object, const std::function<bool(const QMeasurement *)> &accept = {}) const;
     int defaultTest() const;
     int defaultReference(int test) const;
     void fillBox(QComboBox *box, int chosen);
