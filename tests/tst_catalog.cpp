@@ -205,14 +205,14 @@ const ContextCount contextCounts[] = {
     {"ComparisonDock", 0, 10},
     {"ComparisonReport", 0, 7},
     {"ComparisonTable", 0, 15},
-    {"TestType", 0, 5},
+    {"TestType", 0, 9},
     {"TestPlan", 0, 8},
     {"BandComparison", 0, 18},
     {"ReportPages", 0, 4},
     {"ReportConclusionDialog", 0, 7},
     {"TestPlanDialog", 0, 18},
     {"ObjectComparisonDock", 0, 2},
-    {"ObjectComparisonTable", 0, 9},
+    {"ObjectComparisonTable", 0, 13},
     {"ObjectComparisonReport", 0, 1},
 };
 

@@ -50,6 +50,7 @@ private slots:
     void cleanup() { simulator.reset(); }
     void plannedSweepsComparedWithTheirBaseline();
     void deleteAsksAndSaysWhatIsLost();
+    void screenshots();
 
 private:
     void measureAll(MainWindow &window, const QList<WindingModel::Kind> &models);
@@ -176,6 +177,71 @@ void TestMainWindowPlans::deleteAsksAndSaysWhatIsLost()
     QCOMPARE(object->count(), 1);
     QVERIFY(!object->getMeasure(0)->isEmpty());
     QCOMPARE(user.prompts[1].text, mainText("Delete the measurement %1?").arg(copyName));
+}
+
+// Renders the plan dialog, the table with its test types, the whole-object comparison and the
+// report with its summary page into ORVIX_SCREENSHOT_DIR (scripts/screenshots does, under
+// xvfb-run). A three-phase unit is planned with its open- and short-circuit sweeps; the object
+// measured later has a shorted turn on phase A.
+void TestMainWindowPlans::screenshots()
+{
+    const QString directory = qEnvironmentVariable("ORVIX_SCREENSHOT_DIR");
+    if (directory.isEmpty())
+        QSKIP("ORVIX_SCREENSHOT_DIR not set");
+    QDir().mkpath(directory);
+    writeRanges({range(25, 20, 100, 0.01), range(100, 100, 2000000, 0.01)});
+    const auto plan = [&](MainWindow &window, bool grab) {
+        whenModalOpens([&, grab](QDialog *d) {
+            auto *dialog = qobject_cast<TestPlanDialog *>(d);
+            dialog->typeBox(TestType::CapacitiveInterWinding)->setChecked(false);
+            dialog->typeBox(TestType::InductiveInterWinding)->setChecked(false);
+            dialog->tapEdit()->setText(QStringLiteral("1"));
+            if (grab) {
+                dialog->typeBox(TestType::InductiveInterWinding)->setChecked(true);
+                dialog->sweepTable()->item(11, 0)->setCheckState(Qt::Unchecked);
+                QTest::qWait(200);
+                QVERIFY(dialog->grab().save(directory + QStringLiteral("/plan-dialog.png")));
+                dialog->typeBox(TestType::InductiveInterWinding)->setChecked(false);
+            }
+            QVERIFY(clickButton(dialog, planText("Add measurements")));
+        });
+        trigger(window, "newTestPlan");
+        QCOMPARE(window.currentObject()->count(), 9);
+    };
+    const QList<WindingModel::Kind> healthy(9, WindingModel::Kind::Healthy);
+
+    ScriptedPrompts user;
+    const QString baselineFile = directory + QStringLiteral("/T-1-2019.orx");
+    {
+        MainWindow window(QStringList(), nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(window.currentStatusText().startsWith(mainText("Connected")),
+                                 5000);
+        setName(window.currentObject(), QStringLiteral("T-1 (2019)"));
+        plan(window, false);
+        measureAll(window, healthy);
+        user.paths << baselineFile;
+        QVERIFY(QMetaObject::invokeMethod(&window, "saveObject"));
+    }
+
+    MainWindow window(QStringList(), nullptr);
+    window.resize(1500, 980);
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(window.currentStatusText().startsWith(mainText("Connected")), 5000);
+    setName(window.currentObject(), QStringLiteral("T-1"));
+    plan(window, true);
+    QList<WindingModel::Kind> models = healthy;
+    models[0] = models[6] = WindingModel::Kind::ShortedTurn;
+    measureAll(window, models);
+    QVERIFY(window.grab().save(directory + QStringLiteral("/plan-table.png")));
+
+    user.paths << baselineFile;
+    trigger(window, "compareObject");
+    trigger(window, "compareAll");
+    window.wholeObjectComparisonDock()->pairTable()->setCurrentCell(0, 0);
+    QTest::qWait(300);
+    QVERIFY(window.grab().save(directory + QStringLiteral("/compare-all.png")));
+    window.curveComparisonDock()->hide();
+    QVERIFY(window.currentObject()->pdfReport(directory + QStringLiteral("/compare-all.pdf")));
 }
 
 ORVIX_TEST_MAIN(TestMainWindowPlans)

@@ -66,7 +66,7 @@ QString typeColumn(QTransformer &object)
 {
     QStringList cells;
     for (int r = 0; r < object.getMeasureTable()->rowCount(); ++r)
-        cells << object.getMeasureTable()->item(r, QTransformer::testTypeColumn)->text();
+        cells << object.getMeasureTable()->item(r, QTransformer::testTypeColumn)->toolTip();
     return cells.join(QLatin1Char(','));
 }
 
@@ -188,6 +188,9 @@ void TestObjectMeasures::plannedMeasuresGetTheirTerminalsAndTypes()
              previous->getTransformerTemperatureString());
     QCOMPARE(series->countRanges(), 2); // the stored defaults, not the previous ranges
     // A -> Am reads as the series winding because the common winding Am -> N is in the object.
+    // The cell shows the short name, its tip the whole one.
+    QCOMPARE(object.getMeasureTable()->item(1, QTransformer::testTypeColumn)->text(),
+             QStringLiteral("ХХ"));
     QCOMPARE(typeColumn(object),
              QStringLiteral("Другая,") +
                  QStringList(6, QStringLiteral("Сквозная, холостой ход")).join(QLatin1Char(',')));

@@ -199,9 +199,15 @@ void TestTestType::keysAreStableAndNamesTranslated()
     QVERIFY(translator.load(QStringLiteral(":/Orvix_ru.qm")));
     QCoreApplication::installTranslator(&translator);
     QStringList names;
-    for (const auto &key : keys)
+    QStringList shortNames;
+    for (const auto &key : keys) {
         names << testTypeName(key.first);
+        shortNames << testTypeShortName(key.first);
+    }
     QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(shortNames, QStringList({QString::fromUtf8("ХХ"), QString::fromUtf8("КЗ"),
+                                      QString::fromUtf8("Ёмк."), QString::fromUtf8("Инд."),
+                                      QString::fromUtf8("Другая")}));
     QCOMPARE(names, QStringList({QString::fromUtf8("Сквозная, холостой ход"),
                                  QString::fromUtf8("Сквозная, короткое замыкание"),
                                  QString::fromUtf8("Межобмоточная емкостная"),

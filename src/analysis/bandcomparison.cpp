@@ -16,7 +16,7 @@ QList<Resonances::Extremum> extremaOf(const ResponseCurve &curve)
 
 QString formatted(const std::optional<double> &value, int decimals)
 {
-    return value ? QString::number(*value, 'f', decimals) : ComparisonTable::notAvailable();
+    return ComparisonTable::formatted(value, decimals);
 }
 
 } // namespace

@@ -1,13 +1,13 @@
 #include "comparisontable.h"
 
-namespace {
-
-QString formatted(const std::optional<double> &value, int decimals)
+QString ComparisonTable::formatted(const std::optional<double> &value, int decimals)
 {
-    return value ? QString::number(*value, 'f', decimals) : ComparisonTable::notAvailable();
+    if (!value)
+        return notAvailable();
+    const QString text = QString::number(*value, 'f', decimals);
+    const bool negativeZero = text.startsWith(QLatin1Char('-')) && text.mid(1).toDouble() == 0.0;
+    return negativeZero ? text.mid(1) : text;
 }
-
-} // namespace
 
 QString ComparisonTable::notAvailable()
 {

@@ -28,6 +28,9 @@ public:
     static QList<Row> levelRows(const CurveComparison &comparison);
 
     static QString notAvailable();
+    // The value with that many decimals ("n/a" for none); a value that rounds to zero shows
+    // without a minus sign.
+    static QString formatted(const std::optional<double> &value, int decimals);
     static QString verdictLabel();
     // Green normal, yellow slight, orange obvious, red severe; invalid when there is no verdict.
     static QColor verdictColor(CurveComparison::Verdict verdict);

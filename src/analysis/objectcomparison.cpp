@@ -135,6 +135,8 @@ Row compare(const Pair &pair, const SweepRecord &reference, const SweepRecord &t
     row.pair = pair;
     row.referenceName = reference.name;
     row.testName = test.name;
+    row.terminals = test.terminals;
+    row.tap = test.positionOLTC.trimmed();
     const CurveComparison comparison(reference.points, test.points);
     for (int b = 0; b < CurveComparison::factorBandCount; ++b)
         row.factors[b] = comparison.relativeFactor(CurveComparison::FactorBand(b)).value;

@@ -54,6 +54,8 @@ struct Row
     QString referenceName;
     QString testName;
     TestType type = TestType::Other;
+    TerminalSet terminals; // the test sweep's
+    QString tap;           // its OLTC position
     std::array<std::optional<double>, CurveComparison::factorBandCount> factors;
     CurveComparison::Verdict verdict = CurveComparison::Verdict::NotAvailable;
     std::optional<double> largestDifference; // dB, over the common range

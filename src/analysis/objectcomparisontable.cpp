@@ -6,16 +6,18 @@ namespace {
 
 QString formatted(const std::optional<double> &value, int decimals)
 {
-    return value ? QString::number(*value, 'f', decimals) : ComparisonTable::notAvailable();
+    return ComparisonTable::formatted(value, decimals);
 }
 
 } // namespace
 
 QStringList ObjectComparisonTable::headers()
 {
-    return {tr("Test type"),        tr("Reference (X)"),     tr("Test (Y)"),
-            QStringLiteral("R_LF"), QStringLiteral("R_MF"),  QStringLiteral("R_HF"),
-            tr("Verdict"),          tr("Largest |Y-X|, dB"), tr("Strongest resonance shift")};
+    return {tr("Test type"),         tr("Connection"),
+            tr("Reference (X)"),     tr("Test (Y)"),
+            QStringLiteral("R_LF"),  QStringLiteral("R_MF"),
+            QStringLiteral("R_HF"),  tr("Verdict"),
+            tr("Largest |Y-X|, dB"), tr("Strongest resonance shift")};
 }
 
 QStringList ObjectComparisonTable::cells(const ObjectComparison::Row &row)
@@ -23,10 +25,11 @@ QStringList ObjectComparisonTable::cells(const ObjectComparison::Row &row)
     QString shift = ComparisonTable::notAvailable();
     if (row.strongestShift)
         shift = tr("%1 % at %2 kHz, %3 dB")
-                    .arg(QString::number(row.strongestShift->percent(), 'f', 1),
+                    .arg(formatted(row.strongestShift->percent(), 1),
                          QString::number(row.strongestShift->reference.frequency / 1e3, 'f', 2),
-                         QString::number(row.strongestShift->decibels(), 'f', 1));
-    return {testTypeName(row.type),
+                         formatted(row.strongestShift->decibels(), 1));
+    return {testTypeShortName(row.type),
+            connection(row),
             row.referenceName,
             row.testName,
             formatted(row.factors[0], 2),
@@ -35,6 +38,19 @@ QStringList ObjectComparisonTable::cells(const ObjectComparison::Row &row)
             CurveComparison::verdictText(row.verdict),
             formatted(row.largestDifference, 1),
             shift};
+}
+
+QString ObjectComparisonTable::connection(const ObjectComparison::Row &row)
+{
+    const TerminalSet &t = row.terminals;
+    QStringList parts{QStringLiteral("%1 → %2").arg(t.input.trimmed(), t.output.trimmed())};
+    if (!t.linked.trimmed().isEmpty())
+        parts << tr("linked %1").arg(t.linked.trimmed());
+    if (!t.grounded.trimmed().isEmpty())
+        parts << tr("grounded %1").arg(t.grounded.trimmed());
+    if (!row.tap.isEmpty())
+        parts << tr("tap %1").arg(row.tap);
+    return parts.join(QStringLiteral(", "));
 }
 
 bool ObjectComparisonTable::isFlagged(const ObjectComparison::Row &row)

@@ -14,6 +14,7 @@ class ObjectComparisonTable
 public:
     enum Column {
         TypeColumn,
+        ConnectionColumn,
         ReferenceColumn,
         TestColumn,
         LowFactorColumn,
@@ -27,6 +28,8 @@ public:
 
     static QStringList headers();
     static QStringList cells(const ObjectComparison::Row &row);
+    // The test sweep's connection in a few characters: "A → N, linked a b c, tap 1".
+    static QString connection(const ObjectComparison::Row &row);
     // Whether the pair calls for attention: a verdict worse than normal.
     static bool isFlagged(const ObjectComparison::Row &row);
     static QString baselineTitle(const QString &baselineName);

@@ -299,6 +299,23 @@ TestType testTypeFromKey(const QString &key)
     return TestType::Other;
 }
 
+QString testTypeShortName(TestType type)
+{
+    switch (type) {
+    case TestType::EndToEndOpen:
+        return QCoreApplication::translate("TestType", "OC");
+    case TestType::EndToEndShort:
+        return QCoreApplication::translate("TestType", "SC");
+    case TestType::CapacitiveInterWinding:
+        return QCoreApplication::translate("TestType", "Cap.");
+    case TestType::InductiveInterWinding:
+        return QCoreApplication::translate("TestType", "Ind.");
+    case TestType::Other:
+        break;
+    }
+    return testTypeName(type);
+}
+
 QString testTypeName(TestType type)
 {
     return QCoreApplication::translate("TestType", typeSource(type));

@@ -73,3 +73,5 @@ QString testTypeKey(TestType type);
 TestType testTypeFromKey(const QString &key);
 // The user's name of the type, translated in the "TestType" context.
 QString testTypeName(TestType type);
+// Its abbreviation for narrow table columns (Russian: ХХ, КЗ, Ёмк., Инд.).
+QString testTypeShortName(TestType type);

@@ -105,7 +105,9 @@ void MainWindow::compareAll()
 {
     if (!objectComparisonDock) {
         objectComparisonDock = new ObjectComparisonDock(this);
+        // Under the curve comparison, which shows the pair chosen in it.
         addDockWidget(Qt::BottomDockWidgetArea, objectComparisonDock);
+        splitDockWidget(comparisonDock, objectComparisonDock, Qt::Vertical);
         connect(objectComparisonDock, &ObjectComparisonDock::pairChosen, this,
                 &MainWindow::showComparedPair);
         viewMenu->addAction(objectComparisonDock->toggleViewAction());

@@ -46,7 +46,14 @@ ObjectComparisonDock::ObjectComparisonDock(QWidget *parent)
     pairs->setHorizontalHeaderLabels(ObjectComparisonTable::headers());
     pairs->setSelectionBehavior(QAbstractItemView::SelectRows);
     pairs->setSelectionMode(QAbstractItemView::SingleSelection);
-    layout->addWidget(pairs, 3);
+    // The names of X and Y are long; the dock shows the connection and gives the names as its tip.
+    pairs->setColumnHidden(ObjectComparisonTable::ReferenceColumn, true);
+    pairs->setColumnHidden(ObjectComparisonTable::TestColumn, true);
+    auto *tables = new QHBoxLayout;
+    tables->addWidget(pairs, 3);
+    auto *bandColumn = new QVBoxLayout;
+    tables->addLayout(bandColumn, 2);
+    layout->addLayout(tables, 1);
 
     auto *partitionRow = new QHBoxLayout;
     partitionRow->addWidget(new QLabel(tr("Bands:"), content));
@@ -56,7 +63,7 @@ ObjectComparisonDock::ObjectComparisonDock(QWidget *parent)
         partitionCombo->addItem(BandComparison::partitionName(p), int(p));
     partitionRow->addWidget(partitionCombo);
     partitionRow->addStretch(1);
-    layout->addLayout(partitionRow);
+    bandColumn->addLayout(partitionRow);
 
     bands = readOnlyTable(content);
     bands->setObjectName(QStringLiteral("objectComparisonBands"));
@@ -64,7 +71,7 @@ ObjectComparisonDock::ObjectComparisonDock(QWidget *parent)
     bands->setColumnCount(int(BandComparison::headers().size()));
     bands->setHorizontalHeaderLabels(BandComparison::headers());
     bands->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    layout->addWidget(bands, 2);
+    bandColumn->addWidget(bands, 1);
     setWidget(content);
 
     connect(pairs, &QTableWidget::currentCellChanged, this, &ObjectComparisonDock::showChosenRow);
@@ -108,6 +115,11 @@ void ObjectComparisonDock::compareAll(QTransformer *mainObject, QTransformer *co
             auto *item = new QTableWidgetItem(cells[c]);
             if (c >= ObjectComparisonTable::LowFactorColumn)
                 item->setTextAlignment(Qt::AlignCenter);
+            if (c == ObjectComparisonTable::TypeColumn)
+                item->setToolTip(testTypeName(row.type));
+            if (c == ObjectComparisonTable::ConnectionColumn)
+                item->setToolTip(
+                    QStringLiteral("X: %1\nY: %2").arg(row.referenceName, row.testName));
             if (c == ObjectComparisonTable::VerdictColumn) {
                 const QColor colour = ComparisonTable::verdictColor(row.verdict);
                 if (colour.isValid())

@@ -379,6 +379,8 @@ void QTransformer::buildMeasureTable()
         {QStringLiteral("№"), QStringLiteral("АЧХ"), QStringLiteral("ФЧХ"),
          QStringLiteral("Дата и время съемки"), QStringLiteral("Идентификатор измерения"),
          tr("Test type")});
+    // The dock is narrow: the short type goes before the long name, where it stays in view.
+    measureTable->horizontalHeader()->moveSection(testTypeColumn, 4);
     measureTable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     measureTable->verticalHeader()->hide();
     // In a widened dock the names get the room.
@@ -465,9 +467,12 @@ void QTransformer::refreshTestTypes()
         const TerminalSet &set = sets[i];
         QTableWidgetItem *type =
             i < measureTable->rowCount() ? measureTable->item(i, testTypeColumn) : nullptr;
-        if (type)
-            type->setText(testTypeName(
-                testTypeOf(set.input, set.output, set.linked, set.grounded, autotransformer)));
+        if (!type)
+            continue;
+        const TestType t =
+            testTypeOf(set.input, set.output, set.linked, set.grounded, autotransformer);
+        type->setText(testTypeShortName(t));
+        type->setToolTip(testTypeName(t));
     }
 }
 

@@ -69,11 +69,11 @@
     </message>
     <message>
         <source>Resonance shift, %</source>
-        <translation>Сдвиг резонанса, %</translation>
+        <translation>Сдвиг рез., %</translation>
     </message>
     <message>
         <source>Resonance shift, dB</source>
-        <translation>Сдвиг резонанса, дБ</translation>
+        <translation>Сдвиг рез., дБ</translation>
     </message>
 </context>
 <context>
@@ -960,7 +960,7 @@ Its %2 measured points will be lost.</source>
     </message>
     <message>
         <source>Strongest resonance shift</source>
-        <translation>Наибольший сдвиг резонанса</translation>
+        <translation>Сдвиг резонанса</translation>
     </message>
     <message>
         <source>%1 % at %2 kHz, %3 dB</source>
@@ -973,6 +973,22 @@ Its %2 measured points will be lost.</source>
     <message>
         <source>Whole object: phases compared with each other</source>
         <translation>Объект: сравнение фаз между собой</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Схема</translation>
+    </message>
+    <message>
+        <source>linked %1</source>
+        <translation>соединены %1</translation>
+    </message>
+    <message>
+        <source>grounded %1</source>
+        <translation>заземлены %1</translation>
+    </message>
+    <message>
+        <source>tap %1</source>
+        <translation>РПН %1</translation>
     </message>
 </context>
 <context>
@@ -1397,6 +1413,22 @@ Default</source>
     <message>
         <source>Other</source>
         <translation>Другая</translation>
+    </message>
+    <message>
+        <source>OC</source>
+        <translation>ХХ</translation>
+    </message>
+    <message>
+        <source>SC</source>
+        <translation>КЗ</translation>
+    </message>
+    <message>
+        <source>Cap.</source>
+        <translation>Ёмк.</translation>
+    </message>
+    <message>
+        <source>Ind.</source>
+        <translation>Инд.</translation>
     </message>
 </context>
 <context>
