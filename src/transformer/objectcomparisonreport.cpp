@@ -13,14 +13,25 @@ QString ObjectComparisonReport::page(const QString &title, const QList<ObjectCom
         "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\" "
         "style=\"border-collapse: collapse; border-color: #7f7f7f; border-style: solid; "
         "font-size: 9pt;\"><tr>");
-    for (const QString &header : ObjectComparisonTable::headers())
-        html += QStringLiteral("<th style=\"background-color: #f5f5f5;\">%1</th>")
-                    .arg(ReportBuilder::escapeValue(header));
+    // The connection and the title say which sweeps were paired; the long names would only
+    // squeeze the figures.
+    const auto shown = [](int column) {
+        return column != ObjectComparisonTable::ReferenceColumn &&
+               column != ObjectComparisonTable::TestColumn;
+    };
+    const QStringList headers = ObjectComparisonTable::headers();
+    for (int c = 0; c < headers.size(); ++c)
+        if (shown(c))
+            html += QStringLiteral("<th style=\"background-color: #f5f5f5;\">%1</th>")
+                        .arg(ReportBuilder::escapeValue(headers[c]));
     html += QStringLiteral("</tr>");
     for (const ObjectComparison::Row &row : rows) {
-        const QStringList cells = ObjectComparisonTable::cells(row);
+        QStringList cells = ObjectComparisonTable::cells(row);
+        cells[ObjectComparisonTable::TypeColumn] = testTypeName(row.type);
         html += QStringLiteral("<tr>");
         for (int c = 0; c < cells.size(); ++c) {
+            if (!shown(c))
+                continue;
             const QColor colour = c == ObjectComparisonTable::VerdictColumn
                                       ? ComparisonTable::verdictColor(row.verdict)
                                       : QColor();
