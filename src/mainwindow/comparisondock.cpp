@@ -4,6 +4,7 @@
 #include "chart/qafrchart.h"
 #include "measurement/qmeasurement.h"
 #include "transformer/comparisonreport.h"
+#include "transformer/objectsweeps.h"
 #include "transformer/qtransformer.h"
 
 #include <QCheckBox>
@@ -278,13 +279,10 @@ int ComparisonDock::defaultTest() const
 int ComparisonDock::defaultReference(int test) const
 {
     const QMeasurement *y = test >= 0 && test < entries.size() ? entries[test].measure : nullptr;
+    // The same pairing as Compare All: "a b c" and "c,b,a" are one set of linked terminals.
     const auto sameConnection = [y](const QMeasurement *x) {
-        return x->getInputTerminalName() == y->getInputTerminalName() &&
-               x->getOutputTerminalName() == y->getOutputTerminalName() &&
-               x->getLinkedTerminalNames() == y->getLinkedTerminalNames() &&
-               x->getGroundedTerminalNames() == y->getGroundedTerminalNames() &&
-               x->getPositionOLTC() == y->getPositionOLTC() &&
-               x->getPositionDETC() == y->getPositionDETC();
+        return ObjectComparison::sameSweep(ObjectSweeps::connectionOf(*x),
+                                           ObjectSweeps::connectionOf(*y));
     };
     const int match = y ? newestOf(1, sameConnection) : -1;
     if (match >= 0)

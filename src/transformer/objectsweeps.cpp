@@ -11,6 +11,15 @@ TerminalSet terminalsOf(const QMeasurement &measure)
             measure.getLinkedTerminalNames(), measure.getGroundedTerminalNames()};
 }
 
+SweepRecord connectionOf(const QMeasurement &measure)
+{
+    return {measure.getMeasureName(),
+            terminalsOf(measure),
+            measure.getPositionOLTC(),
+            measure.getPositionDETC(),
+            {}};
+}
+
 QList<TestType> testTypes(const QList<QMeasurement *> &measurements)
 {
     QList<TerminalSet> sets;
@@ -33,8 +42,9 @@ QList<SweepRecord> records(const QTransformer &object)
     QList<SweepRecord> list;
     for (int i = 0; i < object.count(); ++i) {
         const QMeasurement *measure = object.getMeasure(i);
-        list.append({measure->getMeasureName(), terminalsOf(*measure), measure->getPositionOLTC(),
-                     measure->getPositionDETC(), measure->getAChData()});
+        SweepRecord record = connectionOf(*measure);
+        record.points = measure->getAChData();
+        list.append(record);
     }
     return list;
 }

@@ -12,6 +12,8 @@ class QTransformer;
 namespace ObjectSweeps {
 
 TerminalSet terminalsOf(const QMeasurement &measure);
+// The measurement's name, terminals and taps, without its points.
+SweepRecord connectionOf(const QMeasurement &measure);
 QList<TestType> testTypes(const QList<QMeasurement *> &measurements);
 QList<TestType> testTypes(const QTransformer &object);
 QList<SweepRecord> records(const QTransformer &object);
