@@ -45,6 +45,8 @@ public:
     ScriptedPrompts &operator=(const ScriptedPrompts &) = delete;
 
     QQueue<QMessageBox::StandardButton> buttons;
+    // The answer of a message box when the queue is empty, in place of its default button.
+    QMessageBox::StandardButton unscripted = QMessageBox::NoButton;
     QQueue<QString> paths;
     // The filters the save choosers that offer several answer with, in turn; an empty queue
     // keeps the preselected one.
@@ -158,6 +160,8 @@ private:
         p.defaultButton = d;
         if (!buttons.isEmpty())
             p.button = buttons.dequeue();
+        else if (unscripted != QMessageBox::NoButton)
+            p.button = unscripted;
         else if (d != QMessageBox::NoButton)
             p.button = d;
         else if (b.testFlag(QMessageBox::Ok))

@@ -98,10 +98,9 @@ void TestMainWindowCommands::frameIsBuiltInRussian()
              (QStringList{mainText("&New Measure"), mainText("New &Test Plan..."),
                           mainText("&Load Measure"), mainText("&Edit Measure"),
                           mainText("&Save Measure"), mainText("Export Measure to CSV..."),
-                          mainText("Import Measure from CSV..."),
-                          mainText("D&uplicate Measure"), mainText("&Delete Measure"), "|", "|",
-                          mainText("&Start Measure"), "|", mainText("&Compare Curves"),
-                          mainText("Compare &All")}));
+                          mainText("Import Measure from CSV..."), mainText("D&uplicate Measure"),
+                          mainText("&Delete Measure"), "|", "|", mainText("&Start Measure"), "|",
+                          mainText("&Compare Curves"), mainText("Compare &All")}));
     QCOMPARE(actionTexts(menu(window, "&View")),
              (QStringList{QStringLiteral("&Показать всё"), "|", mainText("Main Object"),
                           mainText("Object Data"), comparisonEntry()}));
@@ -153,6 +152,19 @@ void TestMainWindowCommands::frameIsBuiltInRussian()
     QCOMPARE(window.statusLabelWidget()->text(),
              QStringLiteral("Прибор не подключен, Калибровка не проверена, Генератор отключен"));
     QVERIFY(!window.progressBarWidget()->isTextVisible());
+    // The commands used most have keys, shown in the menus.
+    const QList<QPair<QString, QKeySequence>> keys = {
+        {mainText("&Start Measure"), QKeySequence(Qt::Key_F5)},
+        {mainText("&Print Object Report"), QKeySequence(QKeySequence::Print)},
+        {mainText("Save Object Report To P&df"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)},
+        {mainText("&Compare Curves"), QKeySequence(Qt::CTRL | Qt::Key_K)}};
+    for (const auto &key : keys) {
+        const QList<QAction *> actions = window.findChildren<QAction *>();
+        const auto it = std::find_if(actions.begin(), actions.end(),
+                                     [&](QAction *a) { return a->text() == key.first; });
+        QVERIFY2(it != actions.end(), qPrintable(key.first));
+        QCOMPARE((*it)->shortcut(), key.second);
+    }
     QCOMPARE(window.centralWidget(), window.frequencyChart()->getPlot());
 }
 

@@ -1,6 +1,7 @@
 #include "measurement/qmeasurement.h"
 #include "measurement/rangestable.h"
 #include "modaldialog.h"
+#include "scriptedprompts.h"
 #include "settings/qtransformermodulesettings.h"
 #include "testenv.h"
 
@@ -14,6 +15,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QtTest>
+#include <memory>
 
 using ModalDialog::button;
 using ModalDialog::whenModal;
@@ -84,12 +86,20 @@ private slots:
     void loadDefaultTakesEffectBeforeApply();
     void measuredMeasurementKeepsItsDescriptionLocked();
     void typingInNameFieldMarksModified();
+    void cleanup() { agreeing.reset(); }
+
+private:
+    // The editors ask before Cancel or Esc drop changes; these tests agree unless they say
+    // otherwise.
+    std::unique_ptr<ScriptedPrompts> agreeing;
 };
 
 void TestMeasurementEditor::init()
 {
     QTransformerModuleSettings store;
     store.loadDefaultSettings();
+    agreeing = std::make_unique<ScriptedPrompts>();
+    agreeing->unscripted = QMessageBox::Yes;
 }
 
 void TestMeasurementEditor::splitCutsAtArithmeticMiddle()

@@ -27,6 +27,7 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <sys/resource.h>
 
 namespace {
@@ -149,9 +150,18 @@ private slots:
     void middleRowReplaceKeepsListsAligned();
     void unreadableMeasurementFileKeepsOldMeasurement_data();
     void unreadableMeasurementFileKeepsOldMeasurement();
+    void init()
+    {
+        agreeing = std::make_unique<ScriptedPrompts>();
+        agreeing->unscripted = QMessageBox::Yes;
+    }
+    void cleanup() { agreeing.reset(); }
 
 private:
     QTemporaryDir dir;
+    // The editors ask before Cancel or Esc drop changes; these tests agree unless they say
+    // otherwise.
+    std::unique_ptr<ScriptedPrompts> agreeing;
 };
 
 void TestQTransformer::initTestCase()

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
+#include <memory>
 
 using ModalDialog::button;
 using ModalDialog::whenModal;
@@ -76,7 +77,12 @@ private slots:
     void devicePortAppliedLikePaths();
     void chartPageStoresCurvesPerKind();
 
+    void cleanup() { agreeing.reset(); }
+
 private:
+    // The editors ask before Cancel or Esc drop changes; these tests agree unless they say
+    // otherwise.
+    std::unique_ptr<ScriptedPrompts> agreeing;
     const QList<MeasurementSettingsSet> threeRanges = {range(10, 20, 100), range(20, 100, 1000),
                                                        range(30, 1000, 2000000)};
 };
@@ -85,6 +91,8 @@ void TestSettingsDialog::init()
 {
     QTransformerModuleSettings store;
     store.loadDefaultSettings();
+    agreeing = std::make_unique<ScriptedPrompts>();
+    agreeing->unscripted = QMessageBox::Yes;
 }
 
 void TestSettingsDialog::okStoresEditedPointsPerDecade()
@@ -226,6 +234,7 @@ void TestSettingsDialog::browseThenCancelKeepsShownPath()
 {
     ScriptedPrompts user;
     user.paths << QStringLiteral("/home/user/Work");
+    user.unscripted = QMessageBox::Yes;
     QTransformerModuleSettings dialog;
     const QString stored = dialog.getCurrentDirName();
     whenModal([](QDialog *d) {
@@ -238,7 +247,10 @@ void TestSettingsDialog::browseThenCancelKeepsShownPath()
     });
     dialog.exec();
     QCOMPARE(dialog.getCurrentDirName(), stored);
-    QCOMPARE(user.prompts.size(), 2);
+    // The chosen path is a change: Cancel asked before dropping it.
+    QCOMPARE(user.kinds(), (QStringList{QStringLiteral("existingDirectory"),
+                                        QStringLiteral("existingDirectory"),
+                                        QStringLiteral("question")}));
     QCOMPARE(user.prompts[0].dir, stored);
     QCOMPARE(user.prompts[1].dir, QStringLiteral("/home/user/Work"));
 

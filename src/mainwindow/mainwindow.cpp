@@ -193,12 +193,14 @@ void MainWindow::createActions()
 
     QAction *printObjectAct = makeAction(tr("&Print Object Report"), ":/images/print_object1.png",
                                          "document-print", tr("Print object report"));
+    printObjectAct->setShortcuts(QKeySequence::Print);
     connect(printObjectAct, &QAction::triggered, this, &MainWindow::printObject);
     fileMenu->addAction(printObjectAct);
     fileToolBar->addAction(printObjectAct);
 
     QAction *pdfObjectAct = makeAction(tr("Save Object Report To P&df"), ":/images/pdf_object1.png",
                                        "document-print", tr("Save object report to PDF"));
+    pdfObjectAct->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     connect(pdfObjectAct, &QAction::triggered, this, &MainWindow::pdfObject);
     fileMenu->addAction(pdfObjectAct);
     fileToolBar->addAction(pdfObjectAct);
@@ -281,6 +283,7 @@ void MainWindow::createActions()
 
     QAction *startMeasureAct = makeAction(tr("&Start Measure"), ":/images/start_measure1.png",
                                           "document-start", tr("Start Measure"));
+    startMeasureAct->setShortcut(QKeySequence(Qt::Key_F5));
     connect(startMeasureAct, &QAction::triggered, this, &MainWindow::startMeasure);
     measureMenu->addAction(startMeasureAct);
     measureToolBar->addAction(startMeasureAct);

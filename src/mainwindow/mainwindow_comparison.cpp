@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QDir>
 #include <QIcon>
+#include <QKeySequence>
 #include <QMenu>
 #include <QTableWidget>
 
@@ -27,6 +28,7 @@ QAction *MainWindow::createCompareCurvesAction()
     auto *action = new QAction(QIcon(QStringLiteral(":/images/compare_object.png")),
                                tr("&Compare Curves"), this);
     action->setStatusTip(tr("Compare two measured curves by the deformation indicators"));
+    action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     connect(action, &QAction::triggered, this, &MainWindow::compareCurves);
     return action;
 }

@@ -1,4 +1,5 @@
 #include "analysis/testtype.h"
+#include "common/discardguard.h"
 #include "measurement/measurementeditorform.h"
 #include "qmeasurement.h"
 #include "settings/qtransformermodulesettings.h"
@@ -21,8 +22,16 @@ void QMeasurement::buildEditor()
     connect(editor->okButton, &QPushButton::clicked, this, &QMeasurement::canceled);
     connect(editor->applyButton, &QPushButton::clicked, this, &QMeasurement::applied);
     connect(editor->defaultButton, &QPushButton::clicked, this, &QMeasurement::loadDefault);
-    connect(editor->cancelButton, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(editor->cancelButton, &QPushButton::clicked, this, &QMeasurement::canceled);
+    auto *guard = new DiscardGuard(dialog, editor->okButton, editor->cancelButton);
+    // Applied ranges and loaded defaults are kept by then; Cancel no longer drops them.
+    connect(editor->applyButton, &QPushButton::clicked, guard, &DiscardGuard::keep);
+    connect(editor->defaultButton, &QPushButton::clicked, guard, &DiscardGuard::keep);
+    connect(editor->cancelButton, &QPushButton::clicked, this, [this, dialog, guard] {
+        if (!guard->confirmDiscard())
+            return;
+        dialog->reject();
+        canceled();
+    });
 
     // Typing in these fields does not change the stored name before Apply, but recomposing it
     // tells the object that the user has started editing.
@@ -87,6 +96,7 @@ int QMeasurement::edit(const QString &title)
     for (QWidget *w : descriptive)
         w->setEnabled(describable);
 
+    DiscardGuard::of(f.dialog)->opened(f.generatorComboBox);
     return f.dialog->exec();
 }
 

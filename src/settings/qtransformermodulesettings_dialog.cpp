@@ -1,3 +1,4 @@
+#include "common/discardguard.h"
 #include "common/userprompts.h"
 #include "qtransformermodulesettings.h"
 #include "settingsdialogform.h"
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QSerialPortInfo>
 #include <QSpinBox>
+#include <QTableWidget>
 
 namespace {
 
@@ -37,8 +39,14 @@ void QTransformerModuleSettings::buildDialog()
     connect(f.okButton, &QPushButton::clicked, this, &QTransformerModuleSettings::canceled);
     connect(f.applyButton, &QPushButton::clicked, this, &QTransformerModuleSettings::applied);
     connect(f.defaultButton, &QPushButton::clicked, this, &QTransformerModuleSettings::loadDefault);
-    connect(f.cancelButton, &QPushButton::clicked, f.dialog, &QDialog::reject);
-    connect(f.cancelButton, &QPushButton::clicked, this, &QTransformerModuleSettings::canceled);
+    auto *guard = new DiscardGuard(f.dialog, f.okButton, f.cancelButton);
+    connect(f.applyButton, &QPushButton::clicked, guard, &DiscardGuard::keep);
+    connect(f.cancelButton, &QPushButton::clicked, this, [this, guard] {
+        if (!guard->confirmDiscard())
+            return;
+        form->dialog->reject();
+        canceled();
+    });
 
     for (int row = 0; row < f.pathLineEdits.size() && row < shownPaths.size(); ++row)
         f.pathLineEdits.at(row)->setText(shown(shownPaths.at(row)));
@@ -51,6 +59,7 @@ int QTransformerModuleSettings::exec()
     form->ranges->setRanges(getMeasurementSettingsSets());
     listPorts();
     showStoredChartSettings();
+    DiscardGuard::of(form->dialog)->opened(form->ranges->table());
     return form->dialog->exec();
 }
 

@@ -1,3 +1,4 @@
+#include "common/discardguard.h"
 #include "measurement/qmeasurement.h"
 #include "objecteditorform.h"
 #include "qtransformer.h"
@@ -48,8 +49,14 @@ void QTransformer::buildObjectDialog()
     connect(f.okButton, &QPushButton::clicked, this, &QTransformer::applied);
     connect(f.okButton, &QPushButton::clicked, this, &QTransformer::canceled);
     connect(f.applyButton, &QPushButton::clicked, this, &QTransformer::applied);
-    connect(f.cancelButton, &QPushButton::clicked, f.objectDialog, &QDialog::reject);
-    connect(f.cancelButton, &QPushButton::clicked, this, &QTransformer::canceled);
+    auto *guard = new DiscardGuard(f.objectDialog, f.okButton, f.cancelButton);
+    connect(f.applyButton, &QPushButton::clicked, guard, &DiscardGuard::keep);
+    connect(f.cancelButton, &QPushButton::clicked, this, [this, guard] {
+        if (!guard->confirmDiscard())
+            return;
+        form().objectDialog->reject();
+        canceled();
+    });
 }
 
 void QTransformer::editObjectData()
@@ -96,6 +103,7 @@ void QTransformer::editObjectData()
     f.reasonMeasureEdit->setText(record.reasonMeasure);
     f.commonCommentsEdit->setPlainText(record.commonComments);
 
+    DiscardGuard::of(f.objectDialog)->opened(f.objectNameEdit);
     f.objectDialog->exec();
 }
 

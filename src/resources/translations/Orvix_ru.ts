@@ -1481,4 +1481,15 @@ Default</source>
         <translation>Отказаться от введенного заключения?</translation>
     </message>
 </context>
+<context>
+    <name>DiscardGuard</name>
+    <message>
+        <source>Attention!</source>
+        <translation>Внимание!</translation>
+    </message>
+    <message>
+        <source>Discard the changes you made?</source>
+        <translation>Отказаться от внесенных изменений?</translation>
+    </message>
+</context>
 </TS>
