@@ -2,7 +2,8 @@
 // the program runs (AnswerExchange), over a scripted line whose bytes, pieces, gaps, drop-outs and
 // late arrivals come from the input. Every request must end in one answer or one failure, an
 // answer must hold exactly the bytes read for it, short only when the line stayed quiet for the
-// whole limit, and a streamed sweep must pass on every complete record once.
+// whole limit (past the expected length, for the shorter quiet time), and a streamed sweep must
+// pass on every complete record once.
 //
 // Input: byte 0 = number of requests (1-4); then for each request a byte choosing the command
 // and, for a sweep, a byte of point count; the rest is the line's script, pieces of
@@ -67,7 +68,10 @@ public:
 
     Wait waitForBytes(int limitMs) override
     {
-        require(limitMs == limit, "read waited with another limit");
+        const bool overrun = readOut.size() > expected;
+        require(overrun ? limitMs == qMin(limit, int(AnswerExchange::overrunQuietMs))
+                        : limitMs == limit,
+                "read waited with another limit");
         if (readOut.size() == expected && expected > 0)
             waitedAfterWhole = true;
         lastWaitFailed = true;

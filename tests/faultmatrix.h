@@ -135,8 +135,8 @@ inline void addColumns()
     QTest::addColumn<QString>("knownFault");
 }
 
-// The sweep's answer is read until the line stays quiet for the idle limit when it is cut short
-// or too long, so those rows take ten seconds and more.
+// The sweep's answer is read until the line stays quiet for the idle limit when it is cut short,
+// so those rows take ten seconds and more.
 constexpr int afterIdleLimit = 10000 + 5000;
 
 class Bench

@@ -495,14 +495,27 @@ void TestCommandsFrames::mGetLPointInAreaLengths()
     QSignalSpy result(&c, &Commands::responseMGetLPointInArea);
     QSignalSpy external(&c, &Commands::extError);
     const QByteArray payload = Commands::mGetLPointInAreaPayload(20.0, 100.0, 1.0, 436, 17, 5.0);
-    answer(c, Commands::indMGetLPointInArea, payload, QByteArray(recordBytes, 0) + char(0x66));
-    QCOMPARE(result.count(), lengthError ? 0 : 1);
-    if (!lengthError)
+    const QByteArray bytes = QByteArray(recordBytes, 0) + char(0x66);
+    answer(c, Commands::indMGetLPointInArea, payload, bytes);
+    if (!lengthError) {
+        QCOMPARE(result.count(), 1);
         QCOMPARE(result.at(0).at(1).value<QList<QAChDataSet>>().size(), points);
-    QCOMPARE(external.count(), lengthError ? 1 : 0);
-    if (lengthError)
-        QCOMPARE(external.at(0).at(0).toString(),
-                 QStringLiteral("Error MGetLPointInArea: invalid number of bytes received"));
+        QCOMPARE(external.count(), 0);
+        QCOMPARE(c.getCurrentCommandIndex(), -1);
+        return;
+    }
+    // Damaged on the line, though its echo matches: asked for again five times, as after a wrong
+    // echo, and the sixth gives the length error.
+    for (int repeat = 1; repeat <= 5; ++repeat) {
+        QCOMPARE(result.count(), repeat);
+        QCOMPARE(result.last().at(0).toBool(), true);
+        QCOMPARE(external.count(), 0);
+        emit c.response(bytes);
+    }
+    QCOMPARE(result.count(), 5);
+    QCOMPARE(external.count(), 1);
+    QCOMPARE(external.at(0).at(0).toString(),
+             QStringLiteral("Error MGetLPointInArea: invalid number of bytes received"));
     QCOMPARE(c.getCurrentCommandIndex(), -1);
 }
 

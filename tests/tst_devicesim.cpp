@@ -306,6 +306,8 @@ void TestDeviceSimulator::scriptedFaults_data()
         << "state-byte@StartStopGen" << hex("AA 20 01 CB") << QList<QByteArray>{hex("05 CB")};
     QTest::newRow("inner checksum")
         << "inner-checksum" << hex("AA 19 F4 01 B9") << QList<QByteArray>{hex("B9 F4 01 0A")};
+    QTest::newRow("noise in the middle")
+        << "noise=3" << hex("AA 20 01 CB") << QList<QByteArray>{hex("01 AE B7 A8 CB")};
     QTest::newRow("other command untouched")
         << "wrong-echo@GenOutState*inf" << hex("AA 20 01 CB") << QList<QByteArray>{hex("01 CB")};
 }
@@ -354,7 +356,7 @@ void TestDeviceSimulator::takesAnyCombinationOfFaults()
         {Kind::WrongIdentity, 0}, {Kind::AmpOffByOne, 0},   {Kind::Silence, 0},
         {Kind::StopAfter, 0},     {Kind::StopAfter, 2},     {Kind::Garbage, 7},
         {Kind::StateByte, 5},     {Kind::InnerChecksum, 0}, {Kind::FewerPoints, 1},
-        {Kind::FewerPoints, 40}};
+        {Kind::FewerPoints, 40},  {Kind::Noise, 7}};
     const QList<QPair<int, QByteArray>> requests = {
         {DeviceProtocol::MGetLPointInArea, pointsRequest(20.0, 100.0, 0.0, 17)},
         {DeviceProtocol::SetGenAmp, hex("AA 19 F4 01 B9")},

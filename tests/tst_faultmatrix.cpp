@@ -104,6 +104,18 @@ void TestFaultMatrix::faultyRun_data()
         << QStringList{QStringLiteral("inner-checksum@SetGenAmp")} << int(Prompt) << rejectedText()
         << 3000 << false << QString();
 
+    // Bytes added in the middle of the sweep's answer: not whole records (7), or a record more
+    // than asked (16), though the echo matches; asked again like a wrong echo, without waiting out
+    // the idle limit.
+    for (int bytes : {7, 16}) {
+        QTest::addRow("noise of %d bytes mid-sweep once: repeated, completes", bytes)
+            << QStringList{QStringLiteral("noise@MGetLPointInArea=%1").arg(bytes)} << int(Completes)
+            << QString() << 5000 << false << QString();
+        QTest::addRow("noise of %d bytes mid-sweep 6 times: damaged answers", bytes)
+            << QStringList{QStringLiteral("noise@MGetLPointInArea*6=%1").arg(bytes)} << int(Prompt)
+            << damagedText() << 8000 << false << QString();
+    }
+
     QTest::newRow("hang-up mid-sweep for good: disconnected, then power off")
         << QStringList{QStringLiteral("hang-up@MGetLPointInArea=-1")} << int(Prompt)
         << disconnectedText() << 5000 << true << QString();

@@ -29,7 +29,8 @@ private:
 void TestFaultMatrixSweep::faultyRun_data()
 {
     addColumns();
-    // Cut short or too long, the answer's last byte is no echo, and the range is asked again.
+    // Cut short or too long, the answer's last byte is no echo, and the range is asked again; the
+    // longer one without waiting out the idle limit.
     for (int extra : {3, -1})
         QTest::addRow("%d bytes %s from MGetLPointInArea once: repeated, completes", qAbs(extra),
                       extra > 0 ? "too many" : "too few")

@@ -42,7 +42,8 @@ AnswerExchange::Outcome AnswerExchange::run(LinkPort &port, const QByteArray &re
         QElapsedTimer more;
         more.start();
         while (buffer.size() < cap) {
-            wait = port.waitForBytes(limitMs);
+            const bool overrun = buffer.size() > expectedLength;
+            wait = port.waitForBytes(overrun ? qMin(limitMs, int(overrunQuietMs)) : limitMs);
             if (wait != LinkPort::Wait::Done)
                 break;
             buffer.append(port.read(cap - buffer.size()));

@@ -30,6 +30,11 @@ public:
     // decoder then reports the answer like any other of the wrong length.
     static constexpr int readOverrun = 4096;
 
+    // Past the expected length an answer is damaged whatever follows, and the device is sending
+    // only the tail of it: once the line is quiet this long the answer is handed over, instead of
+    // after the whole wait limit, and what is still to come is dropped before the next request.
+    static constexpr int overrunQuietMs = 250;
+
     using Streamed = std::function<void(const QByteArray &soFar)>;
 
     // limitMs bounds the write and every read wait.

@@ -430,6 +430,20 @@ void Commands::decodeMGetLPointInArea(const QByteArray &s)
         emit responseMGetLPointInArea(true, {});
         return;
     }
+    // Bytes added on the line (noise, a stray burst) leave an answer that is not whole records, or
+    // longer than asked, though it may still end in a matching echo. The sweep is asked for again
+    // as after a wrong echo, and given up as damaged when that keeps happening.
+    const bool damaged = (s.size() - 1) % pointRecordSize != 0 ||
+                         (sweepAnswerLength > 0 && s.size() > sweepAnswerLength);
+    if (damaged) {
+        if (repeatCount >= repeatLimit) {
+            lengthError(tr("Error MGetLPointInArea: invalid number of bytes received"));
+            return;
+        }
+        ++repeatCount;
+        emit responseMGetLPointInArea(true, {});
+        return;
+    }
     switch (checkEcho(lastByte(s), tr("MGetLPointInArea CRC Error"))) {
     case Echo::Failed:
         return;
@@ -438,10 +452,6 @@ void Commands::decodeMGetLPointInArea(const QByteArray &s)
         return;
     case Echo::Matches:
         break;
-    }
-    if ((s.size() - 1) % pointRecordSize != 0) {
-        lengthError(tr("Error MGetLPointInArea: invalid number of bytes received"));
-        return;
     }
     currentCommandIndex = -1;
     const QList<QAChDataSet> points =

@@ -27,6 +27,7 @@ const KindInfo kinds[] = {
     {DeviceFault::Kind::StateByte, "state-byte", -1, 5, false},
     {DeviceFault::Kind::InnerChecksum, "inner-checksum", -1, 0, false},
     {DeviceFault::Kind::FewerPoints, "fewer-points", DeviceProtocol::MGetLPointInArea, 1, false},
+    {DeviceFault::Kind::Noise, "noise", -1, 7, false},
 };
 
 } // namespace
@@ -106,6 +107,7 @@ QString DeviceFault::syntaxHelp()
         "    state-byte[=V]      StartStopGen/GenOutState report state byte V (default 5)\n"
         "    inner-checksum      SetGenAmp/SetGenFreq answers with a wrong inner checksum\n"
         "    fewer-points[=K]    MGetLPointInArea answers K points fewer (default 1), well formed\n"
+        "    noise[=N]           N random bytes in the middle of the answer (default 7)\n"
         "  Examples: wrong-echo@GenOutState*6  silence@Identify*inf  stop-after=100\n"
         "            amp-off-by-one*4  hang-up@MGetLPointInArea=2000\n");
 }

@@ -19,6 +19,7 @@ struct DeviceFault
         StateByte,     // StartStopGen / GenOutState report state byte `value` (e.g. 5)
         InnerChecksum, // SetGenAmp / SetGenFreq answers carry a wrong inner checksum
         FewerPoints,   // MGetLPointInArea answers `value` points fewer than asked, echo intact
+        Noise,         // `value` random bytes in the middle of the answer, as line noise would add
     };
 
     Kind kind = Kind::Silence;

@@ -505,6 +505,16 @@ void DeviceSimulator::corruptStream(const QList<DeviceFault> &faults, uint8_t co
             }
         }
     }
+    if (const DeviceFault *f = findFault(faults, DeviceFault::Kind::Noise)) {
+        // Between two point records of a sweep, or in the middle of a short answer.
+        const QByteArray noise = randomBytes(std::max(0, f->value));
+        if (chunks->size() > 1) {
+            chunks->insert(chunks->size() / 2, Chunk{noise, 0.0});
+        } else if (!chunks->isEmpty()) {
+            QByteArray &bytes = chunks->front().bytes;
+            bytes.insert(bytes.size() / 2, noise);
+        }
+    }
     if (const DeviceFault *f = findFault(faults, DeviceFault::Kind::Garbage)) {
         const double delay = chunks->isEmpty() ? 0.0 : chunks->front().delaySeconds;
         *chunks = {Chunk{randomBytes(std::max(0, f->value)), delay}};
