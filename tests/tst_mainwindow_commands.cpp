@@ -120,11 +120,14 @@ void TestMainWindowCommands::frameIsBuiltInRussian()
              (QStringList{mainText("&New Measure"), mainText("&Edit Measure"), "|",
                           mainText("&Up Measure"), mainText("&Down Measure"), "|",
                           mainText("&Start Measure")}));
-    QVERIFY(!bars.at(2)->isEnabled());
-    QVERIFY(bars.at(2)->isHidden());
+    // The Emergency Stop tool bar is shown; its Stop Measure waits for a run to stop.
+    QCOMPARE(bars.at(2)->windowTitle(), mainText("Emergency Stop"));
+    QCOMPARE(actionTexts(bars.at(2)), QStringList{mainText("&Stop Measure")});
+    QVERIFY(!bars.at(2)->isHidden());
+    QVERIFY(!bars.at(2)->actions().first()->isEnabled());
 
     // Every action of the tool bars shows an icon: the theme's or our own.
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 3; ++i)
         for (QAction *action : bars.at(i)->actions())
             QVERIFY2(action->isSeparator() || !action->icon().isNull(), qPrintable(action->text()));
 

@@ -211,12 +211,19 @@ void TestMainWindowEndToEnd::quittingDuringSweepStopsTheLink()
                               int(Commands::indMGetLPointInArea), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(window->progressBarWidget()->value() > 0, 10000);
 
-    user.buttons << QMessageBox::Discard;
-    QVERIFY(window->close());
+    // Exit stops the run first (the points are not kept), then asks about saving as usual.
+    const int switchOffs = simulator->requestCount(0x22, 0);
+    user.buttons << QMessageBox::No << QMessageBox::Discard;
     QElapsedTimer clock;
     clock.start();
+    QVERIFY(window->close());
     window.reset();
     QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(user.kinds(), QStringList({QStringLiteral("question"), QStringLiteral("warning")}));
+    // The device finishes its sweep on its own; the program left it the switch-off for after it.
+    simulator->setPacing(0, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(simulator->requestCount(0x22, 0) > switchOffs, 20000);
+    QTRY_VERIFY(!simulator->state().outputOn);
 }
 
 // Pictures of the window for people to look at, not a check: run with ORVIX_SCREENSHOT_DIR set

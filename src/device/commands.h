@@ -167,6 +167,15 @@ public:
     // Hands one request to the worker; GUI thread only.
     void sendCommand(const QByteArray &frame, int expectedLength, int timeout);
 
+    // The device finishes a sweep it has begun, whatever it is sent meanwhile. Abandoning the
+    // sweep under way makes the rest of its answer stale: the worker reads and drops it, with no
+    // more live signals, until the expected bytes have come or the line has stayed quiet for the
+    // idle limit; the link stays busy meanwhile and emits sweepDrained() when it is idle again.
+    // Should the program end first, the worker leaves the device a request to switch the
+    // generator output off, which it carries out after the sweep.
+    void abandonSweep();
+    bool isDraining() const { return draining; }
+
     int getConnectionState() const { return connectionState; }
     // The frequency of the last SetGenFreq request, for repeating it.
     double getRequestedGenFreq() const { return sendingSetGenFreq; }
@@ -202,6 +211,7 @@ signals:
     // only given up when no candidate is left). Emitted in the GUI thread after the text signal
     // of the same failure.
     void failed(Commands::Failure kind, int commandIndex, QString text);
+    void sweepDrained();
 
 protected:
     void run() override;
@@ -243,6 +253,11 @@ private:
     // False when the port went away under the request and has to be opened again.
     bool exchange(QSerialPort &serial, const Job &job);
     bool quitRequested();
+    bool isAbandoned(quint64 serial);
+    // The program ends during a stale answer: the device gets its switch-off to do after it.
+    void leaveFarewell(QSerialPort &port, quint64 serial);
+    // The stale answer (or the failure) of an abandoned sweep has come: the link is idle.
+    void finishDrain();
     void streamPoints(const QByteArray &buffer);
     // Leaves run() after a failure; the next sendCommand starts the worker again.
     void endRun(Failure kind, const QString &error, quint64 serial);
@@ -295,6 +310,10 @@ private:
     bool pending = false;
     bool workerActive = false;
     bool quit = false;
+    // The request whose answer is stale (0: none), and what to leave the device when the
+    // program ends while that answer is still coming.
+    quint64 abandonedSerial = 0;
+    QByteArray farewell;
 
     // Written by the GUI thread, read by the worker before each write.
     std::atomic<bool> reopenPort{false};
@@ -305,6 +324,8 @@ private:
     quint64 handedOverSerial = 0;
     // The length of the whole answer of the last sweep requested; GUI thread only.
     qint64 sweepAnswerLength = 0;
+    // The sweep under way was abandoned and its answer is being dropped; GUI thread only.
+    bool draining = false;
 
     QTimer *identifyTimer = nullptr;
     QTimer *pointsTimer = nullptr;

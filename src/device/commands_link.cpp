@@ -195,7 +195,9 @@ void Commands::deliverAnswer(quint64 serial, const QByteArray &answer)
     QMetaObject::invokeMethod(
         this,
         [this, serial, answer] {
-            if (serial == handedOverSerial)
+            if (serial == handedOverSerial && draining)
+                finishDrain();
+            else if (serial == handedOverSerial)
                 emit response(answer);
             else if (debug)
                 qDebug().noquote() << QStringLiteral("Answer of a superseded request dropped");
@@ -218,6 +220,11 @@ void Commands::deliverError(quint64 serial, Failure kind, const QString &error)
                         << QStringLiteral("Error of a superseded request dropped: ") + error;
                 return;
             }
+            if (draining) {
+                emit intError(error);
+                finishDrain();
+                return;
+            }
             const int command = currentCommandIndex;
             const bool sweepDataLost =
                 command == indMGetLPointInArea && kind == Failure::WriteTimeout;
@@ -236,6 +243,48 @@ bool Commands::quitRequested()
 {
     std::lock_guard<std::mutex> lock(mutex);
     return quit;
+}
+
+bool Commands::isAbandoned(quint64 serial)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return serial == abandonedSerial;
+}
+
+void Commands::abandonSweep()
+{
+    if (currentCommandIndex != indMGetLPointInArea || draining)
+        return;
+    draining = true;
+    std::lock_guard<std::mutex> lock(mutex);
+    abandonedSerial = handedOverSerial;
+    farewell = buildFrame(indGenOutState, QByteArray(1, '\0'));
+}
+
+void Commands::finishDrain()
+{
+    draining = false;
+    currentCommandIndex = -1;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        abandonedSerial = 0;
+    }
+    if (debug)
+        qDebug().noquote() << QStringLiteral("Stale sweep answer dropped");
+    emit sweepDrained();
+}
+
+void Commands::leaveFarewell(QSerialPort &port, quint64 serial)
+{
+    QByteArray frame;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (serial != abandonedSerial)
+            return;
+        frame = farewell;
+    }
+    port.write(frame);
+    port.waitForBytesWritten(quitCheckMs);
 }
 
 void Commands::run()
@@ -340,8 +389,12 @@ bool Commands::exchange(QSerialPort &serial, const Job &job)
     const int limit = job.waitTimeout < 0 ? job.idleLimit : job.waitTimeout;
     SerialLinkPort port(serial, *this);
     AnswerExchange::Streamed streamed;
+    // The rest of an abandoned sweep is read and dropped without live signals.
     if (job.commandIndex == indMGetLPointInArea)
-        streamed = [this](const QByteArray &soFar) { streamPoints(soFar); };
+        streamed = [this, serial = job.serial](const QByteArray &soFar) {
+            if (!isAbandoned(serial))
+                streamPoints(soFar);
+        };
     const AnswerExchange::Outcome outcome =
         AnswerExchange::run(port, job.request, job.expectedLength, limit, streamed, debug);
     switch (outcome.end) {
@@ -349,6 +402,7 @@ bool Commands::exchange(QSerialPort &serial, const Job &job)
         deliverAnswer(job.serial, outcome.answer);
         return true;
     case AnswerExchange::End::Quit:
+        leaveFarewell(serial, job.serial);
         return true;
     case AnswerExchange::End::WriteTimeout:
         deliverError(job.serial, Failure::WriteTimeout,

@@ -88,6 +88,10 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent) : QMainWin
         statusBar()->repaint();
     });
 
+    drainTimer = new QTimer(this);
+    drainTimer->setInterval(1000);
+    connect(drainTimer, &QTimer::timeout, this, &MainWindow::showDrainNote);
+
     createMainObjectDock();
     createObjectDataDock();
     createComparisonDock();
@@ -293,14 +297,14 @@ void MainWindow::createActions()
 
     emergencyToolBar = addToolBar(tr("Emergency Stop"));
     emergencyToolBar->setObjectName(QStringLiteral("emergencyToolBar"));
-    QAction *stopMeasureAct = makeAction(tr("&Stop Measure"), ":/images/stop_measure.png",
-                                         "document-stop", tr("Stop Measure"));
+    stopMeasureAct = makeAction(tr("&Stop Measure"), ":/images/stop_measure.png", "document-stop",
+                                tr("Stop Measure"));
+    stopMeasureAct->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(stopMeasureAct, &QAction::triggered, this, &MainWindow::stopMeasure);
     emergencyToolBar->addAction(stopMeasureAct);
-    // A run cannot be interrupted, so the stop button is never offered.
-    emergencyToolBar->setEnabled(false);
-    emergencyToolBar->setVisible(false);
-    emergencyToolBar->toggleViewAction()->setVisible(false);
+    // The tool bar is outside the controls a run disables; its one action is offered only while
+    // there is a run to stop.
+    stopMeasureAct->setEnabled(false);
 
     viewMenu = menuBar()->addMenu(tr("&View"));
     QAction *showAllAct =
@@ -391,6 +395,12 @@ void MainWindow::connectDeviceLink()
     connect(commands, &Commands::startRanges, this, &MainWindow::setStartRanges);
     connect(commands, &Commands::extError, this, &MainWindow::processError);
     connect(commands, &Commands::failed, this, &MainWindow::processLinkFailure);
+    connect(commands, &Commands::sweepDrained, this, [this] {
+        drainTimer->stop();
+        drainNote.clear();
+        showStatusText();
+        settleLink();
+    });
     connect(commands, &Commands::pointsRecieved, this, &MainWindow::processPoints);
     connect(startTimer, &QTimer::timeout, this, &MainWindow::timerStartMeasureProcessor);
 }
@@ -442,8 +452,11 @@ void MainWindow::about()
            "information. Developed in the environment Qt Creator"));
 }
 
+// A run in progress is stopped first, as Stop Measure would, so that the question about saving
+// sees what the user chose to keep of it.
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    stopMeasure();
     if (maybeSave()) {
         saveWindowLayout();
         event->accept();
@@ -515,6 +528,9 @@ void MainWindow::paceProgressRepaint()
 // repaint is 40 ms old, and otherwise as soon as it is.
 void MainWindow::processPoints(int s)
 {
+    // Counts of a stopped sweep still queued when it was stopped move nothing.
+    if (!run.isActive())
+        return;
     progressBar->setValue(s);
     const qint64 since =
         statusRepaintClock.isValid() ? statusRepaintClock.elapsed() : statusRepaintMs;

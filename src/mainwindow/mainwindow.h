@@ -180,8 +180,12 @@ private:
     RunFailure runFailure(const QString &message) const;
     void closingFailed();
     void switchGeneratorOff();
-    void restorePointsBeforeRun();
+    void restorePoints(int row, const QList<QAChDataSet> &before);
     void resetProgressBar();
+    void storeMeasuredPoints(int row);
+    void settleLink();
+    void showDrainNote();
+    void updateStopAction();
 
     void updateConnectionStatus(int s);
     void updateGeneratorStatus(bool on);
@@ -210,6 +214,7 @@ private:
     QMenu *measureMenu = nullptr;
     QToolBar *measureToolBar = nullptr;
     QToolBar *emergencyToolBar = nullptr;
+    QAction *stopMeasureAct = nullptr;
     QMenu *viewMenu = nullptr;
     QMenu *helpMenu = nullptr;
 
@@ -235,4 +240,9 @@ private:
     SwitchOff switchOff = SwitchOff::NotOwed;
     // The failure that ended the last run; the status bar shows it until the next run starts.
     QString lastFailure;
+    // While the device finishes a stopped sweep: when it should be done, and the note saying so.
+    QElapsedTimer drainClock;
+    qint64 drainMs = 0;
+    QTimer *drainTimer = nullptr;
+    QString drainNote;
 };

@@ -69,7 +69,7 @@ void MainWindow::parserResponseStartStopGen(bool rollback, char sendingStartStop
                               "measurement again.")));
         return;
     }
-    setControlsEnabled(true);
+    settleLink();
 }
 
 void MainWindow::parserResponseGenOutState(bool rollback, char sendingGenOutState, bool genOutState)
@@ -104,13 +104,13 @@ void MainWindow::parserResponseGenOutState(bool rollback, char sendingGenOutStat
                 run.clear();
         }
     }
-    setControlsEnabled(true);
+    settleLink();
 }
 
 void MainWindow::parserResponseSetGenAmp(bool rollback, ushort sendingUShortSetGenAmp)
 {
     if (!run.isActive()) {
-        setControlsEnabled(true);
+        settleLink();
         return;
     }
     if (rollback) {
@@ -222,7 +222,7 @@ void MainWindow::parserResponseMGetLPointInArea(bool rollback, QList<QAChDataSet
 {
     // A sweep that no run waits for any more stores nothing.
     if (!run.isActive()) {
-        setControlsEnabled(true);
+        settleLink();
         return;
     }
     if (rollback) {
@@ -310,7 +310,10 @@ void MainWindow::processLinkFailure(Commands::Failure kind, int commandIndex, QS
     // An identification the poll gave up is the poll's business.
     if (!run.isActive() ||
         (commandIndex == Commands::indIdentify && run.head() != Commands::indIdentify)) {
-        setControlsEnabled(true);
+        if (commandIndex != Commands::indIdentify)
+            settleLink();
+        else
+            setControlsEnabled(true);
         return;
     }
     failRun(failureOf(kind, commandIndex, text));
@@ -397,8 +400,11 @@ QString MainWindow::currentStatusLine() const
 
 void MainWindow::showStatusText()
 {
-    const QString line = currentStatusLine();
-    statusLabel->setText(lastFailure.isEmpty() ? line : line + QStringLiteral(" — ") + lastFailure);
+    QString text = currentStatusLine();
+    for (const QString &note : {drainNote, lastFailure})
+        if (!note.isEmpty())
+            text += QStringLiteral(" — ") + note;
+    statusLabel->setText(text);
 }
 
 void MainWindow::updateConnectionStatus(int s)

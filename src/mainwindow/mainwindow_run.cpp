@@ -3,6 +3,7 @@
 #include "comparisondock.h"
 #include "mainwindow.h"
 #include "measurement/qmeasurement.h"
+#include "measurement/sweepestimate.h"
 #include "transformer/qtransformer.h"
 
 #include <QCheckBox>
@@ -50,6 +51,7 @@ void MainWindow::startMeasure()
     if (commands->getCurrentCommandIndex() != -1 || run.isActive()) {
         if (debug)
             qDebug("Старт задерживается, прибор занят выполнением другой команды");
+        updateStopAction();
         return;
     }
 
@@ -74,11 +76,84 @@ void MainWindow::startMeasure()
     commands->findDevice();
 }
 
-void MainWindow::stopMeasure() {}
+// The device cannot be interrupted: a sweep under way runs to its end while the link drops the
+// rest of its answer, and the generator output is switched off when the device takes requests
+// again. The window is given back at once; the user decides whether the points measured so far
+// stay, as after a finished run, or the measurement gets back what it had.
+void MainWindow::stopMeasure()
+{
+    if (!run.isActive()) {
+        // A start waiting for a busy link is called off.
+        run.startAttempts = -1;
+        updateStopAction();
+        return;
+    }
+    const int row = run.row;
+    const QList<QAChDataSet> before = run.pointsBefore;
+    const QList<QAChDataSet> streamed = run.streamed;
+    const bool identified = run.head() != Commands::indIdentify;
+    if (commands->getCurrentCommandIndex() == Commands::indMGetLPointInArea) {
+        commands->abandonSweep();
+        const double perPoint =
+            SweepEstimate::pointSeconds(mainObject->getMeasurementTime(row, run.range));
+        const qint64 left = qMax<qint64>(0, qint64(run.numPoints) - streamed.size());
+        drainMs = qint64(left * perPoint * 1000.0);
+        drainClock.start();
+        drainTimer->start();
+        showDrainNote();
+    }
+    if (debug)
+        qDebug("Measurement stopped by the user");
+    chart->stopMeasuredChart();
+    run.clear();
+    resetProgressBar();
+    switchOff = identified ? SwitchOff::Now : SwitchOff::NotOwed;
+    settleLink();
+
+    const QMeasurement *measure = mainObject->getMeasure(row);
+    const qsizetype measured =
+        (measure ? measure->getAChData().size() : 0) - before.size() + streamed.size();
+    if (measured <= 0)
+        return;
+    const QMessageBox::StandardButton keep = UserPrompts::current().question(
+        this, tr("Stop Measure"),
+        tr("The measurement was stopped after %1 points.\nKeep the points measured so far?")
+            .arg(measured),
+        QMessageBox::Yes | QMessageBox::No);
+    if (keep == QMessageBox::Yes) {
+        if (!streamed.isEmpty())
+            mainObject->appendAChDataSet(row, streamed);
+        storeMeasuredPoints(row);
+    } else {
+        restorePoints(row, before);
+    }
+}
+
+void MainWindow::showDrainNote()
+{
+    if (!commands->isDraining()) {
+        drainTimer->stop();
+        drainNote.clear();
+    } else {
+        const double left = qMax<qint64>(1000, drainMs - drainClock.elapsed()) / 1000.0;
+        drainNote =
+            tr("The device is finishing its sweep, %1 left").arg(SweepEstimate::durationText(left));
+    }
+    showStatusText();
+}
+
+void MainWindow::updateStopAction()
+{
+    stopMeasureAct->setEnabled(run.isActive() || run.startAttempts >= 0);
+}
 
 void MainWindow::timerStartMeasureProcessor()
 {
     if (run.startAttempts < 0)
+        return;
+    // A stopped sweep still coming in, and the switch-off after it, do not use up the attempts:
+    // the start waits for them.
+    if (commands->isDraining() || switchOff == SwitchOff::Sent)
         return;
     if (run.startAttempts < 6) {
         ++run.startAttempts;
@@ -86,6 +161,7 @@ void MainWindow::timerStartMeasureProcessor()
         return;
     }
     run.startAttempts = -1;
+    updateStopAction();
     if (debug)
         qDebug("Не удалось запустить измерение");
     UserPrompts::current().warning(this, tr("Error"), tr("Measurement failed to start"),
@@ -180,6 +256,7 @@ void MainWindow::startRangeMeasurement()
         return;
     }
     run.setCommands(Commands::rangeSequence);
+    run.streamed.clear();
     commands->mGetLPointInArea(range.startFrequency, range.stopFrequency, range.measurementTime,
                                Commands::fixedParameter, run.numPoints,
                                mainObject->getGeneratorAmplitude(row));
@@ -199,8 +276,10 @@ void MainWindow::setStartRanges(QAChDataSet startAchData)
 
 void MainWindow::parserMidwayResponseMGetLPointInArea(QList<QAChDataSet> vMidwayAchData)
 {
-    if (run.isActive())
-        chart->drawMeasuredChart(vMidwayAchData);
+    if (!run.isActive())
+        return;
+    run.streamed.append(vMidwayAchData);
+    chart->drawMeasuredChart(vMidwayAchData);
 }
 
 void MainWindow::nextRangeOrFinish()
@@ -215,13 +294,19 @@ void MainWindow::nextRangeOrFinish()
     run.close();
     setControlsEnabled(false);
     commands->genOutState(0);
+    storeMeasuredPoints(row);
+    resetProgressBar();
+}
+
+// What a finished run does with its points: sorted, dated and drawn.
+void MainWindow::storeMeasuredPoints(int row)
+{
     mainObject->sortMeasure(row);
     mainObject->setMeasurementDateTime(row, QDate::currentDate(), QTime::currentTime());
     mainObject->setMeasureCheckable(row);
     chart->stopMeasuredChart();
     mainObject->setMeasureChecked(row, true, true);
     mainObject->refreshTable();
-    resetProgressBar();
 }
 
 // Everything a run that ends early undoes, however it ends: the measurement gets back the points
@@ -236,7 +321,7 @@ void MainWindow::failRun(const RunFailure &failure)
         qDebug().noquote() << QStringLiteral("Run ended: ") + failure.message;
     // A run refused at its identification has sent the device nothing to switch off.
     const bool identified = run.head() != Commands::indIdentify;
-    restorePointsBeforeRun();
+    restorePoints(run.row, run.pointsBefore);
     chart->stopMeasuredChart();
     run.clear();
     resetProgressBar();
@@ -256,15 +341,24 @@ void MainWindow::failRun(const RunFailure &failure)
                         QMessageBox::NoButton);
 }
 
-void MainWindow::restorePointsBeforeRun()
+void MainWindow::restorePoints(int row, const QList<QAChDataSet> &before)
 {
-    const QMeasurement *measure = mainObject->getMeasure(run.row);
+    const QMeasurement *measure = mainObject->getMeasure(row);
     // A run only appends, so a measurement with as many points as before is unchanged.
-    if (!measure || measure->getAChData().size() == run.pointsBefore.size())
+    if (!measure || measure->getAChData().size() == before.size())
         return;
-    mainObject->clearAChData(run.row);
-    if (!run.pointsBefore.isEmpty())
-        mainObject->appendAChDataSet(run.row, run.pointsBefore);
+    mainObject->clearAChData(row);
+    if (!before.isEmpty())
+        mainObject->appendAChDataSet(row, before);
+}
+
+// Once the link is free again it first switches off the output a run left owing, and only then
+// gives the controls back.
+void MainWindow::settleLink()
+{
+    switchGeneratorOff();
+    if (switchOff != SwitchOff::Sent)
+        setControlsEnabled(true);
 }
 
 // The points of a finished run are stored; only the device's word that its output is off was
@@ -302,6 +396,7 @@ void MainWindow::resetProgressBar()
 
 void MainWindow::setControlsEnabled(bool enabled)
 {
+    updateStopAction();
     fileMenu->setEnabled(enabled);
     fileToolBar->setEnabled(enabled);
     measureMenu->setEnabled(enabled);

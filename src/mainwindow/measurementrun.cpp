@@ -29,6 +29,7 @@ void MeasurementRun::clear()
     numPoints = 0;
     amplitudeAttempts = 0;
     pointsBefore.clear();
+    streamed.clear();
 }
 
 bool MeasurementRun::advanceTo(int next)

@@ -47,6 +47,8 @@ public:
     int startAttempts = -1;
     // The points the measurement had when the run started, for a run that does not keep its own.
     QList<QAChDataSet> pointsBefore;
+    // The points of the range under way as they were drawn, for a run stopped in its middle.
+    QList<QAChDataSet> streamed;
 
 private:
     Stage current = Stage::Idle;

@@ -917,6 +917,16 @@ Its %2 measured points will be lost.</source>
         <source>Show every curve on the chart whole</source>
         <translation>Показать все кривые графика целиком</translation>
     </message>
+    <message>
+        <source>The measurement was stopped after %1 points.
+Keep the points measured so far?</source>
+        <translation>Измерение остановлено после %1 точек.
+Сохранить точки, измеренные до остановки?</translation>
+    </message>
+    <message>
+        <source>The device is finishing its sweep, %1 left</source>
+        <translation>Прибор завершает развёртку, осталось %1</translation>
+    </message>
 </context>
 <context>
     <name>ObjectComparisonDock</name>

@@ -1,0 +1,258 @@
+#include "devicefault.h"
+#include "deviceprotocol.h"
+#include "devicesimulator.h"
+#include "mainwindowharness.h"
+#include "measurement/qmeasurement.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QToolBar>
+#include <memory>
+
+using namespace Harness;
+
+// The run as the user controls it, against the simulated instrument at its real line rate: Stop
+// in the middle of a sweep, what it keeps, the device finishing the sweep meanwhile, and curves
+// that come and go beside a sweep being drawn.
+class TestMainWindowRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { installCatalog(); }
+    void init();
+    void cleanup();
+    void stopMidSweep_data();
+    void stopMidSweep();
+    void comparedCurveToggledMidRunLeavesLiveCurveGrowing();
+    void screenshots();
+
+private:
+    std::unique_ptr<DeviceSimulator> simulator;
+};
+
+namespace {
+
+// 200 points of 10 ms: about two seconds of sweep.
+const MeasurementSettingsSet sweepRange = range(100, 20, 2000, 0.01);
+
+int pointsOfRange()
+{
+    return QMeasurement::pointCount(sweepRange);
+}
+
+QAction *stopAction(MainWindow &window)
+{
+    auto *bar = window.findChild<QToolBar *>(QStringLiteral("emergencyToolBar"));
+    return bar && !bar->actions().isEmpty() ? bar->actions().first() : nullptr;
+}
+
+bool isSortedWithin(const QList<QAChDataSet> &measured, const MeasurementSettingsSet &set)
+{
+    for (int i = 0; i < measured.size(); ++i) {
+        const double f = measured.at(i).frequency;
+        if (f < set.startFrequency * 0.999 || f > set.stopFrequency * 1.001)
+            return false;
+        if (i > 0 && f < measured.at(i - 1).frequency)
+            return false;
+    }
+    return true;
+}
+
+bool runFinished(MainWindow &window, int row)
+{
+    return !points(window.currentObject(), row).isEmpty() &&
+           window.deviceLink()->getCurrentCommandIndex() == -1 &&
+           menu(window, "&Measure")->isEnabled() &&
+           window.currentStatusText().endsWith(mainText("Gen Off"));
+}
+
+} // namespace
+
+void TestMainWindowRun::init()
+{
+    DeviceSimulator::Options options = DeviceSimulator::fastOptions();
+    options.lineRate = DeviceSimulator::realLineRate;
+    options.speedFactor = 1.0;
+    simulator = std::make_unique<DeviceSimulator>(options);
+    QString error;
+    QVERIFY2(simulator->start(&error), qPrintable(error));
+    QTransformerModuleSettings settings;
+    settings.setDevicePortName(simulator->portName());
+    writeRanges({sweepRange});
+}
+
+void TestMainWindowRun::cleanup()
+{
+    simulator.reset();
+}
+
+void TestMainWindowRun::stopMidSweep_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::newRow("keep the points measured so far") << true;
+    QTest::newRow("discard them") << false;
+}
+
+// The device cannot be interrupted: after Stop its sweep runs on, the rest of the answer is
+// dropped, and only then is the output switched off. A start meanwhile waits for it and then
+// gets a clean sweep of its own, with none of the stale bytes in it.
+void TestMainWindowRun::stopMidSweep()
+{
+    QFETCH(bool, keep);
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(window.currentStatusText().startsWith(mainText("Connected")), 5000);
+    addMeasure(window);
+    addMeasure(window);
+    QTransformer *object = window.currentObject();
+    QAction *stop = stopAction(window);
+    QVERIFY(stop && stop->isVisible());
+    QVERIFY(!stop->isEnabled());
+    QCOMPARE(stop->shortcut(), QKeySequence(Qt::Key_Escape));
+
+    object->getMeasureTable()->setCurrentCell(0, 0);
+    trigger(window, "startMeasure");
+    QVERIFY(stop->isEnabled());
+    // About a third of the sweep.
+    QTRY_VERIFY_WITH_TIMEOUT(window.progressBarWidget()->value() >= pointsOfRange() / 3, 10000);
+    const int switchOffsBefore = simulator->requestCount(DeviceProtocol::GenOutState, 0);
+
+    user.buttons << (keep ? QMessageBox::Yes : QMessageBox::No);
+    stop->trigger();
+    QVERIFY(menu(window, "&Measure")->isEnabled());
+    QVERIFY(!stop->isEnabled());
+    QCOMPARE(user.prompts.size(), 1);
+    QCOMPARE(user.prompts.last().kind, QStringLiteral("question"));
+    QCOMPARE(user.prompts.last().title, mainText("Stop Measure"));
+    const QList<QAChDataSet> kept = points(object, 0);
+    if (keep) {
+        QVERIFY2(kept.size() >= pointsOfRange() / 3 && kept.size() < pointsOfRange(),
+                 qPrintable(QString::number(kept.size())));
+        QVERIFY(isSortedWithin(kept, sweepRange));
+        QVERIFY(!object->getMeasure(0)->getDateMeasureString().isEmpty());
+        QVERIFY(checkBox(object, 0, 1)->isChecked());
+        QCOMPARE(window.frequencyChart()->getGraphRecords().size(), 2);
+    } else {
+        QVERIFY(kept.isEmpty());
+        QVERIFY(window.frequencyChart()->getGraphRecords().isEmpty());
+    }
+    QVERIFY(!window.frequencyChart()->getLiveAmplitudeGraph());
+
+    // The device is still sweeping; the status says so, and the output stays on until it is done.
+    QVERIFY(window.deviceLink()->isDraining());
+    const QString finishing =
+        mainText("The device is finishing its sweep, %1 left").section(QLatin1Char('%'), 0, 0);
+    QVERIFY2(window.statusLabelWidget()->text().contains(finishing),
+             qPrintable(window.statusLabelWidget()->text()));
+    object->getMeasureTable()->setCurrentCell(1, 0);
+    trigger(window, "startMeasure");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        simulator->requestCount(DeviceProtocol::GenOutState, 0) > switchOffsBefore, 5000);
+    QVERIFY(!window.statusLabelWidget()->text().contains(finishing));
+
+    QTRY_VERIFY_WITH_TIMEOUT(runFinished(window, 1), 10000);
+    QCOMPARE(points(object, 1).size(), pointsOfRange());
+    QVERIFY(isSortedWithin(points(object, 1), sweepRange));
+    QCOMPARE(points(object, 0).size(), kept.size());
+    QCOMPARE(user.prompts.size(), 1);
+    QVERIFY(!simulator->state().outputOn);
+}
+
+// The compared object's boxes stay usable during a run; a curve ticked and cleared there must not
+// take a live graph with it.
+void TestMainWindowRun::comparedCurveToggledMidRunLeavesLiveCurveGrowing()
+{
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(window.currentStatusText().startsWith(mainText("Connected")), 5000);
+    user.paths << QStringLiteral(ORVIX_FIXTURES_DIR "/object.orx");
+    trigger(window, "compareObject");
+    QTransformer *compared = window.comparedObject();
+    QVERIFY(compared);
+    QVERIFY(checkBox(compared, 0, 1)->isCheckable());
+    addMeasure(window);
+    window.currentObject()->getMeasureTable()->setCurrentCell(0, 0);
+
+    QAFRChart *chart = window.frequencyChart();
+    int streamed = 0;
+    int drawn = 0;
+    connect(window.deviceLink(), &Commands::midwayResponse, this,
+            [&](const QList<QAChDataSet> &batch) {
+                streamed += batch.size();
+                QCPGraph *live = chart->getLiveAmplitudeGraph();
+                drawn = live ? live->dataCount() : -1;
+            });
+    trigger(window, "startMeasure");
+    QTRY_VERIFY_WITH_TIMEOUT(streamed >= pointsOfRange() / 3, 10000);
+    checkBox(compared, 0, 1)->setChecked(true);
+    QVERIFY(chart->getPlot()->graphCount() == 3);
+    checkBox(compared, 0, 1)->setChecked(false);
+    QTRY_VERIFY_WITH_TIMEOUT(runFinished(window, 0), 10000);
+    QCOMPARE(streamed, pointsOfRange());
+    QCOMPARE(drawn, streamed);
+    QCOMPARE(points(window.currentObject(), 0).size(), pointsOfRange());
+}
+
+// Pictures for people to look at, not a check: run with ORVIX_SCREENSHOT_DIR set. The window
+// during a sweep and right after Stop, and the box of each way a run can fail.
+void TestMainWindowRun::screenshots()
+{
+    const QString directory = qEnvironmentVariable("ORVIX_SCREENSHOT_DIR");
+    if (directory.isEmpty())
+        QSKIP("ORVIX_SCREENSHOT_DIR not set");
+    QDir().mkpath(directory);
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    window.resize(1400, 860);
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(window.currentStatusText().startsWith(mainText("Connected")), 5000);
+    for (int i = 0; i < 6; ++i)
+        addMeasure(window);
+    QTransformer *object = window.currentObject();
+    object->getMeasureTable()->setCurrentCell(0, 0);
+    trigger(window, "startMeasure");
+    QTRY_VERIFY_WITH_TIMEOUT(window.progressBarWidget()->value() >= pointsOfRange() / 3, 10000);
+    QVERIFY(window.grab().save(directory + QStringLiteral("/run-sweeping.png")));
+    user.buttons << QMessageBox::Yes;
+    trigger(window, "stopMeasure");
+    QTest::qWait(200);
+    QVERIFY(window.grab().save(directory + QStringLiteral("/run-stopped.png")));
+    QTRY_VERIFY_WITH_TIMEOUT(!window.deviceLink()->isDraining() &&
+                                 window.deviceLink()->getCurrentCommandIndex() == -1,
+                             10000);
+
+    simulator->setPacing(0, 0);
+    const QStringList faults = {
+        QStringLiteral("silence@StartStopGen"), QStringLiteral("wrong-echo@GenOutState*6"),
+        QStringLiteral("state-byte@StartStopGen=5"), QStringLiteral("wrong-identity@Identify*6"),
+        QStringLiteral("hang-up@MGetLPointInArea=1000")};
+    for (int i = 0; i < faults.size(); ++i) {
+        QTRY_VERIFY_WITH_TIMEOUT(window.deviceLink()->getCurrentCommandIndex() == -1 &&
+                                     window.currentStatusText().startsWith(mainText("Connected")),
+                                 10000);
+        simulator->clearFaults();
+        DeviceFault fault;
+        QString error;
+        QVERIFY2(DeviceFault::parse(faults.at(i), &fault, &error), qPrintable(error));
+        simulator->addFault(fault);
+        const int before = user.prompts.size();
+        object->getMeasureTable()->setCurrentCell(i + 1, 0);
+        trigger(window, "startMeasure");
+        QTRY_VERIFY_WITH_TIMEOUT(user.prompts.size() > before, 10000);
+        const ScriptedPrompts::Prompt &prompt = user.prompts.last();
+        QMessageBox box(QMessageBox::Warning, prompt.title, prompt.text, QMessageBox::Ok, &window);
+        box.show();
+        QTest::qWait(50);
+        QVERIFY(box.grab().save(directory + QStringLiteral("/run-failure-%1.png").arg(i)));
+        if (i + 1 == faults.size())
+            QVERIFY(window.grab().save(directory + QStringLiteral("/run-failed.png")));
+    }
+}
+
+ORVIX_TEST_MAIN(TestMainWindowRun)
+#include "tst_mainwindow_run.moc"
