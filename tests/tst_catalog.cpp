@@ -197,7 +197,7 @@ struct ContextCount
 };
 const ContextCount contextCounts[] = {
     {"Commands", 22, 0},
-    {"MainWindow", 89, 53},
+    {"MainWindow", 89, 56},
     {"QAFRChart", 11, 4},
     {"QMeasurement", 20, 1},
     {"QTransformer", 11, 6},

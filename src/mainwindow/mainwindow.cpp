@@ -3,6 +3,7 @@
 #include "chart/qafrchart.h"
 #include "common/resources.h"
 #include "common/userprompts.h"
+#include "guidewindow.h"
 #include "settings/qtransformermodulesettings.h"
 #include "transformer/qtransformer.h"
 
@@ -316,6 +317,13 @@ void MainWindow::createActions()
     menuBar()->addSeparator();
 
     helpMenu = menuBar()->addMenu(tr("&Help"));
+    QAction *guideAct =
+        makeAction(tr("User &Guide"), nullptr, "help-contents", tr("Open the user guide"));
+    guideAct->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(guideAct, &QAction::triggered, this, &MainWindow::showGuide);
+    helpMenu->addAction(guideAct);
+    helpMenu->addSeparator();
+
     QAction *aboutAct =
         makeAction(tr("&About"), nullptr, nullptr, tr("Show the application's About box"));
     connect(aboutAct, &QAction::triggered, this, &MainWindow::about);
@@ -450,6 +458,18 @@ void MainWindow::about()
         tr("The program <b>Orvix</b> is designed to obtain frequency-amplitude <cr> "
            "characteristics of transformers, with the ability to store and display the "
            "information. Developed in the environment Qt Creator"));
+}
+
+// One guide window, kept while the main window lives; asking again brings it to the front.
+void MainWindow::showGuide()
+{
+    if (!guideWindow) {
+        guideWindow = new GuideWindow(this);
+        guideWindow->setWindowTitle(tr("Orvix User Guide"));
+    }
+    guideWindow->show();
+    guideWindow->raise();
+    guideWindow->activateWindow();
 }
 
 // A run in progress is stopped first, as Stop Measure would, so that the question about saving

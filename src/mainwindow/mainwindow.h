@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
 
 namespace CsvImport {
@@ -122,6 +123,7 @@ private slots:
     void processPoints(int s);
 
     void about();
+    void showGuide();
     void showStatusBarMessage(QString text);
     void prepareProgressBar(QString text, int min, int max);
     void clearProgressBar();
@@ -217,6 +219,7 @@ private:
     QAction *stopMeasureAct = nullptr;
     QMenu *viewMenu = nullptr;
     QMenu *helpMenu = nullptr;
+    QPointer<QWidget> guideWindow;
 
     Commands *commands = nullptr;
     QFileSystemWatcher *deviceWatcher = nullptr;

@@ -426,6 +426,18 @@
         <translation>О &amp;Qt</translation>
     </message>
     <message>
+        <source>User &amp;Guide</source>
+        <translation>&amp;Руководство</translation>
+    </message>
+    <message>
+        <source>Open the user guide</source>
+        <translation>Открыть руководство пользователя</translation>
+    </message>
+    <message>
+        <source>Orvix User Guide</source>
+        <translation>Руководство пользователя Орвикс</translation>
+    </message>
+    <message>
         <source>About Orvix</source>
         <translation>О программе Орвикс</translation>
     </message>
