@@ -2,6 +2,7 @@
 #include "archive/archiveindexer.h"
 #include "archive/archiveschema.h"
 #include "archive/archivestore.h"
+#include "archive/archivetrend.h"
 #include "pgtestserver.h"
 #include "testenv.h"
 #include "transformer/objectfile.h"
@@ -63,6 +64,26 @@ QByteArray unitFile(const Unit &unit, int points = 3)
     for (int i = 0; i < points; ++i)
         block.points.append({20.0 * (i + 1), -1.5 * i, 0.25 * i});
     block.ranges = {{100, 20, 2000000, 0.1}};
+    return objectBytes(record, {block});
+}
+
+// A sweep with resonances over the whole range; shift moves them, as a winding deformation does.
+QByteArray sweepFile(const QString &date, const QString &input, double shift)
+{
+    ObjectRecord record;
+    record.objectName = QStringLiteral("Т-9");
+    record.transformerSerialNumber = QStringLiteral("999");
+    MeasurementBlock block;
+    block.setText(F::Date, date);
+    block.setText(F::InputTerminalName, input);
+    block.setText(F::OutputTerminalName, QStringLiteral("N"));
+    block.setText(F::PositionOLTC, QStringLiteral("9b"));
+    for (int i = 0; i <= 500; ++i) {
+        const double f = 20.0 * std::pow(10.0, 5.0 * i / 500.0);
+        const double x = std::log10(f * shift);
+        block.points.append(
+            {f, -20.0 * x + 8.0 * std::sin(7.0 * x) + 3.0 * std::cos(19.0 * x), 0.0});
+    }
     return objectBytes(record, {block});
 }
 
@@ -143,6 +164,8 @@ private slots:
     void refusesANewerSchema();
     void twoWritersKeepBothVersions_data() { backends(); }
     void twoWritersKeepBothVersions();
+    void trendAgainstTheBaseline_data() { backends(); }
+    void trendAgainstTheBaseline();
     void indexesAFolderSkippingDamagedFiles_data() { backends(); }
     void indexesAFolderSkippingDamagedFiles();
 
@@ -443,6 +466,64 @@ void TestArchiveStore::twoWritersKeepBothVersions()
     QCOMPARE(units.size(), perWriter + 1);
     for (const ArchivedUnit &unit : units)
         QCOMPARE(unit.testCount, unit.objectName == QStringLiteral("S") ? 1 : 2);
+}
+
+void TestArchiveStore::trendAgainstTheBaseline()
+{
+    const ArchiveLocation location = freshArchive();
+    if (QTest::currentTestFailed())
+        return;
+    ArchiveStore store;
+    QVERIFY2(store.open(location), qPrintable(store.lastError()));
+    const struct
+    {
+        const char *date;
+        const char *input;
+        double shift;
+    } tests[] = {{"1.1.2015", "A", 1.0},
+                 {"1.1.2018", "A", 1.0},
+                 {"1.1.2020", "B", 1.0}, // another connection: not on the trend
+                 {"1.1.2022", "A", 1.08}};
+    QList<qint64> ids;
+    for (const auto &test : tests) {
+        const ArchiveIndexer::FileOutcome outcome = ArchiveIndexer::recordFile(
+            store,
+            write(QStringLiteral("trend/%1.orx").arg(QLatin1String(test.date)),
+                  sweepFile(QLatin1String(test.date), QLatin1String(test.input), test.shift)));
+        QCOMPARE(outcome.outcome, ArchiveStore::Outcome::Recorded);
+        ids << outcome.id;
+    }
+    const QString unit = store.findUnits({}).value(0).unitKey;
+    const std::optional<ArchivedObject> first = store.load(ids[0]);
+    QVERIFY(first);
+    // A line terminal to its neutral, the rest open: the type is kept with the sweep.
+    QCOMPARE(first->testTypes, QStringList{QStringLiteral("EEOC")});
+    const QList<ArchiveTrend::Connection> connections = ArchiveTrend::connectionsOf(*first);
+    QCOMPARE(connections.size(), 1);
+    // Another spelling of the same connection finds the same sweeps.
+    ArchiveTrend::Connection spelled = connections[0];
+    spelled.input = QStringLiteral(" a ");
+    spelled.positionOLTC = QStringLiteral("9B");
+
+    ArchiveTrend::Series series = ArchiveTrend::trend(store, unit, spelled);
+    QVERIFY(series.error.isEmpty());
+    QCOMPARE(series.baseline->id, ids[0]);
+    QCOMPARE(series.points.size(), 2);
+    QCOMPARE(series.points[0].testId, ids[1]);
+    QCOMPARE(series.points[1].testId, ids[3]);
+    // The same curve agrees completely; moved resonances lower every factor.
+    QCOMPARE(series.points[0].low, std::optional<double>(10.0));
+    QCOMPARE(series.points[0].high, std::optional<double>(10.0));
+    for (const auto &factor : {series.points[1].low, series.points[1].mid, series.points[1].high}) {
+        QVERIFY(factor);
+        QVERIFY2(*factor < 3.0, qPrintable(QString::number(*factor)));
+    }
+
+    // From a later baseline only the tests after it count.
+    QVERIFY(store.markBaseline(ids[1]));
+    series = ArchiveTrend::trend(store, unit, connections[0]);
+    QCOMPARE(series.points.size(), 1);
+    QCOMPARE(series.points[0].testId, ids[3]);
 }
 
 void TestArchiveStore::indexesAFolderSkippingDamagedFiles()

@@ -1,5 +1,6 @@
 #include "archiveindexer.h"
 
+#include "analysis/testtype.h"
 #include "transformer/objectfile.h"
 
 #include <QBuffer>
@@ -43,6 +44,7 @@ std::optional<ArchivedObject> parse(const QString &path, const QByteArray &bytes
                       .arg(result.reason);
         return std::nullopt;
     }
+    object.testTypes = ArchiveIndexer::testTypeKeys(object.blocks);
     return object;
 }
 
@@ -93,6 +95,19 @@ FileOutcome recordFile(ArchiveStore &store, const QString &path)
     if (outcome.outcome == ArchiveStore::Outcome::Failed)
         outcome.reason = store.lastError();
     return outcome;
+}
+
+QStringList testTypeKeys(const QList<MeasurementBlock> &blocks)
+{
+    using F = MeasurementField;
+    QList<TerminalSet> sets;
+    for (const MeasurementBlock &block : blocks)
+        sets.append({block.text(F::InputTerminalName), block.text(F::OutputTerminalName),
+                     block.text(F::LinkedTerminalNames), block.text(F::GroundedTerminalNames)});
+    QStringList keys;
+    for (const TestType type : testTypesOf(sets))
+        keys << testTypeKey(type);
+    return keys;
 }
 
 QStringList objectFilesUnder(const QString &folder)

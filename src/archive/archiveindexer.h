@@ -42,4 +42,8 @@ FolderSummary indexFolder(ArchiveStore &store, const QString &folder,
 
 QStringList objectFilesUnder(const QString &folder);
 
+// The test type key of every block, read over the whole object (an autotransformer's sweeps
+// are told by all of them together).
+QStringList testTypeKeys(const QList<MeasurementBlock> &blocks);
+
 } // namespace ArchiveIndexer

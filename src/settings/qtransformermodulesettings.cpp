@@ -24,6 +24,19 @@ const char *const keyDevicePort = "Device/PortName";
 const char *const keyWindowGeometry = "Window/Geometry";
 const char *const keyWindowState = "Window/State";
 const char *const keyChartCurvesPerKind = "Chart/CurvesPerKind";
+// The archive: "local" (an SQLite file, by default in the data directory) or "server"
+// (PostgreSQL). There is no password key: libpq's password file or a prompt supplies it.
+const char *const keyArchiveKind = "Archive/Kind";
+const char *const keyArchiveFile = "Archive/File";
+const char *const keyArchiveHost = "Archive/Host";
+const char *const keyArchivePort = "Archive/Port";
+const char *const keyArchiveDatabase = "Archive/Database";
+const char *const keyArchiveUser = "Archive/User";
+const char *const defaultArchiveKind = "local";
+const char *const defaultArchiveFileName = "/archive.sqlite";
+const char *const defaultArchiveHost = "localhost";
+const int defaultArchivePort = 5432;
+const char *const defaultArchiveDatabase = "orvix";
 
 // Decimal text of 0..65535; anything else reads as 0.
 uint16_t toPointsPerDecade(const QString &text)
@@ -161,6 +174,46 @@ QString QTransformerModuleSettings::getMeasurePrintTemplateFileName()
 void QTransformerModuleSettings::setMeasurePrintTemplateFileName(const QString &name)
 {
     settings->setValue(QLatin1String(keyPageTemplate), name);
+    settings->sync();
+}
+
+ArchiveLocation QTransformerModuleSettings::getArchiveLocation()
+{
+    settings->sync();
+    ArchiveLocation location;
+    location.kind =
+        settings->value(QLatin1String(keyArchiveKind), QLatin1String(defaultArchiveKind))
+                    .toString() == QLatin1String("server")
+            ? ArchiveLocation::Kind::Server
+            : ArchiveLocation::Kind::Local;
+    location.filePath = settings
+                            ->value(QLatin1String(keyArchiveFile),
+                                    dataDirName + QLatin1String(defaultArchiveFileName))
+                            .toString();
+    location.host =
+        settings->value(QLatin1String(keyArchiveHost), QLatin1String(defaultArchiveHost))
+            .toString();
+    bool ok = false;
+    location.port = settings->value(QLatin1String(keyArchivePort), defaultArchivePort).toInt(&ok);
+    if (!ok || location.port <= 0 || location.port > 65535)
+        location.port = defaultArchivePort;
+    location.databaseName =
+        settings->value(QLatin1String(keyArchiveDatabase), QLatin1String(defaultArchiveDatabase))
+            .toString();
+    location.userName = settings->value(QLatin1String(keyArchiveUser)).toString();
+    return location;
+}
+
+void QTransformerModuleSettings::setArchiveLocation(const ArchiveLocation &location)
+{
+    const bool server = location.kind == ArchiveLocation::Kind::Server;
+    settings->setValue(QLatin1String(keyArchiveKind),
+                       server ? QStringLiteral("server") : QStringLiteral("local"));
+    settings->setValue(QLatin1String(keyArchiveFile), location.filePath);
+    settings->setValue(QLatin1String(keyArchiveHost), location.host);
+    settings->setValue(QLatin1String(keyArchivePort), location.port);
+    settings->setValue(QLatin1String(keyArchiveDatabase), location.databaseName);
+    settings->setValue(QLatin1String(keyArchiveUser), location.userName);
     settings->sync();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/archivelocation.h"
 #include "measurement/measurementsettingsset.h"
 
 #include <QByteArray>
@@ -52,6 +53,10 @@ public:
     static constexpr int maxChartCurvesPerKind = 12;
     int getChartCurvesPerKind();
     void setChartCurvesPerKind(int count);
+
+    // Where the archive is; the password is never stored and comes back empty.
+    ArchiveLocation getArchiveLocation();
+    void setArchiveLocation(const ArchiveLocation &location);
 
     QString getDataDirName() const { return dataDirName; }
 
