@@ -183,6 +183,10 @@ const std::vector<ContextTexts> &documentedTexts()
         {"ObjectComparisonDock", {}},
         {"ObjectComparisonTable", {}},
         {"ObjectComparisonReport", {}},
+        {"ArchiveController", {}},
+        {"ArchiveDock", {}},
+        {"ArchiveTrend", {}},
+        {"ArchiveTrendDialog", {}},
     };
     return texts;
 }
@@ -216,6 +220,10 @@ const ContextCount contextCounts[] = {
     {"ObjectComparisonDock", 0, 2},
     {"ObjectComparisonTable", 0, 13},
     {"ObjectComparisonReport", 0, 1},
+    {"ArchiveController", 0, 19},
+    {"ArchiveDock", 0, 19},
+    {"ArchiveTrend", 0, 4},
+    {"ArchiveTrendDialog", 0, 8},
 };
 
 struct TsMessage

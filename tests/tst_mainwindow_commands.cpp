@@ -83,9 +83,9 @@ void TestMainWindowCommands::frameIsBuiltInRussian()
     ScriptedPrompts user;
     MainWindow window(QStringList(), nullptr);
     QCOMPARE(window.windowTitle(), QStringLiteral("Без имени[*] — Орвикс 1.0.1"));
-    QCOMPARE(menuTitles(window),
-             (QStringList{QStringLiteral("&Файл"), QStringLiteral("&Измерение"),
-                          QStringLiteral("&Вид"), QStringLiteral("|"), QStringLiteral("&Помощь")}));
+    QCOMPARE(menuTitles(window), (QStringList{QStringLiteral("&Файл"), QStringLiteral("&Измерение"),
+                                              QStringLiteral("&Архив"), QStringLiteral("&Вид"),
+                                              QStringLiteral("|"), QStringLiteral("&Помощь")}));
 
     QCOMPARE(
         actionTexts(menu(window, "&File")),
@@ -136,7 +136,7 @@ void TestMainWindowCommands::frameIsBuiltInRussian()
     QCOMPARE(fileActions.at(0)->statusTip(), mainText("Create a new object"));
 
     const QList<QDockWidget *> docks = window.findChildren<QDockWidget *>();
-    QCOMPARE(docks.size(), 3);
+    QCOMPARE(docks.size(), 4);
     for (QDockWidget *dock : docks) {
         QCOMPARE(dock->features(), QDockWidget::DockWidgetClosable);
         if (dock->windowTitle() == comparisonEntry()) {
@@ -147,6 +147,9 @@ void TestMainWindowCommands::frameIsBuiltInRussian()
             // Widened by the user to read long names, no longer fixed at 422 pixels.
             QVERIFY(dock->minimumWidth() < 422);
             QVERIFY(dock->maximumWidth() > 1000);
+        } else if (dock->objectName() == QLatin1String("archiveDock")) {
+            QCOMPARE(window.dockWidgetArea(dock), Qt::LeftDockWidgetArea);
+            QVERIFY(dock->isHidden());
         } else {
             QCOMPARE(dock->windowTitle(), mainText("Object Data"));
             QCOMPARE(window.dockWidgetArea(dock), Qt::TopDockWidgetArea);
@@ -374,7 +377,7 @@ void TestMainWindowCommands::openingReleasesComparedObject()
     user.paths << first;
     trigger(window, "openObject");
     QVERIFY(!window.comparedObject());
-    QCOMPARE(window.findChildren<QDockWidget *>().size(), 3);
+    QCOMPARE(window.findChildren<QDockWidget *>().size(), 4);
     QCOMPARE(viewEntries(window),
              (QStringList{mainText("Main Object"), mainText("Object Data"), comparisonEntry()}));
     QCOMPARE(window.frequencyChart()->getGraphRecords().size(), 0);
@@ -400,7 +403,7 @@ void TestMainWindowCommands::closingComparedObjectTwice()
     trigger(window, "closeCompareObject");
     QVERIFY(!window.comparedObject());
     QCOMPARE(window.frequencyChart()->getGraphRecords().size(), 0);
-    QCOMPARE(window.findChildren<QDockWidget *>().size(), 3);
+    QCOMPARE(window.findChildren<QDockWidget *>().size(), 4);
     const int prompts = user.prompts.size();
     trigger(window, "closeCompareObject");
     QVERIFY(!window.comparedObject());

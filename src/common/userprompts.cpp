@@ -2,6 +2,7 @@
 
 #include "reportconclusiondialog.h"
 
+#include <QInputDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -83,6 +84,19 @@ QString QtUserPrompts::saveFileName(QWidget *parent, const QString &caption, con
                                     const QString &filter, QFileDialog::Options options)
 {
     return QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr, options);
+}
+
+QString UserPrompts::password(QWidget *, const QString &, const QString &)
+{
+    return {};
+}
+
+QString QtUserPrompts::password(QWidget *parent, const QString &title, const QString &label)
+{
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(parent, title, label, QLineEdit::Password, QString(), &ok);
+    return ok ? text : QString();
 }
 
 QString QtUserPrompts::existingDirectory(QWidget *parent, const QString &caption,

@@ -64,6 +64,10 @@ public:
     // user goes on with the report, with the text and whether to keep it in the comments.
     virtual bool reportConclusion(QWidget *parent, QString &text, bool &keepInComments);
 
+    // A password typed into a line that shows no characters; empty when cancelled. The base
+    // answers as if cancelled, so that scripted prompts never block on it.
+    virtual QString password(QWidget *parent, const QString &title, const QString &label);
+
     // The prompts in use: the installed ones, or the QtUserPrompts default.
     static UserPrompts &current();
     // Installs prompts (not owned; nullptr restores the default) and returns the previous ones
@@ -98,4 +102,5 @@ public:
                                     const QString &suggestedFile, const QString &filter,
                                     QString *selectedFilter = nullptr) override;
     bool printDialog(QPrinter *printer) override;
+    QString password(QWidget *parent, const QString &title, const QString &label) override;
 };

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "archivecontroller.h"
 #include "chart/qafrchart.h"
 #include "common/resources.h"
 #include "common/userprompts.h"
@@ -96,6 +97,7 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent) : QMainWin
     createMainObjectDock();
     createObjectDataDock();
     createComparisonDock();
+    archive = new ArchiveController(this);
     restoreWindowLayout();
 
     startTimer = new QTimer;

@@ -14,6 +14,7 @@
 namespace CsvImport {
 struct Result;
 }
+class ArchiveController;
 class ComparisonDock;
 class ObjectComparisonDock;
 class QMeasurement;
@@ -63,6 +64,12 @@ public:
     QProgressBar *progressBarWidget() const { return progressBar; }
     ComparisonDock *curveComparisonDock() const { return comparisonDock; }
     ObjectComparisonDock *wholeObjectComparisonDock() const { return objectComparisonDock; }
+    ArchiveController *archiveController() const { return archive; }
+
+    // Open Object and Compare Objects without their file choosers. keepName false leaves the
+    // object without a file name, so that Save asks where to write it.
+    bool openObjectFile(const QString &fileName, bool keepName = true);
+    bool compareObjectFile(const QString &fileName);
 
     // Opens the file named among the program's arguments (the program path first): an object
     // file, or a measurement file as a new object holding that measurement. The program calls
@@ -130,6 +137,9 @@ private slots:
     void paceProgressRepaint();
 
 private:
+    // The archive's menu, dock and status bar offer reach the window's commands and bar.
+    friend class ArchiveController;
+
     void setupForm();
     void createActions();
     void createMainObjectDock(QTransformer *replacement = nullptr);
@@ -152,8 +162,8 @@ private:
     // from one run to the next.
     void saveWindowLayout();
     void restoreWindowLayout();
-    void openObjectFile(const QString &fileName);
     void updateTitle();
+    bool saveToObjectFile();
     QString chooseSaveFile(const QString &caption, const QString &suggested, const QString &filter,
                            const QString &suffix, QString *selectedFilter = nullptr);
     // The report's conclusion, asked before it is built; false when the user cancelled.
@@ -209,6 +219,7 @@ private:
     QDockWidget *compareObjectDock = nullptr;
     ComparisonDock *comparisonDock = nullptr;
     ObjectComparisonDock *objectComparisonDock = nullptr;
+    ArchiveController *archive = nullptr;
     QAFRChart *chart = nullptr;
 
     QMenu *fileMenu = nullptr;

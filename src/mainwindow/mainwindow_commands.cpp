@@ -1,3 +1,4 @@
+#include "archivecontroller.h"
 #include "chart/qafrchart.h"
 #include "common/filenames.h"
 #include "common/userprompts.h"
@@ -93,12 +94,11 @@ void MainWindow::openObject()
     const QString fileName = UserPrompts::current().openFileName(
         this, tr("Open object from .orx file"), mainObject->getObjectDirectory(),
         tr("Orvix files (*.orx);;Text's files (*.txt)"));
-    if (fileName.isEmpty())
-        return;
-    openObjectFile(fileName);
+    if (!fileName.isEmpty())
+        openObjectFile(fileName);
 }
 
-void MainWindow::openObjectFile(const QString &fileName)
+bool MainWindow::openObjectFile(const QString &fileName, bool keepName)
 {
     // A file that cannot be opened at all must not cost the user the object on screen, so the
     // file is read into a fresh object first and the window switches only when that worked.
@@ -110,7 +110,7 @@ void MainWindow::openObjectFile(const QString &fileName)
     const FileReadResult result = candidate->loadObjectFromXml(fileName);
     if (!result.opened) {
         delete candidate;
-        return;
+        return false;
     }
 
     disconnect(candidate, nullptr, this, nullptr);
@@ -118,9 +118,12 @@ void MainWindow::openObjectFile(const QString &fileName)
     replaceMainObject(candidate);
     // A partly read file keeps no name, so that Save asks where to write instead of overwriting
     // the original with what could be read of it.
-    if (result.isComplete())
+    if (result.isComplete() && keepName)
         mainObject->setObjectFile(fileName);
     mainObject->updateMeasuresCheckable();
+    if (archive)
+        archive->objectOpened(mainObject);
+    return true;
 }
 
 void MainWindow::openCommandLineFile(const QStringList &arguments)
@@ -160,7 +163,17 @@ bool MainWindow::saveObject()
 {
     if (mainObject->getObjectFileName().isEmpty())
         return saveObjectAs();
-    return mainObject->saveObjectToXml(mainObject->getObjectFilePath());
+    return saveToObjectFile();
+}
+
+// The archive records every version saved; its failure is reported and never fails the save.
+bool MainWindow::saveToObjectFile()
+{
+    if (!mainObject->saveObjectToXml(mainObject->getObjectFilePath()))
+        return false;
+    if (archive)
+        archive->objectSaved(mainObject);
+    return true;
 }
 
 bool MainWindow::saveObjectAs()
@@ -177,7 +190,7 @@ bool MainWindow::saveObjectAs()
     if (fileName.isEmpty())
         return false;
     mainObject->setObjectFile(fileName);
-    return mainObject->saveObjectToXml(mainObject->getObjectFilePath());
+    return saveToObjectFile();
 }
 
 void MainWindow::editObject()
@@ -226,9 +239,14 @@ void MainWindow::compareObject()
     const QString fileName = UserPrompts::current().openFileName(
         this, tr("Open object .orx file to compare"), mainObject->getObjectDirectory(),
         tr("Orvix files (*.orx);;Text's files (*.txt)"));
-    if (fileName.isEmpty())
-        return;
+    if (!fileName.isEmpty())
+        compareObjectFile(fileName);
+}
 
+bool MainWindow::compareObjectFile(const QString &fileName)
+{
+    if (comparingObject)
+        return false;
     compareObjectDock = new QDockWidget(tr("Comparing Object"), this);
     compareObjectDock->setObjectName(QStringLiteral("compareObjectDock"));
     compareObjectDock->setAllowedAreas(Qt::RightDockWidgetArea);
@@ -250,11 +268,12 @@ void MainWindow::compareObject()
     // to compare with.
     if (!comparingObject->loadObjectFromXml(fileName).opened) {
         releaseCompareObject();
-        return;
+        return false;
     }
     comparingObject->updateMeasuresCheckable();
     chart->setComparedObjectLabel(comparingObject->getObjectName());
     updateComparisonObjects();
+    return true;
 }
 
 void MainWindow::closeCompareObject()

@@ -77,6 +77,232 @@
     </message>
 </context>
 <context>
+    <name>ArchiveController</name>
+    <message>
+        <source>
+Not recorded: %1 (%2)</source>
+        <translation>
+Не записано: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>&amp;Archive</source>
+        <translation>&amp;Архив</translation>
+    </message>
+    <message>
+        <source>Add Folder to Archive</source>
+        <translation>Добавить папку в архив</translation>
+    </message>
+    <message>
+        <source>Add Folder...</source>
+        <translation>Добавить папку...</translation>
+    </message>
+    <message>
+        <source>Archive</source>
+        <translation>Архив</translation>
+    </message>
+    <message>
+        <source>Baseline of this unit: %1</source>
+        <translation>Эталон этого аппарата: %1</translation>
+    </message>
+    <message>
+        <source>Compare with Baseline</source>
+        <translation>Сравнить с эталоном</translation>
+    </message>
+    <message>
+        <source>Files read: %1
+Skipped (already in the archive): %2
+Damaged: %3</source>
+        <translation>Прочитано файлов: %1
+Пропущено (уже в архиве): %2
+Повреждено: %3</translation>
+    </message>
+    <message>
+        <source>Find a unit&apos;s tests in the archive</source>
+        <translation>Найти испытания аппарата в архиве</translation>
+    </message>
+    <message>
+        <source>Put every object file under a folder into the archive</source>
+        <translation>Поместить в архив все файлы объектов из папки</translation>
+    </message>
+    <message>
+        <source>Reading the folder into the archive</source>
+        <translation>Папка читается в архив</translation>
+    </message>
+    <message>
+        <source>The archive holds no baseline of this unit.</source>
+        <translation>В архиве нет эталона этого аппарата.</translation>
+    </message>
+    <message>
+        <source>The archive is not available:
+%1</source>
+        <translation>Архив недоступен:
+%1</translation>
+    </message>
+    <message>
+        <source>The archive is not available: %1</source>
+        <translation>Архив недоступен: %1</translation>
+    </message>
+    <message>
+        <source>The archive server did not accept the connection:
+%1
+
+Password of %2:</source>
+        <translation>Сервер архива не принял подключение:
+%1
+
+Пароль пользователя %2:</translation>
+    </message>
+    <message>
+        <source>The archived test could not be read: %1</source>
+        <translation>Не удалось прочитать испытание из архива: %1</translation>
+    </message>
+    <message>
+        <source>The archived test could not be written out: %1</source>
+        <translation>Не удалось записать испытание из архива: %1</translation>
+    </message>
+    <message>
+        <source>The file %1 is gone or has changed; the test was rebuilt from the archive.</source>
+        <translation>Файл %1 удалён или изменён; испытание восстановлено из архива.</translation>
+    </message>
+    <message>
+        <source>The object was saved, but not put into the archive: %1</source>
+        <translation>Объект сохранён, но не помещён в архив: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ArchiveDock</name>
+    <message>
+        <source>Archive</source>
+        <translation>Архив</translation>
+    </message>
+    <message>
+        <source>Baseline</source>
+        <translation>Эталон</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Файл</translation>
+    </message>
+    <message>
+        <source>Last test</source>
+        <translation>Последнее испытание</translation>
+    </message>
+    <message>
+        <source>Mark as Baseline</source>
+        <translation>Сделать эталоном</translation>
+    </message>
+    <message>
+        <source>Measurements</source>
+        <translation>Измерений</translation>
+    </message>
+    <message>
+        <source>No archived tests found.</source>
+        <translation>Испытания в архиве не найдены.</translation>
+    </message>
+    <message>
+        <source>Object</source>
+        <translation>Объект</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Открыть</translation>
+    </message>
+    <message>
+        <source>Open for Comparison</source>
+        <translation>Открыть для сравнения</translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <translation>Заводской номер</translation>
+    </message>
+    <message>
+        <source>Serial number, identifier or site</source>
+        <translation>Заводской номер, наименование или место</translation>
+    </message>
+    <message>
+        <source>Site</source>
+        <translation>Место</translation>
+    </message>
+    <message>
+        <source>Test date</source>
+        <translation>Дата испытания</translation>
+    </message>
+    <message>
+        <source>Tests</source>
+        <translation>Испытаний</translation>
+    </message>
+    <message>
+        <source>The archive is not available.</source>
+        <translation>Архив недоступен.</translation>
+    </message>
+    <message>
+        <source>The baseline was not marked: %1</source>
+        <translation>Эталон не отмечен: %1</translation>
+    </message>
+    <message>
+        <source>Trend...</source>
+        <translation>Тренд...</translation>
+    </message>
+    <message>
+        <source>baseline</source>
+        <translation>эталон</translation>
+    </message>
+</context>
+<context>
+    <name>ArchiveTrend</name>
+    <message>
+        <source>DETC %1</source>
+        <translation>ПБВ %1</translation>
+    </message>
+    <message>
+        <source>OLTC %1</source>
+        <translation>РПН %1</translation>
+    </message>
+    <message>
+        <source>grounded %1</source>
+        <translation>заземлены %1</translation>
+    </message>
+    <message>
+        <source>linked %1</source>
+        <translation>соединены %1</translation>
+    </message>
+</context>
+<context>
+    <name>ArchiveTrendDialog</name>
+    <message>
+        <source>Baseline: %1; later tests: %2</source>
+        <translation>Эталон: %1; более поздних испытаний: %2</translation>
+    </message>
+    <message>
+        <source>Connection:</source>
+        <translation>Схема:</translation>
+    </message>
+    <message>
+        <source>No later test has a sweep on this connection.</source>
+        <translation>Ни в одном более позднем испытании нет кривой по этой схеме.</translation>
+    </message>
+    <message>
+        <source>Relative factor R</source>
+        <translation>Относительный коэффициент R</translation>
+    </message>
+    <message>
+        <source>Test date</source>
+        <translation>Дата испытания</translation>
+    </message>
+    <message>
+        <source>The archive could not be read: %1</source>
+        <translation>Не удалось прочитать архив: %1</translation>
+    </message>
+    <message>
+        <source>The baseline holds no measured sweeps.</source>
+        <translation>В эталоне нет измеренных кривых.</translation>
+    </message>
+    <message>
+        <source>Trend against the baseline</source>
+        <translation>Тренд относительно эталона</translation>
+    </message>
+</context>
+<context>
     <name>Commands</name>
     <message>
         <source>AutoSignalCorrect CRC Error</source>

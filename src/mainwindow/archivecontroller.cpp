@@ -1,0 +1,323 @@
+#include "archivecontroller.h"
+
+#include "archive/archivecodec.h"
+#include "archive/archiveindexer.h"
+#include "archive/archivestore.h"
+#include "archivedock.h"
+#include "archivetrenddialog.h"
+#include "common/userprompts.h"
+#include "mainwindow.h"
+#include "settings/qtransformermodulesettings.h"
+#include "transformer/objectfile.h"
+#include "transformer/qtransformer.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QSaveFile>
+#include <QStatusBar>
+#include <QToolButton>
+
+namespace {
+
+// How long a message about the archive stays in the status bar.
+constexpr int messageMs = 10000;
+// The progress bar repaints at most this often while a folder is read.
+constexpr int repaintMs = 40;
+
+bool sameLocation(const ArchiveLocation &a, const ArchiveLocation &b)
+{
+    return a.kind == b.kind && a.filePath == b.filePath && a.host == b.host && a.port == b.port &&
+           a.databaseName == b.databaseName && a.userName == b.userName;
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result();
+}
+
+} // namespace
+
+ArchiveController::ArchiveController(MainWindow *window)
+    : QObject(window), window(window), settings(std::make_unique<QTransformerModuleSettings>())
+{
+    archiveDock = new ArchiveDock([this] { return store(); }, window);
+    window->addDockWidget(Qt::LeftDockWidgetArea, archiveDock);
+    archiveDock->hide();
+    connect(archiveDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible)
+            archiveDock->refresh();
+    });
+    connect(archiveDock, &ArchiveDock::openRequested, this, &ArchiveController::openTest);
+    connect(archiveDock, &ArchiveDock::compareRequested, this, &ArchiveController::compareTest);
+    connect(archiveDock, &ArchiveDock::trendRequested, this, &ArchiveController::showTrend);
+
+    archiveMenu = new QMenu(tr("&Archive"), window);
+    window->menuBar()->insertMenu(window->viewMenu->menuAction(), archiveMenu);
+    QAction *addFolderAct = archiveMenu->addAction(tr("Add Folder..."));
+    addFolderAct->setStatusTip(tr("Put every object file under a folder into the archive"));
+    connect(addFolderAct, &QAction::triggered, this, &ArchiveController::chooseFolder);
+    QAction *dockAct = archiveDock->toggleViewAction();
+    dockAct->setStatusTip(tr("Find a unit's tests in the archive"));
+    archiveMenu->addAction(dockAct);
+    QAction *baselineAct = archiveMenu->addAction(tr("Compare with Baseline"));
+    connect(baselineAct, &QAction::triggered, this, &ArchiveController::compareWithBaseline);
+
+    baselineLabel = new QLabel(window);
+    baselineButton = new QToolButton(window);
+    baselineButton->setText(tr("Compare with Baseline"));
+    connect(baselineButton, &QToolButton::clicked, this, &ArchiveController::compareWithBaseline);
+    window->statusBar()->addPermanentWidget(baselineLabel);
+    window->statusBar()->addPermanentWidget(baselineButton);
+    hideBaselineOffer();
+}
+
+ArchiveController::~ArchiveController() = default;
+
+void ArchiveController::report(const QString &text)
+{
+    qWarning().noquote() << "Archive:" << text;
+    window->statusBar()->showMessage(text, messageMs);
+}
+
+ArchiveStore *ArchiveController::store()
+{
+    const ArchiveLocation location = settings->getArchiveLocation();
+    if (archive && archive->isOpen() && sameLocation(location, openLocation))
+        return archive.get();
+    archive = std::make_unique<ArchiveStore>();
+    openLocation = location;
+    ArchiveLocation attempt = location;
+    attempt.password = sessionPassword;
+    if (location.kind == ArchiveLocation::Kind::Local)
+        QDir().mkpath(QFileInfo(location.filePath).absolutePath());
+    bool opened = archive->open(attempt);
+    // A server that refuses without a password gets one asked for, once.
+    if (!opened && location.kind == ArchiveLocation::Kind::Server && sessionPassword.isEmpty()) {
+        const QString typed = UserPrompts::current().password(
+            window, tr("Archive"),
+            tr("The archive server did not accept the connection:\n%1\n\nPassword of %2:")
+                .arg(archive->lastError().trimmed(), location.userName));
+        if (!typed.isEmpty()) {
+            attempt.password = typed;
+            opened = archive->open(attempt);
+            if (opened)
+                sessionPassword = typed;
+        }
+    }
+    unavailable = !opened;
+    if (!opened) {
+        error = archive->lastError();
+        archive.reset();
+        return nullptr;
+    }
+    error.clear();
+    return archive.get();
+}
+
+void ArchiveController::objectSaved(QTransformer *object)
+{
+    ArchiveStore *archiveStore = unavailable ? nullptr : store();
+    if (!archiveStore) {
+        report(tr("The object was saved, but not put into the archive: %1").arg(error));
+        return;
+    }
+    const ArchiveIndexer::FileOutcome outcome =
+        ArchiveIndexer::recordFile(*archiveStore, object->getObjectFilePath());
+    if (outcome.outcome == ArchiveStore::Outcome::Failed) {
+        report(tr("The object was saved, but not put into the archive: %1").arg(outcome.reason));
+        // The connection may have gone; the next use opens it again.
+        archive.reset();
+        return;
+    }
+    if (archiveDock->isVisible())
+        archiveDock->refresh();
+    offerBaseline(object);
+}
+
+void ArchiveController::objectOpened(QTransformer *object)
+{
+    offerBaseline(object);
+}
+
+void ArchiveController::hideBaselineOffer()
+{
+    offeredBaseline = 0;
+    baselineLabel->hide();
+    baselineButton->hide();
+}
+
+void ArchiveController::offerBaseline(QTransformer *object)
+{
+    hideBaselineOffer();
+    const ObjectRecord &record = object->getRecord();
+    if (record.transformerSerialNumber.trimmed().isEmpty())
+        return;
+    ArchiveStore *archiveStore = unavailable ? nullptr : store();
+    if (!archiveStore)
+        return;
+    const std::optional<ArchivedTest> baseline =
+        archiveStore->baselineOf(ArchiveCodec::unitKey(record));
+    if (!baseline)
+        return;
+    // The object on screen is the baseline itself: nothing to compare with.
+    const std::optional<ArchivedObject> archived = archiveStore->load(baseline->id);
+    if (archived && !object->getObjectFileName().isEmpty() &&
+        archived->sha256 == fileHash(object->getObjectFilePath()))
+        return;
+    offeredBaseline = baseline->id;
+    baselineLabel->setText(tr("Baseline of this unit: %1")
+                               .arg(baseline->testedAt.toString(QStringLiteral("dd.MM.yyyy"))));
+    baselineLabel->show();
+    baselineButton->show();
+}
+
+void ArchiveController::compareWithBaseline()
+{
+    qint64 baseline = offeredBaseline;
+    if (!baseline) {
+        const ObjectRecord &record = window->currentObject()->getRecord();
+        ArchiveStore *archiveStore = store();
+        const std::optional<ArchivedTest> test =
+            archiveStore ? archiveStore->baselineOf(ArchiveCodec::unitKey(record)) : std::nullopt;
+        if (!test) {
+            UserPrompts::current().information(window, tr("Archive"),
+                                               tr("The archive holds no baseline of this unit."));
+            return;
+        }
+        baseline = test->id;
+    }
+    window->closeCompareObject();
+    compareTest(baseline);
+    if (window->comparedObject())
+        window->compareCurves();
+}
+
+QString ArchiveController::fileOf(qint64 testId, bool *rebuilt)
+{
+    *rebuilt = false;
+    ArchiveStore *archiveStore = store();
+    if (!archiveStore) {
+        report(tr("The archive is not available: %1").arg(error));
+        return {};
+    }
+    const std::optional<ArchivedObject> object = archiveStore->load(testId);
+    if (!object) {
+        report(tr("The archived test could not be read: %1").arg(archiveStore->lastError()));
+        return {};
+    }
+    if (QFileInfo(object->filePath).isFile() && fileHash(object->filePath) == object->sha256)
+        return object->filePath;
+    // The file is gone or holds another version now: the archive's copy is written out.
+    QString name = QFileInfo(object->filePath).completeBaseName();
+    if (name.isEmpty())
+        name = QStringLiteral("archived");
+    const QString path = rebuiltDir.filePath(QStringLiteral("%1-%2.orx").arg(testId).arg(name));
+    QSaveFile file(path);
+    if (!rebuiltDir.isValid() || !file.open(QIODevice::WriteOnly) ||
+        !ObjectFile::write(&file, object->record, object->blocks) || !file.commit()) {
+        report(tr("The archived test could not be written out: %1").arg(file.errorString()));
+        return {};
+    }
+    *rebuilt = true;
+    report(tr("The file %1 is gone or has changed; the test was rebuilt from the archive.")
+               .arg(QDir::toNativeSeparators(object->filePath)));
+    return path;
+}
+
+void ArchiveController::openTest(qint64 testId)
+{
+    if (!testId)
+        return;
+    bool rebuilt = false;
+    const QString path = fileOf(testId, &rebuilt);
+    if (path.isEmpty())
+        return;
+    // A rebuilt object keeps no file name, so that Save asks where it goes.
+    window->openObjectFile(path, !rebuilt);
+}
+
+void ArchiveController::compareTest(qint64 testId)
+{
+    if (!testId)
+        return;
+    bool rebuilt = false;
+    const QString path = fileOf(testId, &rebuilt);
+    if (path.isEmpty())
+        return;
+    window->closeCompareObject();
+    window->compareObjectFile(path);
+}
+
+void ArchiveController::showTrend(const QString &unitKey)
+{
+    ArchiveStore *archiveStore = store();
+    if (!archiveStore || unitKey.isEmpty())
+        return;
+    ArchiveTrendDialog dialog(*archiveStore, unitKey, window);
+    dialog.exec();
+}
+
+void ArchiveController::chooseFolder()
+{
+    const QString folder = UserPrompts::current().existingDirectory(
+        window, tr("Add Folder to Archive"), settings->getCurrentDirName());
+    if (!folder.isEmpty())
+        addFolder(folder);
+}
+
+void ArchiveController::addFolder(const QString &folder)
+{
+    ArchiveStore *archiveStore = store();
+    if (!archiveStore) {
+        UserPrompts::current().warning(window, tr("Archive"),
+                                       tr("The archive is not available:\n%1").arg(error));
+        return;
+    }
+    QProgressBar *bar = window->progressBarWidget();
+    window->prepareProgressBar(tr("Reading the folder into the archive"), 0, 0);
+    QElapsedTimer repaint;
+    repaint.start();
+    const ArchiveIndexer::FolderSummary summary =
+        ArchiveIndexer::indexFolder(*archiveStore, folder, [&](int done, int total) {
+            bar->setRange(0, total);
+            bar->setValue(done);
+            if (repaint.elapsed() >= repaintMs) {
+                repaint.restart();
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            }
+            return true;
+        });
+    window->clearProgressBar();
+    bar->setRange(0, 100);
+
+    QString text = tr("Files read: %1\nSkipped (already in the archive): %2\nDamaged: %3")
+                       .arg(summary.read)
+                       .arg(summary.skipped)
+                       .arg(summary.damaged);
+    if (summary.failed)
+        text += tr("\nNot recorded: %1 (%2)").arg(summary.failed).arg(summary.lastError);
+    constexpr int listed = 10;
+    for (int i = 0; i < std::min<int>(listed, summary.damagedFiles.size()); ++i)
+        text += QStringLiteral("\n    ") + QDir::toNativeSeparators(summary.damagedFiles[i]);
+    if (summary.damagedFiles.size() > listed)
+        text += QStringLiteral("\n    …");
+    for (const QString &damaged : summary.damagedFiles)
+        qWarning().noquote() << "Archive: damaged file skipped:" << damaged;
+    UserPrompts::current().information(window, tr("Archive"), text);
+    if (archiveDock->isVisible())
+        archiveDock->refresh();
+}

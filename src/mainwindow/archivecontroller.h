@@ -1,0 +1,74 @@
+#pragma once
+
+#include "archive/archivelocation.h"
+
+#include <QObject>
+#include <QTemporaryDir>
+#include <memory>
+
+class ArchiveDock;
+class ArchiveStore;
+class MainWindow;
+class QLabel;
+class QMenu;
+class QToolButton;
+class QTransformer;
+class QTransformerModuleSettings;
+
+// The window's side of the archive: the connection, opened on first use from the settings and
+// again when they change; the "Archive" menu and dock; recording saved objects; the baseline
+// offer in the status bar. A failure of the archive is reported and never stops the work on the
+// object itself.
+class ArchiveController : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ArchiveController(MainWindow *window);
+    ~ArchiveController() override;
+
+    // The open archive, connecting first when needed (a server may ask for its password once
+    // per session); nullptr with lastError() when it cannot be opened.
+    ArchiveStore *store();
+    QString lastError() const { return error; }
+    ArchiveDock *dock() const { return archiveDock; }
+    QMenu *menu() const { return archiveMenu; }
+    QToolButton *baselineOfferButton() const { return baselineButton; }
+    QLabel *baselineOfferLabel() const { return baselineLabel; }
+
+    // After a successful save of the object to its file.
+    void objectSaved(QTransformer *object);
+    // After an object was opened from its file.
+    void objectOpened(QTransformer *object);
+
+    void addFolder(const QString &folder);
+    void openTest(qint64 testId);
+    void compareTest(qint64 testId);
+    void compareWithBaseline();
+    void showTrend(const QString &unitKey);
+
+private:
+    void chooseFolder();
+    void offerBaseline(QTransformer *object);
+    void hideBaselineOffer();
+    // The test's own file when it still holds the archived bytes, else the object rebuilt from
+    // the archive into a file of ours; empty when neither works.
+    QString fileOf(qint64 testId, bool *rebuilt);
+    void report(const QString &text);
+
+    MainWindow *window;
+    std::unique_ptr<QTransformerModuleSettings> settings;
+    std::unique_ptr<ArchiveStore> archive;
+    ArchiveLocation openLocation;
+    // Typed once per session for a server that asks; never written anywhere.
+    QString sessionPassword;
+    // The last connection failed: a save does not try again (and wait) until the user asks.
+    bool unavailable = false;
+    QString error;
+    QTemporaryDir rebuiltDir;
+    QMenu *archiveMenu = nullptr;
+    ArchiveDock *archiveDock = nullptr;
+    QLabel *baselineLabel = nullptr;
+    QToolButton *baselineButton = nullptr;
+    qint64 offeredBaseline = 0;
+};

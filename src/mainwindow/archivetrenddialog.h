@@ -1,0 +1,34 @@
+#pragma once
+
+#include "archive/archivetrend.h"
+
+#include <QDialog>
+
+class ArchiveStore;
+class QComboBox;
+class QCustomPlot;
+class QLabel;
+
+// The trend of one unit: for the connection chosen among the baseline's sweeps, R_LF, R_MF and
+// R_HF of every later test over the test dates, with the guide's limits drawn across.
+class ArchiveTrendDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    ArchiveTrendDialog(ArchiveStore &store, const QString &unitKey, QWidget *parent = nullptr);
+
+    QCustomPlot *plot() const { return chart; }
+    QComboBox *connectionBox() const { return connections; }
+
+private:
+    void draw();
+    void drawLimits(const QList<double> &limits, const QColor &color, const QString &name);
+
+    ArchiveStore &store;
+    QString unitKey;
+    QList<ArchiveTrend::Connection> connectionList;
+    QComboBox *connections = nullptr;
+    QLabel *note = nullptr;
+    QCustomPlot *chart = nullptr;
+};

@@ -1,0 +1,209 @@
+#include "archive/archivestore.h"
+#include "mainwindow/archivecontroller.h"
+#include "mainwindow/archivedock.h"
+#include "mainwindow/comparisondock.h"
+#include "mainwindowharness.h"
+#include "testenv.h"
+#include "transformer/objectfile.h"
+
+#include <QStatusBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace Harness;
+using F = MeasurementField;
+
+namespace {
+
+QString archiveText(const char *source)
+{
+    return QCoreApplication::translate("ArchiveController", source);
+}
+
+// An object file of one unit with one measured sweep taken on the date.
+QString writeTest(const QString &path, const QString &serial, const QString &date, double level)
+{
+    ObjectRecord record;
+    record.objectName = QStringLiteral("Т-") + serial;
+    record.transformerSerialNumber = serial;
+    record.objectPlaceName = QStringLiteral("ПС Северная");
+    MeasurementBlock block;
+    block.setText(F::Date, date);
+    block.setText(F::Time, QStringLiteral("11:30"));
+    block.setText(F::InputTerminalName, QStringLiteral("A"));
+    block.setText(F::OutputTerminalName, QStringLiteral("N"));
+    for (int i = 0; i <= 100; ++i) {
+        const double f = 20.0 * std::pow(10.0, 5.0 * i / 100.0);
+        block.points.append({f, level - 10.0 * std::log10(f) + 4.0 * std::sin(i / 4.0), 0.0});
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !ObjectFile::write(&file, record, {block}))
+        return {};
+    return path;
+}
+
+QString home(const QString &name)
+{
+    return TestEnv::home() + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+class TestArchiveWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { installCatalog(); }
+    void everySavedVersionIsArchived();
+    void anArchiveFailureNeverFailsTheSave();
+    void addFolderSummarisesWhatItRead();
+    void dockOpensATestRebuiltWhenItsFileIsGone();
+    void baselineOfferComparesWithTheEarliestTest();
+};
+
+void TestArchiveWindow::everySavedVersionIsArchived()
+{
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    const QString path = writeTest(home(QStringLiteral("saved/t.orx")), QStringLiteral("S-1"),
+                                   QStringLiteral("2.2.2022"), 0.0);
+    QVERIFY(window.openObjectFile(path));
+    ArchiveStore *store = window.archiveController()->store();
+    QVERIFY2(store, qPrintable(window.archiveController()->lastError()));
+
+    trigger(window, "saveObject");
+    ArchiveQuery query;
+    query.serialNumber = QStringLiteral("S-1");
+    QCOMPARE(store->findUnits(query).value(0).testCount, 1);
+    // Saved again unchanged: the same bytes, the same version.
+    trigger(window, "saveObject");
+    QCOMPARE(store->findUnits(query).value(0).testCount, 1);
+    setName(window.currentObject(), QStringLiteral("Т-1 после ремонта"));
+    trigger(window, "saveObject");
+    const QList<ArchivedUnit> units = store->findUnits(query);
+    QCOMPARE(units.value(0).testCount, 2);
+    QCOMPARE(store->unitTests(units[0].unitKey).last().objectName,
+             QStringLiteral("Т-1 после ремонта"));
+    QVERIFY(user.kinds().isEmpty());
+}
+
+void TestArchiveWindow::anArchiveFailureNeverFailsTheSave()
+{
+    ScriptedPrompts user;
+    QTransformerModuleSettings settings;
+    const ArchiveLocation normal = settings.getArchiveLocation();
+    // A folder where the archive's file should be: the database cannot be opened.
+    const QString blocked = home(QStringLiteral("blocked"));
+    QDir().mkpath(blocked + QStringLiteral("/inside"));
+    settings.setArchiveLocation(ArchiveLocation::local(blocked));
+
+    MainWindow window(QStringList(), nullptr);
+    const QString path = writeTest(home(QStringLiteral("failing/t.orx")), QStringLiteral("F-1"),
+                                   QStringLiteral("1.1.2021"), 0.0);
+    QVERIFY(window.openObjectFile(path));
+    window.currentObject()->setModified();
+    QVERIFY(QMetaObject::invokeMethod(&window, "saveObject", Qt::DirectConnection));
+    QVERIFY(!window.currentObject()->isModified());
+    QVERIFY2(
+        window.statusBar()->currentMessage().startsWith(
+            archiveText("The object was saved, but not put into the archive: %1").arg(QString())),
+        qPrintable(window.statusBar()->currentMessage()));
+    QVERIFY(user.kinds().isEmpty());
+    settings.setArchiveLocation(normal);
+}
+
+void TestArchiveWindow::addFolderSummarisesWhatItRead()
+{
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    const QString folder = home(QStringLiteral("field"));
+    writeTest(folder + QStringLiteral("/2019/a.orx"), QStringLiteral("P-1"),
+              QStringLiteral("1.6.2019"), 0.0);
+    writeTest(folder + QStringLiteral("/2020/b.orx"), QStringLiteral("P-2"),
+              QStringLiteral("1.6.2020"), 0.0);
+    QFile cut(folder + QStringLiteral("/2020/cut.orx"));
+    QVERIFY(cut.open(QIODevice::WriteOnly));
+    cut.write("<?xml version=\"1.0\"?>\n<OrvixFile version=\"1.1\">\n    <ObjectData");
+    cut.close();
+
+    user.paths << folder;
+    QAction *add = window.archiveController()->menu()->actions().value(0);
+    QCOMPARE(add->text(), archiveText("Add Folder..."));
+    add->trigger();
+    QCOMPARE(user.kinds(),
+             (QStringList{QStringLiteral("existingDirectory"), QStringLiteral("information")}));
+    QCOMPARE(user.prompts[0].dir, QTransformerModuleSettings().getCurrentDirName());
+    QVERIFY2(user.prompts[1].text.startsWith(
+                 archiveText("Files read: %1\nSkipped (already in the archive): %2\nDamaged: %3")
+                     .arg(2)
+                     .arg(0)
+                     .arg(1)),
+             qPrintable(user.prompts[1].text));
+    QVERIFY(user.prompts[1].text.contains(QDir::toNativeSeparators(cut.fileName())));
+    QCOMPARE(window.progressBarWidget()->value(), 0);
+}
+
+void TestArchiveWindow::dockOpensATestRebuiltWhenItsFileIsGone()
+{
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    const QString path = writeTest(home(QStringLiteral("gone/t.orx")), QStringLiteral("G-7"),
+                                   QStringLiteral("3.3.2023"), 0.0);
+    window.archiveController()->addFolder(QFileInfo(path).absolutePath());
+    QVERIFY(QFile::remove(path));
+
+    ArchiveDock *dock = window.archiveController()->dock();
+    dock->setSearchText(QStringLiteral("g-7"));
+    QCOMPARE(dock->unitList()->topLevelItemCount(), 1);
+    QVERIFY(dock->selectUnit(dock->unitList()->topLevelItem(0)->data(0, Qt::UserRole).toString()));
+    QCOMPARE(dock->testList()->topLevelItemCount(), 1);
+    dock->testList()->setCurrentItem(dock->testList()->topLevelItem(0));
+    emit dock->openRequested(dock->selectedTest());
+
+    QTransformer *opened = window.currentObject();
+    QCOMPARE(opened->getObjectName(), QStringLiteral("Т-G-7"));
+    QCOMPARE(opened->count(), 1);
+    QCOMPARE(points(opened, 0).size(), 101);
+    QCOMPARE(opened->getMeasure(0)->getDateMeasureString(), QStringLiteral("3.3.2023"));
+    QVERIFY(!opened->isModified());
+    // Rebuilt: the file it came from is no file of the user's, so Save asks where to write.
+    QVERIFY(opened->getObjectFileName().isEmpty());
+    user.paths << path;
+    trigger(window, "saveObject");
+    QVERIFY(user.kinds().contains(QStringLiteral("windowModalSaveFileName")));
+    QVERIFY(QFile::exists(path));
+}
+
+void TestArchiveWindow::baselineOfferComparesWithTheEarliestTest()
+{
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    const QString folder = home(QStringLiteral("unit"));
+    writeTest(folder + QStringLiteral("/2015.orx"), QStringLiteral("B-5"),
+              QStringLiteral("5.5.2015"), 0.0);
+    const QString later = writeTest(folder + QStringLiteral("/2024.orx"), QStringLiteral("B-5"),
+                                    QStringLiteral("6.6.2024"), 1.0);
+    window.archiveController()->addFolder(folder);
+
+    QToolButton *offer = window.archiveController()->baselineOfferButton();
+    QVERIFY(window.openObjectFile(folder + QStringLiteral("/2015.orx")));
+    // The object on screen is its own baseline: nothing is offered.
+    QVERIFY(offer->isHidden());
+    QVERIFY(window.openObjectFile(later));
+    QVERIFY(!offer->isHidden());
+    QVERIFY(window.archiveController()->baselineOfferLabel()->text().contains(
+        QStringLiteral("05.05.2015")));
+    QCOMPARE(offer->text(), QStringLiteral("Сравнить с эталоном"));
+
+    offer->click();
+    QVERIFY(window.comparedObject());
+    QCOMPARE(window.comparedObject()->count(), 1);
+    QCOMPARE(window.comparedObject()->getMeasure(0)->getDateMeasureString(),
+             QStringLiteral("5.5.2015"));
+    QVERIFY(window.curveComparisonDock()->isVisibleTo(&window));
+}
+
+ORVIX_TEST_MAIN(TestArchiveWindow)
+#include "tst_archivewindow.moc"
