@@ -55,21 +55,18 @@ ArchiveTrendDialog::ArchiveTrendDialog(ArchiveStore &store, const QString &unitK
     draw();
 }
 
-void ArchiveTrendDialog::drawLimits(const QList<double> &limits, const QColor &color,
-                                    const QString &name)
+void ArchiveTrendDialog::drawLimit(double limit, const QStringList &names, const QColor &color)
 {
-    for (const double limit : limits) {
-        auto *line = new QCPItemStraightLine(chart);
-        line->point1->setCoords(0, limit);
-        line->point2->setCoords(1, limit);
-        line->setPen(QPen(color, 1, Qt::DashLine));
-        auto *label = new QCPItemText(chart);
-        label->position->setTypeX(QCPItemPosition::ptAxisRectRatio);
-        label->position->setCoords(1.0, limit);
-        label->setPositionAlignment(Qt::AlignRight | Qt::AlignBottom);
-        label->setText(QStringLiteral("%1 %2").arg(name).arg(limit));
-        label->setColor(color);
-    }
+    auto *line = new QCPItemStraightLine(chart);
+    line->point1->setCoords(0, limit);
+    line->point2->setCoords(1, limit);
+    line->setPen(QPen(color, 1, Qt::DashLine));
+    auto *label = new QCPItemText(chart);
+    label->position->setTypeX(QCPItemPosition::ptAxisRectRatio);
+    label->position->setCoords(1.0, limit);
+    label->setPositionAlignment(Qt::AlignRight | Qt::AlignBottom);
+    label->setText(QStringLiteral("%1 %2").arg(names.join(QStringLiteral(", "))).arg(limit));
+    label->setColor(color);
 }
 
 void ArchiveTrendDialog::draw()
@@ -94,6 +91,9 @@ void ArchiveTrendDialog::draw()
          ArchiveTrend::highLimits()}};
     double first = 0.0;
     double last = 0.0;
+    // Limits the factors share are drawn once, named after all of them.
+    QMap<double, QStringList> limitNames;
+    QMap<double, QColor> limitColors;
     for (const auto &factor : factors) {
         QCPGraph *graph = chart->addGraph();
         graph->setName(factor.name);
@@ -105,8 +105,13 @@ void ArchiveTrendDialog::draw()
             first = first == 0.0 ? key : std::min(first, key);
             last = std::max(last, key);
         }
-        drawLimits(factor.limits, factor.color, factor.name);
+        for (const double limit : factor.limits) {
+            limitNames[limit] << factor.name;
+            limitColors[limit] = limitNames[limit].size() == 1 ? factor.color : Qt::darkGray;
+        }
     }
+    for (auto it = limitNames.cbegin(); it != limitNames.cend(); ++it)
+        drawLimit(it.key(), it.value(), limitColors.value(it.key()));
 
     auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
     ticker->setDateTimeFormat(QStringLiteral("dd.MM.yyyy"));
@@ -118,7 +123,7 @@ void ArchiveTrendDialog::draw()
     chart->xAxis->setRange(first - margin, last + margin);
     chart->yAxis->setRange(0.0, factorCeiling);
     chart->legend->setVisible(true);
-    chart->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignLeft | Qt::AlignBottom);
+    chart->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignRight | Qt::AlignTop);
 
     if (!series.error.isEmpty())
         note->setText(tr("The archive could not be read: %1").arg(series.error));

@@ -23,7 +23,7 @@ public:
 
 private:
     void draw();
-    void drawLimits(const QList<double> &limits, const QColor &color, const QString &name);
+    void drawLimit(double limit, const QStringList &names, const QColor &color);
 
     ArchiveStore &store;
     QString unitKey;
