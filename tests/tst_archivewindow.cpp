@@ -1,7 +1,7 @@
 #include "archive/archivestore.h"
 #include "mainwindow/archivecontroller.h"
 #include "mainwindow/archivedock.h"
-#include "mainwindow/comparisondock.h"
+#include "mainwindow/objectcomparisondock.h"
 #include "mainwindowharness.h"
 #include "testenv.h"
 #include "transformer/objectfile.h"
@@ -202,7 +202,9 @@ void TestArchiveWindow::baselineOfferComparesWithTheEarliestTest()
     QCOMPARE(window.comparedObject()->count(), 1);
     QCOMPARE(window.comparedObject()->getMeasure(0)->getDateMeasureString(),
              QStringLiteral("5.5.2015"));
-    QVERIFY(window.curveComparisonDock()->isVisibleTo(&window));
+    // The whole-object comparison runs on the two objects at once.
+    QVERIFY(window.wholeObjectComparisonDock());
+    QVERIFY(window.wholeObjectComparisonDock()->isVisibleTo(&window));
 }
 
 ORVIX_TEST_MAIN(TestArchiveWindow)

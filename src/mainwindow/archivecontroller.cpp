@@ -203,7 +203,7 @@ void ArchiveController::compareWithBaseline()
     window->closeCompareObject();
     compareTest(baseline);
     if (window->comparedObject())
-        window->compareCurves();
+        window->compareAll();
 }
 
 QString ArchiveController::fileOf(qint64 testId, bool *rebuilt)
