@@ -5,6 +5,8 @@
 #include <QBuffer>
 #include <QFile>
 #include <QtTest>
+#include <limits>
+#include <random>
 
 using F = MeasurementField;
 
@@ -95,6 +97,7 @@ class TestMeasurementFile : public QObject
 private slots:
     void writerMatchesFixture();
     void roundTripKeepsSixDigits();
+    void numberTextAsQtWritesIt();
     void emptyMeasurementWritesEmptyElements();
     void progressCountsEveryPointTag();
     void readerEdgeCases();
@@ -309,6 +312,43 @@ void TestMeasurementFile::hostileInputEndsWithError()
     QVERIFY(back.result.opened);
     QVERIFY(back.result.parseError);
     QVERIFY(back.block.text(F::MeasureComments).size() < 1000000);
+}
+
+// The number text of the files follows QString::number(value, 'g', 6), on which every file written
+// so far relies: the edges of the notation switch and of rounding, signs, and random bit patterns.
+void TestMeasurementFile::numberTextAsQtWritesIt()
+{
+    QList<double> values = {0.0,
+                            -0.0,
+                            1e6,
+                            999999.5,
+                            999999.4,
+                            123456,
+                            1234567,
+                            1e-4,
+                            9.999995e-5,
+                            1e-5,
+                            0.1234565,
+                            -179.99999,
+                            2e6,
+                            5e-324,
+                            std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN(),
+                            -std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        const quint64 bits = random();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        values.append(value);
+        values.append(std::ldexp(double(bits >> 11) / double(1ULL << 53), int(bits % 120) - 60));
+    }
+    for (double value : std::as_const(values))
+        QCOMPARE(MeasurementFile::formatNumber(value), QString::number(value, 'g', 6));
+    QCOMPARE(MeasurementFile::pointLine({20.5, -0.0, 1234567}),
+             QStringLiteral("20.5 - 0 - 1.23457e+06"));
 }
 
 ORVIX_TEST_MAIN(TestMeasurementFile)

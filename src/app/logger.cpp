@@ -6,11 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringEncoder>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <mutex>
@@ -108,6 +110,72 @@ bool writeAll(int fd, const char *data, qsizetype size)
     return true;
 }
 
+struct Stamp
+{
+    int day, month, year, hour, minute, second, msec;
+};
+
+char *putDigits(char *out, int value, int digits)
+{
+    for (int i = digits - 1; i >= 0; --i, value /= 10)
+        out[i] = char('0' + value % 10);
+    return out + digits;
+}
+
+// Appends the line of one message in UTF-8, line feed included: the stamp in its fixed layout
+// "[dd.MM.yyyy hh:mm:ss.zzz]", the level word and the message as it is (a "%1" inside it stays).
+void appendLine(QByteArray &out, QtMsgType type, const Stamp &t, QStringView msg)
+{
+    const char *const level = levelWord(type);
+    const qsizetype levelSize = qsizetype(std::strlen(level));
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    const qsizetype at = out.size();
+    out.resize(at + 26 + levelSize + 3 + utf8.requiredSpace(msg.size()) + 1);
+    char *p = out.data() + at;
+    *p++ = '[';
+    p = putDigits(p, t.day, 2);
+    *p++ = '.';
+    p = putDigits(p, t.month, 2);
+    *p++ = '.';
+    p = putDigits(p, t.year, 4);
+    *p++ = ' ';
+    p = putDigits(p, t.hour, 2);
+    *p++ = ':';
+    p = putDigits(p, t.minute, 2);
+    *p++ = ':';
+    p = putDigits(p, t.second, 2);
+    *p++ = '.';
+    p = putDigits(p, t.msec, 3);
+    *p++ = ']';
+    *p++ = ' ';
+    p = std::copy_n(level, levelSize, p);
+    p = std::copy_n(" - ", 3, p);
+    p = utf8.appendToBuffer(p, msg);
+    *p++ = '\n';
+    out.truncate(p - out.constData());
+}
+
+// The local time of the call. QDateTime::currentDateTime() asks the system for its time zone
+// again on every call, a file status query that costs as much as writing the line; the local
+// time of a second is worked out once for all its lines. Called under pathMutex.
+Stamp now()
+{
+    static std::time_t lastSecond = -1;
+    static std::tm local{};
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    const std::time_t seconds = std::time_t(ms / 1000);
+    if (seconds != lastSecond) {
+        lastSecond = seconds;
+#ifdef Q_OS_WIN
+        localtime_s(&local, &seconds);
+#else
+        localtime_r(&seconds, &local);
+#endif
+    }
+    return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900, local.tm_hour,
+            local.tm_min,  local.tm_sec,     int(ms % 1000)};
+}
+
 // The log file, kept open for appending, and the lines handed over to it. With the debug lines on,
 // reading a large object logs every point, hundreds of thousands of lines: written one system call
 // each (let alone opened and closed each), the log would cost the reader more than the reading.
@@ -126,7 +194,7 @@ public:
         return *file;
     }
 
-    void append(const QString &path, QByteArray line);
+    void append(const QString &path, QtMsgType type, const Stamp &stamp, QStringView msg);
     void flush();
     void shutDown();
     void writeForCrash();
@@ -165,7 +233,7 @@ constexpr auto gatherTime = std::chrono::milliseconds(2);
 constexpr qsizetype gatherBytes = 256 * 1024;
 constexpr qsizetype pendingLimit = 16 * gatherBytes;
 
-void LogFile::append(const QString &path, QByteArray line)
+void LogFile::append(const QString &path, QtMsgType type, const Stamp &stamp, QStringView msg)
 {
     bool writeNow = false;
     {
@@ -175,8 +243,10 @@ void LogFile::append(const QString &path, QByteArray line)
         const bool wasEmpty = pending.isEmpty();
         if (wasEmpty || pending.last().path != path)
             pending.append({path, QByteArray()});
-        pending.last().bytes += line;
-        pendingBytes += line.size();
+        QByteArray &bytes = pending.last().bytes;
+        const qsizetype before = bytes.size();
+        appendLine(bytes, type, stamp, msg);
+        pendingBytes += bytes.size() - before;
         // A caller that logs faster than the file takes the lines waits for the file.
         writeNow = !writerRunning || pendingBytes >= pendingLimit;
         if (!writeNow && (wasEmpty || pendingBytes >= gatherBytes))
@@ -327,49 +397,19 @@ void LogFile::startWriter()
 // The standard-paths lookup is costly next to writing one line. The location depends only on the
 // application's identity, so the path is looked up again only when that changes (the handler is
 // installed before the application object names the program). Called under pathMutex.
-QString cachedLogFilePath()
+const QString &cachedLogFilePath()
 {
     static QString path;
-    static QString identity;
-    const QString now = QCoreApplication::organizationName() + QLatin1Char('/') +
-                        QCoreApplication::applicationName();
-    if (path.isEmpty() || now != identity) {
-        identity = now;
+    static QString organization;
+    static QString application;
+    const QString nowOrganization = QCoreApplication::organizationName();
+    const QString nowApplication = QCoreApplication::applicationName();
+    if (path.isEmpty() || nowOrganization != organization || nowApplication != application) {
+        organization = nowOrganization;
+        application = nowApplication;
         path = logFilePath();
     }
     return path;
-}
-
-struct Stamp
-{
-    int day, month, year, hour, minute, second, msec;
-};
-
-// Formatted by hand: the stamp's layout is fixed ("dd.MM.yyyy hh:mm:ss.zzz" in brackets), and
-// QDateTime::toString parses its format anew for every line.
-QString formatLine(QtMsgType type, const Stamp &t, const QString &msg)
-{
-    char head[64];
-    std::snprintf(head, sizeof head, "[%02d.%02d.%04d %02d:%02d:%02d.%03d] %s - ", t.day, t.month,
-                  t.year, t.hour, t.minute, t.second, t.msec, levelWord(type));
-    // The message is appended as it is, so a "%1" inside it stays as written.
-    return QLatin1String(head) + msg;
-}
-
-// The local time of the call. QDateTime::currentDateTime() asks the system for its time zone
-// again on every call, a file status query that costs as much as writing the line.
-Stamp now()
-{
-    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
-    const std::time_t seconds = std::time_t(ms / 1000);
-    std::tm local{};
-#ifdef Q_OS_WIN
-    localtime_s(&local, &seconds);
-#else
-    localtime_r(&seconds, &local);
-#endif
-    return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900, local.tm_hour,
-            local.tm_min,  local.tm_sec,     int(ms % 1000)};
 }
 
 // Serialises the handler's calls (the GUI thread and the device worker both log), so that lines
@@ -388,18 +428,20 @@ QString formatLogLine(QtMsgType type, const QDateTime &when, const QString &msg)
 {
     const QDate date = when.date();
     const QTime time = when.time();
-    return formatLine(type,
-                      {date.day(), date.month(), date.year(), time.hour(), time.minute(),
-                       time.second(), time.msec()},
-                      msg);
+    QByteArray line;
+    appendLine(line, type,
+               {date.day(), date.month(), date.year(), time.hour(), time.minute(), time.second(),
+                time.msec()},
+               msg);
+    line.chop(1);
+    return QString::fromUtf8(line);
 }
 
 void orvixMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &msg)
 {
     {
         std::lock_guard<std::mutex> lock(pathMutex);
-        LogFile::instance().append(cachedLogFilePath(),
-                                   formatLine(type, now(), msg).toUtf8() + '\n');
+        LogFile::instance().append(cachedLogFilePath(), type, now(), msg);
     }
     if (type == QtFatalMsg) {
         LogFile::instance().flush();

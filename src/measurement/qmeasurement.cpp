@@ -168,6 +168,15 @@ void QMeasurement::appendAChDataSet(const QList<QAChDataSet> &points)
     emit isChanged();
 }
 
+void QMeasurement::appendAChDataSet(QList<QAChDataSet> &&points)
+{
+    if (vAchData.isEmpty())
+        vAchData = std::move(points);
+    else
+        vAchData.append(points);
+    emit isChanged();
+}
+
 void QMeasurement::sortAChData()
 {
     // NaN frequencies (a damaged file) go last; a plain < would break the sort's ordering rule.

@@ -49,6 +49,8 @@ public:
     QList<double> getPhases() const;
     void addAChDataSet(const double &frequency, const double &amplitude, const double &phase);
     void appendAChDataSet(const QList<QAChDataSet> &points);
+    // Takes the list itself when the measurement has no points yet, as a file reader hands them.
+    void appendAChDataSet(QList<QAChDataSet> &&points);
     void sortAChData();
     void clearAChData();
 

@@ -94,4 +94,8 @@ void readRanges(StreamXmlReader &xml, MeasurementBlock &block, bool debug);
 // digits, point as separator (printf %g).
 QString formatNumber(double value);
 
+// The debug line of a point read from a file: its frequency, amplitude and phase in that form,
+// separated by " - ".
+QString pointLine(const QAChDataSet &point);
+
 } // namespace MeasurementFile

@@ -1,5 +1,6 @@
 #include "objectfile.h"
 
+#include "common/debuglines.h"
 #include "streamxmlreader.h"
 
 #include <QDebug>
@@ -90,9 +91,9 @@ const NameplateText nameplateTexts[] = {
 class Reader
 {
 public:
-    Reader(QIODevice *device, ObjectRecord &record, QList<MeasurementBlock> &blocks,
+    Reader(QIODevice *device, ObjectRecord &record, const ObjectFile::BlockFunction &blockRead,
            const ProgressFunction &progress, bool debug, bool tokenLines)
-        : xml(device), record(record), blocks(blocks), progress(progress), debug(debug),
+        : xml(device), record(record), blockRead(blockRead), progress(progress), debug(debug),
           tokenLines(tokenLines)
     {}
 
@@ -102,6 +103,14 @@ private:
     bool readRecordElement();
     void readNameplate(const NameplateText &element);
     void readMeasurements();
+    void handOverBlock()
+    {
+        if (!inBlock)
+            return;
+        inBlock = false;
+        blockRead(std::move(block));
+        block = MeasurementBlock();
+    }
     void step(int value)
     {
         if (progress)
@@ -115,7 +124,10 @@ private:
 
     StreamXmlReader xml;
     ObjectRecord &record;
-    QList<MeasurementBlock> &blocks;
+    const ObjectFile::BlockFunction &blockRead;
+    MeasurementBlock block; // the block being read, while inBlock
+    bool inBlock = false;
+    int blocksRead = 0;
     const ProgressFunction &progress;
     bool debug;
     bool tokenLines;
@@ -224,20 +236,21 @@ void Reader::readMeasurements()
         xml.readNext();
         // Written whatever the debug flag says, as the file format's reader always did.
         if (tokenLines)
-            qDebug().noquote() << QString(QLatin1String("XML token ")).append(xml.name());
+            debugLine(QString(QLatin1String("XML token ")).append(xml.name()));
         if (xml.isEndElement("Measurements"))
-            return;
+            break;
         if (xml.isStartElement("Transformer")) {
+            handOverBlock();
             if (debug)
-                qDebug() << "Measurements count: " << blocks.size();
-            blocks.append(MeasurementBlock());
+                qDebug() << "Measurements count: " << blocksRead;
+            ++blocksRead;
+            inBlock = true;
             record.objectName = xml.attribute("identifier").toString();
             continue;
         }
         // Elements of a block before its "Transformer" have no measurement to go to.
-        if (blocks.isEmpty() || xml.tokenType() != QXmlStreamReader::StartElement)
+        if (!inBlock || xml.tokenType() != QXmlStreamReader::StartElement)
             continue;
-        MeasurementBlock &block = blocks.last();
         if (xml.isStartElement("MeasurementResult")) {
             int counter = 0;
             MeasurementFile::readPoints(xml, block, counter, progress, debug);
@@ -247,6 +260,7 @@ void Reader::readMeasurements()
             MeasurementFile::readFieldElement(xml, block);
         }
     }
+    handOverBlock();
 }
 
 } // namespace
@@ -350,10 +364,18 @@ bool write(QIODevice *device, const ObjectRecord &r, const QList<MeasurementBloc
     return !w.hasError();
 }
 
+FileReadResult read(QIODevice *device, ObjectRecord &record, const BlockFunction &blockRead,
+                    const ProgressFunction &progress, bool debug, bool tokenLines)
+{
+    return Reader(device, record, blockRead, progress, debug, tokenLines).run();
+}
+
 FileReadResult read(QIODevice *device, ObjectRecord &record, QList<MeasurementBlock> &blocks,
                     const ProgressFunction &progress, bool debug, bool tokenLines)
 {
-    return Reader(device, record, blocks, progress, debug, tokenLines).run();
+    return read(
+        device, record, [&blocks](MeasurementBlock &&block) { blocks.append(std::move(block)); },
+        progress, debug, tokenLines);
 }
 
 } // namespace ObjectFile

@@ -208,7 +208,7 @@ private:
                                    MeasurementBlock &block);
     void applyMeasureFile(int index, const MeasurementIdentity &identity,
                           const MeasurementBlock &block);
-    static void applyBlock(QMeasurement *measure, const MeasurementBlock &block);
+    static void applyBlock(QMeasurement *measure, MeasurementBlock block);
     static MeasurementBlock blockOf(const QMeasurement *measure);
     static MeasurementBlock conditionsOf(const QMeasurement *measure);
     void appendMeasure(QMeasurement *measure);

@@ -77,7 +77,7 @@ MeasurementBlock QTransformer::blockOf(const QMeasurement *measure)
     return block;
 }
 
-void QTransformer::applyBlock(QMeasurement *measure, const MeasurementBlock &block)
+void QTransformer::applyBlock(QMeasurement *measure, MeasurementBlock block)
 {
     for (const auto &[field, text] : block.fields) {
         switch (field) {
@@ -125,8 +125,10 @@ void QTransformer::applyBlock(QMeasurement *measure, const MeasurementBlock &blo
             break;
         }
     }
-    for (const QAChDataSet &point : block.points)
-        measure->addAChDataSet(point.frequency, point.amplitude, point.phase);
+    // In one step and without the slack of the list's growth: with a thousand measurements open
+    // the points are most of the program's memory.
+    block.points.squeeze();
+    measure->appendAChDataSet(std::move(block.points));
     for (const MeasurementSettingsSet &range : block.ranges)
         measure->addMeasurementSettingsSet(range.startFrequency, range.stopFrequency,
                                            range.countPointsPerDecade, range.measurementTime);
@@ -286,21 +288,21 @@ FileReadResult QTransformer::loadObjectFromXml(const QString &fileName)
         return result;
     }
     emit startOpen(tr("Transformer Data Loading"), 0, ObjectFile::progressMaximum);
-    QList<MeasurementBlock> blocks;
-    result = ObjectFile::read(
-        &file, record, blocks, [this](int n) { emit openProgress(n); }, debug);
-    file.close();
-
-    // Nothing is painted before the end, so the table is laid out once: at the last row, where
-    // the layout that stays on screen was made when every row did it.
+    // Each measurement is made as soon as its block is read, and the block let go, so that the
+    // file's points are held once. Nothing is painted before the end, so the table is laid out
+    // once, when every row is in.
     setTableUpdatesHeld(true);
-    for (qsizetype i = 0; i < blocks.size(); ++i) {
-        if (i == blocks.size() - 1)
-            setTableUpdatesHeld(false);
-        insertMeasure(count(), true);
-        applyBlock(measurements.last(), blocks.at(i));
-    }
+    result = ObjectFile::read(
+        &file, record,
+        [this](MeasurementBlock &&block) {
+            insertMeasure(count(), true);
+            applyBlock(measurements.last(), std::move(block));
+        },
+        [this](int n) { emit openProgress(n); }, debug);
+    file.close();
     setTableUpdatesHeld(false);
+    if (count() > 0)
+        resizeTable();
     emit stopOpen();
     mainTransformerDataUpdate();
     modified = false;
