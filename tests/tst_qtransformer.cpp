@@ -133,6 +133,7 @@ private slots:
     void editorLoadsValuesOutsideItsChoices();
     void badIndexesGiveNeutralValuesAndDebugLines();
     void insertAndRowLayout();
+    void rowsAddedOneByOneLaidOutAsAWhole();
     void appendNewMeasureCancelledChangesNothing();
     void curveRoundTripWithChart();
     void colourAndUncheckRepliesForOtherObjectIgnored();
@@ -391,6 +392,41 @@ void TestQTransformer::insertAndRowLayout()
     object.updateMeasuresCheckable();
     QVERIFY(!box(object, 1, 2)->isCheckable());
     QCOMPARE(table->item(1, 0)->text(), QStringLiteral("2"));
+}
+
+// Adding rows one by one lays out only the new row; the table must end up as a layout of the whole
+// table would leave it, with wider names and a two-line name arriving late, and rows put in the
+// middle.
+void TestQTransformer::rowsAddedOneByOneLaidOutAsAWhole()
+{
+    QTransformer object(false, nullptr, 0);
+    QTableWidget *table = object.getMeasureTable();
+    table->resize(422, 600);
+    table->show();
+    const QStringList names = {QStringLiteral("Т-1"), QStringLiteral("Т-1 ТДТН-40000/110"),
+                               QStringLiteral("АТ-2\nАТДЦТН-250000/500/220"),
+                               QStringLiteral("Т-3")};
+    for (int i = 0; i < 1000; ++i) {
+        if (i % 250 == 0) {
+            ObjectRecord record = object.getRecord();
+            record.objectName = names.at(i / 250);
+            object.setRecord(record);
+        }
+        object.insertMeasure(i % 100 == 99 ? i / 2 : object.count(), true);
+    }
+    QList<int> heights, widths;
+    for (int row = 0; row < table->rowCount(); ++row)
+        heights << table->rowHeight(row);
+    for (int column = 0; column < table->columnCount(); ++column)
+        widths << table->columnWidth(column);
+    QVERIFY(*std::max_element(heights.cbegin(), heights.cend()) > heights.first()); // two lines
+
+    table->resizeRowsToContents();
+    table->resizeColumnsToContents();
+    for (int row = 0; row < table->rowCount(); ++row)
+        QCOMPARE(heights.at(row), table->rowHeight(row));
+    for (int column = 0; column < table->columnCount(); ++column)
+        QCOMPARE(widths.at(column), table->columnWidth(column));
 }
 
 void TestQTransformer::appendNewMeasureCancelledChangesNothing()

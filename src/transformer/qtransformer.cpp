@@ -147,7 +147,7 @@ void QTransformer::appendMeasure(QMeasurement *measure)
     measure->setMeasureID(record.objectName);
     measurements.append(measure);
     addRowInTable(measureTable->rowCount());
-    resizeTable();
+    resizeNewRow(measureTable->rowCount() - 1);
     connectMeasure(measure);
     modified = true;
 }
@@ -166,7 +166,7 @@ void QTransformer::insertMeasure(int index, bool fromFile)
     measure->setMeasureID(record.objectName);
     addRowInTable(index);
     if (!tableUpdatesHeld)
-        resizeTable();
+        resizeNewRow(index);
     connectMeasure(measure);
     modified = true;
 }
@@ -381,7 +381,8 @@ void QTransformer::buildMeasureTable()
          tr("Test type")});
     // The dock is narrow: the short type goes before the long name, where it stays in view.
     measureTable->horizontalHeader()->moveSection(testTypeColumn, 4);
-    measureTable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Rows are sized to their contents by the object, a row at a time: a header that resizes its
+    // sections to the contents measures every row again whenever one is added.
     measureTable->verticalHeader()->hide();
     // In a widened dock the names get the room.
     measureTable->horizontalHeader()->setStretchLastSection(true);
@@ -396,6 +397,26 @@ void QTransformer::resizeTable()
         return;
     measureTable->resizeRowsToContents();
     measureTable->resizeColumnsToContents();
+}
+
+// After a row was added only that row is laid out: resizing every row and column to its contents
+// made adding the n-th measurement cost the layout of n rows. A row's height depends on its own
+// cells only, and a new row can only widen a column, so this gives the sizes a full resize would.
+void QTransformer::resizeNewRow(int row)
+{
+    measureTable->resizeRowToContents(row);
+    for (int column = 0; column < measureTable->columnCount(); ++column) {
+        int width = 0;
+        if (const QWidget *cell = measureTable->cellWidget(row, column))
+            width = qBound(cell->minimumWidth(), cell->sizeHint().width(), cell->maximumWidth());
+        width =
+            qMax(width,
+                 measureTable->sizeHintForIndex(measureTable->model()->index(row, column)).width());
+        if (measureTable->showGrid())
+            ++width;
+        if (width > measureTable->columnWidth(column))
+            measureTable->setColumnWidth(column, width);
+    }
 }
 
 void QTransformer::fillTable()
@@ -500,6 +521,19 @@ void QTransformer::renameCheckBoxes(int from)
         phaseCheckBoxes[row]->setObjectName(QStringLiteral("checkBox-%1-2").arg(row));
 }
 
+namespace {
+
+// True when the cell's text changed.
+bool setCellText(QTableWidgetItem *item, const QString &text)
+{
+    if (!item || item->text() == text)
+        return false;
+    item->setText(text);
+    return true;
+}
+
+} // namespace
+
 void QTransformer::refreshTable()
 {
     if (tableUpdatesHeld) {
@@ -510,11 +544,13 @@ void QTransformer::refreshTable()
         return;
     for (int i = 0; i < count() && i < measureTable->rowCount(); ++i) {
         const QMeasurement *measure = measurements[i];
-        if (QTableWidgetItem *when = measureTable->item(i, 3))
-            when->setText(measure->getDateMeasureString() + QLatin1Char(' ') +
-                          measure->getTimeMeasureString());
-        if (QTableWidgetItem *name = measureTable->item(i, 4))
-            name->setText(measure->getMeasureName());
+        const bool changed = setCellText(measureTable->item(i, 3),
+                                         measure->getDateMeasureString() + QLatin1Char(' ') +
+                                             measure->getTimeMeasureString()) |
+                             setCellText(measureTable->item(i, 4), measure->getMeasureName());
+        // A row keeps fitting its contents, as when it was added.
+        if (changed)
+            measureTable->resizeRowToContents(i);
     }
     refreshTestTypes();
 }

@@ -195,6 +195,7 @@ private:
     // Rows from `from` on take their row number into their names again.
     void renameCheckBoxes(int from = 0);
     void resizeTable();
+    void resizeNewRow(int row);
     // While held, the table is neither refreshed nor resized; releasing it refreshes it once if
     // anything asked for that meanwhile. Reading a file renames every measurement several times,
     // and each rename would otherwise refresh every row.
