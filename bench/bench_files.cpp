@@ -7,11 +7,13 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-#include <variant>
+#include <cstdio>
 
 namespace Bench {
 
@@ -93,13 +95,20 @@ qint64 writeTokens(const QList<Token> &tokens)
     return buffer.size();
 }
 
-void readEveryToken(const QString &fileName)
+// The floor of opening: the library's reader taking every token of the file and turning every
+// attribute into a double, as the points need, and nothing else.
+void readEveryValue(const QString &fileName)
 {
     QFile file(fileName);
     file.open(QIODevice::ReadOnly);
     QXmlStreamReader xml(&file);
-    while (!xml.atEnd())
-        xml.readNext();
+    volatile double sink = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        for (const QXmlStreamAttribute &attribute : xml.attributes())
+            sink = sink + attribute.value().toDouble();
+    }
 }
 
 void removeLog()
@@ -108,79 +117,174 @@ void removeLog()
                   QStringLiteral("/log.txt"));
 }
 
+QString objectFile(const QString &workDir, int measurements)
+{
+    const QString fileName = workDir + QStringLiteral("/object%1.orx").arg(measurements);
+    if (!QFile::exists(fileName))
+        writeObjectFile(fileName, measurements, objectPoints);
+    return fileName;
+}
+
+// Open Object in the window, timed from the command to the window showing the object; each run
+// starts from a new object, as the first open after a start does.
+double openMs(int runs, MainWindow &window, ScriptedPrompts &user, const QString &fileName)
+{
+    return medianMs(
+        runs,
+        [&] {
+            user.paths << fileName;
+            QMetaObject::invokeMethod(&window, "openObject", Qt::DirectConnection);
+            QApplication::processEvents();
+        },
+        [&] {
+            QMetaObject::invokeMethod(&window, "newObject", Qt::DirectConnection);
+            QApplication::processEvents();
+            removeLog();
+        });
+}
+
+Row openRow(int runs, MainWindow &window, ScriptedPrompts &user, const QString &workDir,
+            int measurements, double target)
+{
+    const QString fileName = objectFile(workDir, measurements);
+    const double floor = medianMs(runs, [&] { readEveryValue(fileName); });
+    const double opening = openMs(runs, window, user, fileName);
+    return Row{QStringLiteral("open object %1 x 2000 points").arg(measurements),
+               QStringLiteral("QXmlStreamReader, every token and attribute"),
+               floor,
+               opening,
+               QStringLiteral("ms"),
+               target,
+               QStringLiteral("%1 MB file, %2 measurements read, every debug line logged")
+                   .arg(QFile(fileName).size() / 1e6, 0, 'f', 1)
+                   .arg(window.currentObject()->count())};
+}
+
+// Resident memory of this process now, in bytes.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * 4096 : 0;
+}
+
 } // namespace
+
+// Run in a process of its own, so that the peak is the opening's alone: how far the peak resident
+// memory rises over what the window had before Open Object.
+int probeOpenMemory(const QString &fileName)
+{
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    window.show();
+    QApplication::processEvents();
+    const qint64 before = residentBytes();
+    user.paths << fileName;
+    QMetaObject::invokeMethod(&window, "openObject", Qt::DirectConnection);
+    QApplication::processEvents();
+    std::printf("%lld %lld %d\n", peakResidentBytes() - before, residentBytes() - before,
+                window.currentObject()->count());
+    return 0;
+}
 
 QList<Row> objectFileRows(int runs, const QString &workDir)
 {
-    const QString fileName = workDir + QStringLiteral("/object100.orx");
-    writeObjectFile(fileName, objectMeasurements, objectPoints);
-    const double pointBytes = double(objectMeasurements) * objectPoints * sizeof(QAChDataSet);
-
     ScriptedPrompts user;
     MainWindow window(QStringList(), nullptr);
     window.show();
     QApplication::processEvents();
 
-    const auto open = [&] {
-        user.paths << fileName;
-        QMetaObject::invokeMethod(&window, "openObject", Qt::DirectConnection);
-        QApplication::processEvents();
-    };
+    QList<Row> rows;
+    rows << openRow(runs, window, user, workDir, 10, 0.0);
+    rows << openRow(runs, window, user, workDir, objectMeasurements, 1.5);
+    rows << openRow(std::min(runs, 3), window, user, workDir, 1000, 1.5);
 
-    const qint64 heapBefore = heapInUse();
-    const qint64 peakBefore = peakResidentBytes();
-    removeLog();
-    open();
-    const qint64 heapOpen = heapInUse() - heapBefore;
-    const qint64 peakGrowth = peakResidentBytes() - peakBefore;
-    const int loaded = window.currentObject()->count();
-
-    const double readFloor = medianMs(runs, [&] { readEveryToken(fileName); });
-    const double opening = medianMs(runs, open, removeLog);
-
-    // What the same read costs without its debug lines, which the program always writes: how
-    // much of the row the documented lines take.
-    const double quiet = medianMs(runs, [&] {
-        QTransformer object(false);
-        object.loadObjectFromXml(fileName);
-        object.updateMeasuresCheckable();
-    });
-
+    const QString fileName = objectFile(workDir, objectMeasurements);
+    user.paths << fileName;
+    QMetaObject::invokeMethod(&window, "openObject", Qt::DirectConnection);
     const QList<Token> tokens = tokensOf(fileName);
     const double writeFloor = medianMs(runs, [&] { writeTokens(tokens); });
     const double saving = medianMs(
         runs, [&] { QMetaObject::invokeMethod(&window, "saveObject", Qt::DirectConnection); },
         removeLog);
-
-    const QString size = QStringLiteral("%1 MB file, %2 measurements read; the object alone "
-                                        "without its debug lines: %3 ms (%4x)")
-                             .arg(QFile(fileName).size() / 1e6, 0, 'f', 1)
-                             .arg(loaded)
-                             .arg(quiet, 0, 'f', 0)
-                             .arg(quiet / readFloor, 0, 'f', 2);
-    Row openRow{QStringLiteral("open object 100 x 2000 points"),
-                QStringLiteral("QXmlStreamReader, every token"),
-                readFloor,
-                opening,
-                QStringLiteral("ms"),
-                1.5,
-                size};
-    Row saveRow{QStringLiteral("save the same object"),
+    rows << Row{QStringLiteral("save the same object"),
                 QStringLiteral("QXmlStreamWriter, same elements, to a buffer"),
                 writeFloor,
                 saving,
                 QStringLiteral("ms"),
                 1.5,
                 QString()};
-    Row memoryRow{QStringLiteral("memory, object of 100 measurements open"),
-                  QStringLiteral("the points, 24 bytes each"),
-                  pointBytes / 1e6,
-                  heapOpen / 1e6,
-                  QStringLiteral("MB"),
-                  0.0,
-                  QStringLiteral("heap in use after Open Object; peak RSS grew %1 MB while opening")
-                      .arg(peakGrowth / 1e6, 0, 'f', 1)};
-    return {openRow, saveRow, memoryRow};
+    return rows;
+}
+
+QList<Row> insertRows()
+{
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    window.show();
+    QApplication::processEvents();
+    QTransformer *object = window.currentObject();
+    // One measurement added at the end, as Load Measure does, then the window given its events.
+    struct Cost
+    {
+        double insert, repaint;
+    };
+    const auto addOne = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        object->insertMeasure(object->count(), true);
+        const double insert = timer.nsecsElapsed() / 1e6;
+        QApplication::processEvents();
+        return Cost{insert, timer.nsecsElapsed() / 1e6 - insert};
+    };
+    QList<double> atTen, atThousand, repaintAtTen, repaintAtThousand;
+    QElapsedTimer total;
+    total.start();
+    QStringList totals;
+    while (object->count() < 1000) {
+        const Cost cost = addOne();
+        if (object->count() > 10 && object->count() <= 20) {
+            atTen << cost.insert;
+            repaintAtTen << cost.repaint;
+        }
+        if (object->count() > 990) {
+            atThousand << cost.insert;
+            repaintAtThousand << cost.repaint;
+        }
+        if (object->count() % 250 == 0)
+            totals << QStringLiteral("%1 rows %2 s")
+                          .arg(object->count())
+                          .arg(total.nsecsElapsed() / 1e9, 0, 'f', 2);
+    }
+    return {Row{QStringLiteral("add a measurement to a table of 1000 rows"),
+                QStringLiteral("adding one to a table of 10 rows"), median(atTen),
+                median(atThousand), QStringLiteral("ms"), 1.5,
+                QStringLiteral("the object's insert and row layout; the window's repaint after it "
+                               "%1 ms at 10 rows, %2 ms at 1000 (Qt lays out and paints the 2 000 "
+                               "check box cells); one by one with repaints: %3")
+                    .arg(median(repaintAtTen), 0, 'f', 1)
+                    .arg(median(repaintAtThousand), 0, 'f', 1)
+                    .arg(totals.join(QStringLiteral(", ")))}};
+}
+
+QList<Row> memoryRows(const QString &workDir)
+{
+    // The peak of opening 1000 measurements, in a process of its own.
+    QProcess probe;
+    probe.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--probe-open"), objectFile(workDir, 1000)});
+    probe.waitForFinished(300000);
+    const QList<QByteArray> figures = probe.readAllStandardOutput().trimmed().split(' ');
+    const double pointBytes = 1000.0 * objectPoints * sizeof(QAChDataSet);
+    return {Row{QStringLiteral("peak memory while opening 1000 x 2000"),
+                QStringLiteral("the points, 24 bytes each"), pointBytes / 1e6,
+                figures.value(0).toDouble() / 1e6, QStringLiteral("MB"), 1.5,
+                QStringLiteral("peak resident memory over the window's before Open Object; "
+                               "%1 MB still in use after it, %2 measurements read")
+                    .arg(figures.value(1).toDouble() / 1e6, 0, 'f', 1)
+                    .arg(figures.value(2).constData())}};
 }
 
 } // namespace Bench

@@ -1,7 +1,7 @@
 // Where users of the program wait, each measured against the floor that physics or the library
 // sets, printed as one table.
 //
-//   bench_orvix [--runs N] [--only open,report,startup,stream] [--no-log]
+//   bench_orvix [--runs N] [--only open,memory,insert,report,startup,stream] [--no-log]
 //
 // Every figure is the median of N runs (default 5); the streamed range, which takes about a
 // minute per run at the line rate, runs min(N, 3) times. --no-log drops every log line, to see
@@ -22,6 +22,7 @@ int main(int argc, char *argv[])
     int runs = 5;
     QStringList only;
     bool log = true;
+    const char *probe = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
@@ -29,6 +30,8 @@ int main(int argc, char *argv[])
             only = QString::fromLatin1(argv[++i]).split(QLatin1Char(','));
         else if (!std::strcmp(argv[i], "--no-log"))
             log = false;
+        else if (!std::strcmp(argv[i], "--probe-open") && i + 1 < argc)
+            probe = argv[++i];
     }
     const auto wanted = [&](const char *name) {
         return only.isEmpty() || only.contains(QLatin1String(name));
@@ -41,11 +44,17 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvix"));
     orvixInitResources();
+    if (probe)
+        return Bench::probeOpenMemory(QString::fromLocal8Bit(probe));
 
     QList<Bench::Row> rows;
     // The object rows come first, so that the peak memory they report is their own.
     if (wanted("open"))
         rows += Bench::objectFileRows(runs, home);
+    if (wanted("memory"))
+        rows += Bench::memoryRows(home);
+    if (wanted("insert"))
+        rows += Bench::insertRows();
     if (wanted("report"))
         rows += Bench::reportRows(runs, home);
     if (wanted("startup"))

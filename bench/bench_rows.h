@@ -4,8 +4,19 @@
 
 namespace Bench {
 
-// Open, save and memory of an object of 100 measurements of 2000 points, through the window.
+// Open Object of 10, 100 and 1000 measurements of 2000 points through the window, saving 100, and
+// the peak memory of opening 1000.
 QList<Row> objectFileRows(int runs, const QString &workDir);
+
+// The cost of adding one measurement to the window's table at 10 and at 1000 rows.
+QList<Row> insertRows();
+
+// The peak memory of opening 1000 measurements in a window, measured in a process of its own.
+QList<Row> memoryRows(const QString &workDir);
+
+// The child process of the memory row: opens fileName in a fresh window and prints the peak and the
+// lasting growth of resident memory in bytes and the number of measurements read.
+int probeOpenMemory(const QString &fileName);
 
 // The PDF report of 20 measured measurements against rendering their chart images alone.
 QList<Row> reportRows(int runs, const QString &workDir);

@@ -36,7 +36,7 @@ double medianMs(int runs, const std::function<void()> &work,
 // Bytes of heap in use now (malloc arenas and mapped blocks).
 qint64 heapInUse();
 
-// Peak resident set of the process so far, in bytes (getrusage).
+// Peak resident set of the process so far, in bytes.
 qint64 peakResidentBytes();
 
 // Points HOME and the XDG directories into a fresh temporary directory, as the tests do, so that
