@@ -147,7 +147,7 @@ void QTransformer::appendMeasure(QMeasurement *measure)
     measure->setMeasureID(record.objectName);
     measurements.append(measure);
     addRowInTable(measureTable->rowCount());
-    resizeNewRow(measureTable->rowCount() - 1);
+    resizeNewRow(count() - 1);
     connectMeasure(measure);
     modified = true;
 }
@@ -404,19 +404,25 @@ void QTransformer::resizeTable()
 // cells only, and a new row can only widen a column, so this gives the sizes a full resize would.
 void QTransformer::resizeNewRow(int row)
 {
+    if (!measureTable)
+        return;
     measureTable->resizeRowToContents(row);
-    for (int column = 0; column < measureTable->columnCount(); ++column) {
-        int width = 0;
-        if (const QWidget *cell = measureTable->cellWidget(row, column))
-            width = qBound(cell->minimumWidth(), cell->sizeHint().width(), cell->maximumWidth());
-        width =
-            qMax(width,
+    for (int column = 0; column < measureTable->columnCount(); ++column)
+        widenColumnFor(row, column);
+}
+
+// Widens the column to the cell as resizing the column to its contents would.
+void QTransformer::widenColumnFor(int row, int column)
+{
+    int width = 0;
+    if (const QWidget *cell = measureTable->cellWidget(row, column))
+        width = qBound(cell->minimumWidth(), cell->sizeHint().width(), cell->maximumWidth());
+    width = qMax(width,
                  measureTable->sizeHintForIndex(measureTable->model()->index(row, column)).width());
-        if (measureTable->showGrid())
-            ++width;
-        if (width > measureTable->columnWidth(column))
-            measureTable->setColumnWidth(column, width);
-    }
+    if (measureTable->showGrid())
+        ++width;
+    if (width > measureTable->columnWidth(column))
+        measureTable->setColumnWidth(column, width);
 }
 
 void QTransformer::fillTable()
@@ -477,6 +483,19 @@ void QTransformer::addRowInTable(int index)
         refreshTestTypes();
 }
 
+namespace {
+
+// True when the cell's text changed.
+bool setCellText(QTableWidgetItem *item, const QString &text)
+{
+    if (!item || item->text() == text)
+        return false;
+    item->setText(text);
+    return true;
+}
+
+} // namespace
+
 void QTransformer::refreshTestTypes()
 {
     QList<TerminalSet> sets;
@@ -492,8 +511,10 @@ void QTransformer::refreshTestTypes()
             continue;
         const TestType t =
             testTypeOf(set.input, set.output, set.linked, set.grounded, autotransformer);
-        type->setText(testTypeShortName(t));
         type->setToolTip(testTypeName(t));
+        // Another row's measurement can change the type of this one.
+        if (setCellText(type, testTypeShortName(t)))
+            widenColumnFor(i, testTypeColumn);
     }
 }
 
@@ -520,19 +541,6 @@ void QTransformer::renameCheckBoxes(int from)
     for (int row = from; row < phaseCheckBoxes.size(); ++row)
         phaseCheckBoxes[row]->setObjectName(QStringLiteral("checkBox-%1-2").arg(row));
 }
-
-namespace {
-
-// True when the cell's text changed.
-bool setCellText(QTableWidgetItem *item, const QString &text)
-{
-    if (!item || item->text() == text)
-        return false;
-    item->setText(text);
-    return true;
-}
-
-} // namespace
 
 void QTransformer::refreshTable()
 {

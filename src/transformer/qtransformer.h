@@ -196,6 +196,7 @@ private:
     void renameCheckBoxes(int from = 0);
     void resizeTable();
     void resizeNewRow(int row);
+    void widenColumnFor(int row, int column);
     // While held, the table is neither refreshed nor resized; releasing it refreshes it once if
     // anything asked for that meanwhile. Reading a file renames every measurement several times,
     // and each rename would otherwise refresh every row.
