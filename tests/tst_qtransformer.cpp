@@ -423,6 +423,7 @@ void TestQTransformer::rowsAddedOneByOneLaidOutAsAWhole()
 
     table->resizeRowsToContents();
     table->resizeColumnsToContents();
+    QApplication::processEvents(); // the last column stretches to the table's width again
     for (int row = 0; row < table->rowCount(); ++row)
         QCOMPARE(heights.at(row), table->rowHeight(row));
     for (int column = 0; column < table->columnCount(); ++column)

@@ -395,8 +395,14 @@ void QTransformer::resizeTable()
 {
     if (!measureTable)
         return;
+    // The last column is stretched over the room the others leave from the width of its contents:
+    // sized unstretched, that width is the one it returns to whenever the stretch is taken off.
+    QHeaderView *header = measureTable->horizontalHeader();
+    const bool stretched = header->stretchLastSection();
+    header->setStretchLastSection(false);
     measureTable->resizeRowsToContents();
     measureTable->resizeColumnsToContents();
+    header->setStretchLastSection(stretched);
 }
 
 // After a row was added only that row is laid out: resizing every row and column to its contents
@@ -407,22 +413,31 @@ void QTransformer::resizeNewRow(int row)
     if (!measureTable)
         return;
     measureTable->resizeRowToContents(row);
+    QHeaderView *header = measureTable->horizontalHeader();
+    const bool stretched = header->stretchLastSection();
+    header->setStretchLastSection(false); // see resizeTable()
     for (int column = 0; column < measureTable->columnCount(); ++column)
         widenColumnFor(row, column);
+    header->setStretchLastSection(stretched);
 }
 
 // Widens the column to the cell as resizing the column to its contents would.
 void QTransformer::widenColumnFor(int row, int column)
+{
+    const int width = cellWidth(row, column);
+    if (width > measureTable->columnWidth(column))
+        measureTable->setColumnWidth(column, width);
+}
+
+// The width one cell asks of its column, as a resize of the column to its contents counts it.
+int QTransformer::cellWidth(int row, int column) const
 {
     int width = 0;
     if (const QWidget *cell = measureTable->cellWidget(row, column))
         width = qBound(cell->minimumWidth(), cell->sizeHint().width(), cell->maximumWidth());
     width = qMax(width,
                  measureTable->sizeHintForIndex(measureTable->model()->index(row, column)).width());
-    if (measureTable->showGrid())
-        ++width;
-    if (width > measureTable->columnWidth(column))
-        measureTable->setColumnWidth(column, width);
+    return measureTable->showGrid() ? width + 1 : width;
 }
 
 void QTransformer::fillTable()
@@ -480,7 +495,7 @@ void QTransformer::addRowInTable(int index)
     if (tableUpdatesHeld)
         tableRefreshDue = true;
     else
-        refreshTestTypes();
+        refreshTestTypes(index);
 }
 
 namespace {
@@ -496,8 +511,9 @@ bool setCellText(QTableWidgetItem *item, const QString &text)
 
 } // namespace
 
-void QTransformer::refreshTestTypes()
+void QTransformer::refreshTestTypes(int newRow)
 {
+    bool othersChanged = false;
     QList<TerminalSet> sets;
     for (const QMeasurement *measure : measurements)
         sets.append(ObjectSweeps::terminalsOf(*measure));
@@ -512,10 +528,13 @@ void QTransformer::refreshTestTypes()
         const TestType t =
             testTypeOf(set.input, set.output, set.linked, set.grounded, autotransformer);
         type->setToolTip(testTypeName(t));
-        // Another row's measurement can change the type of this one.
         if (setCellText(type, testTypeShortName(t)))
-            widenColumnFor(i, testTypeColumn);
+            othersChanged = othersChanged || i != newRow;
     }
+    // Another row's measurement can change the type of this one, and the new text may be the
+    // shorter one; the new row's own cells are fitted with the rest of the row.
+    if (othersChanged)
+        measureTable->resizeColumnToContents(testTypeColumn);
 }
 
 QWidget *QTransformer::createCheckBoxCell(int row, int kind)

@@ -197,6 +197,7 @@ private:
     void resizeTable();
     void resizeNewRow(int row);
     void widenColumnFor(int row, int column);
+    int cellWidth(int row, int column) const;
     // While held, the table is neither refreshed nor resized; releasing it refreshes it once if
     // anything asked for that meanwhile. Reading a file renames every measurement several times,
     // and each rename would otherwise refresh every row.
@@ -214,7 +215,8 @@ private:
     static MeasurementBlock blockOf(const QMeasurement *measure);
     static MeasurementBlock conditionsOf(const QMeasurement *measure);
     void appendMeasure(QMeasurement *measure);
-    void refreshTestTypes();
+    // newRow: a row just added, whose cells the caller fits to their contents.
+    void refreshTestTypes(int newRow = -1);
 
     void buildMeasureTable();
     ObjectEditorForm &form();
