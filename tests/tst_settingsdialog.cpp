@@ -5,6 +5,7 @@
 #include "testenv.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QSettings>
 #include <QSpinBox>
@@ -70,7 +71,7 @@ private slots:
     void splitAndRangeLimits();
     void cancelDiscardsWorkingCopy();
     void loadDefaultResetsStoreAndShowsIt();
-    void pathsShownWithBackslashesStoredWithSlashes();
+    void pathsShownWithNativeSeparatorsStoredWithSlashes();
     void browseThenCancelKeepsShownPath();
     void browseOffersTheRightChooser_data();
     void browseOffersTheRightChooser();
@@ -186,10 +187,10 @@ void TestSettingsDialog::loadDefaultResetsStoreAndShowsIt()
     QTransformerModuleSettings shown; // its fields were filled from the changed store
     const QString defaultDir = TestEnv::documentsDir() + QStringLiteral("/OrvixData");
     whenModal([&](QDialog *d) {
-        QCOMPARE(pathEdit(d, 0)->text(), QStringLiteral("C:\\Work"));
+        QCOMPARE(pathEdit(d, 0)->text(), QDir::toNativeSeparators(QStringLiteral("C:/Work")));
         button(d, QStringLiteral("Load\nDefault"))->click();
         QCOMPARE(table(d)->rowCount(), 2);
-        QCOMPARE(pathEdit(d, 0)->text(), QString(defaultDir).replace('/', '\\'));
+        QCOMPARE(pathEdit(d, 0)->text(), QDir::toNativeSeparators(defaultDir));
         QCOMPARE(d->findChild<QComboBox *>()->currentText(), QString());
         button(d, QStringLiteral("Cancel"))->click();
     });
@@ -211,7 +212,7 @@ void TestSettingsDialog::loadDefaultResetsStoreAndShowsIt()
     QCOMPARE(dialog.getCurrentDirName(), defaultDir);
 }
 
-void TestSettingsDialog::pathsShownWithBackslashesStoredWithSlashes()
+void TestSettingsDialog::pathsShownWithNativeSeparatorsStoredWithSlashes()
 {
     QTransformerModuleSettings dialog;
     QString shownAtOpening;
@@ -224,7 +225,7 @@ void TestSettingsDialog::pathsShownWithBackslashesStoredWithSlashes()
     });
     dialog.exec();
     QCOMPARE(shownAtOpening,
-             QString(TestEnv::dataDir() + QStringLiteral("/title.html")).replace('/', '\\'));
+             QDir::toNativeSeparators(TestEnv::dataDir() + QStringLiteral("/title.html")));
     QCOMPARE(dialog.getCurrentDirName(), QStringLiteral("D:/Orvix/Data"));
     QCOMPARE(dialog.getTransformerPrintTemplateFileName(), QStringLiteral("D:/Orvix/title.html"));
     QCOMPARE(dialog.getMeasurePrintTemplateFileName(), QStringLiteral("D:/Orvix/page.html"));
@@ -239,23 +240,26 @@ void TestSettingsDialog::browseThenCancelKeepsShownPath()
     const QString stored = dialog.getCurrentDirName();
     whenModal([](QDialog *d) {
         d->findChild<QPushButton *>(QStringLiteral("pushButtonBrowse0"))->click();
-        QCOMPARE(pathEdit(d, 0)->text(), QStringLiteral("\\home\\user\\Work"));
+        QCOMPARE(pathEdit(d, 0)->text(),
+                 QDir::toNativeSeparators(QStringLiteral("/home/user/Work")));
         // A cancelled chooser leaves the field alone.
         d->findChild<QPushButton *>(QStringLiteral("pushButtonBrowse0"))->click();
-        QCOMPARE(pathEdit(d, 0)->text(), QStringLiteral("\\home\\user\\Work"));
+        QCOMPARE(pathEdit(d, 0)->text(),
+                 QDir::toNativeSeparators(QStringLiteral("/home/user/Work")));
         button(d, QStringLiteral("Cancel"))->click();
     });
     dialog.exec();
     QCOMPARE(dialog.getCurrentDirName(), stored);
     // The chosen path is a change: Cancel asked before dropping it.
-    QCOMPARE(user.kinds(), (QStringList{QStringLiteral("existingDirectory"),
-                                        QStringLiteral("existingDirectory"),
-                                        QStringLiteral("question")}));
+    QCOMPARE(user.kinds(),
+             (QStringList{QStringLiteral("existingDirectory"), QStringLiteral("existingDirectory"),
+                          QStringLiteral("question")}));
     QCOMPARE(user.prompts[0].dir, stored);
     QCOMPARE(user.prompts[1].dir, QStringLiteral("/home/user/Work"));
 
     whenModal([](QDialog *d) {
-        QCOMPARE(pathEdit(d, 0)->text(), QStringLiteral("\\home\\user\\Work"));
+        QCOMPARE(pathEdit(d, 0)->text(),
+                 QDir::toNativeSeparators(QStringLiteral("/home/user/Work")));
         button(d, QStringLiteral("OK"))->click();
     });
     dialog.exec();
@@ -303,7 +307,8 @@ void TestSettingsDialog::browseOffersTheRightChooser()
     QCOMPARE(user.prompts[0].parent, static_cast<QWidget *>(shown.data()));
     if (row == 0)
         QVERIFY(user.prompts[0].options.testFlag(QFileDialog::ShowDirsOnly));
-    QCOMPARE(pathEdit(shown, row)->text(), QStringLiteral("\\x\\chosen.html"));
+    QCOMPARE(pathEdit(shown, row)->text(),
+             QDir::toNativeSeparators(QStringLiteral("/x/chosen.html")));
 }
 
 void TestSettingsDialog::devicePortAppliedLikePaths()

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSerialPortInfo>
@@ -13,10 +14,10 @@
 
 namespace {
 
-// Paths are shown the way Windows users write them and stored with forward slashes.
-QString shown(QString path)
+// Paths are shown with the system's separators; the store keeps Qt's forward slashes.
+QString shown(const QString &path)
 {
-    return path.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return QDir::toNativeSeparators(path);
 }
 QString stored(QString path)
 {

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -89,8 +90,11 @@ SettingsDialogForm::SettingsDialogForm(QObject *settings)
     applyButton = new QPushButton(QStringLiteral("Apply"), dialog);
     defaultButton = new QPushButton(QStringLiteral("Load\nDefault"), dialog);
     cancelButton = new QPushButton(QStringLiteral("Cancel"), dialog);
-    auto *buttons = new QVBoxLayout;
-    for (QPushButton *button : {okButton, applyButton, defaultButton, cancelButton})
+    // One row under the pages, Load Default apart on the left, as dialog buttons usually stand.
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(defaultButton);
+    buttons->addStretch(1);
+    for (QPushButton *button : {okButton, applyButton, cancelButton})
         buttons->addWidget(button);
 
     auto *layout = new QVBoxLayout(dialog);
