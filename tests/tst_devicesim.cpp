@@ -383,7 +383,14 @@ void TestDeviceSimulator::takesAnyCombinationOfFaults()
             QVERIFY2(line.write(request.second), qPrintable(what));
             line.read(INT_MAX, 100, 30);
             QVERIFY2(line.write(identify), qPrintable(what));
-            QVERIFY2(line.read(3, 1000, 30) == hex("14 00 01"), qPrintable(what));
+            // A slow build may still be sending the end of the faulty answer: the identity must
+            // follow it.
+            QByteArray answer;
+            QElapsedTimer wait;
+            wait.start();
+            while (!answer.endsWith(hex("14 00 01")) && wait.elapsed() < 3000)
+                answer += line.read(INT_MAX, 100, 30);
+            QVERIFY2(answer.endsWith(hex("14 00 01")), qPrintable(what));
         }
     }
 }

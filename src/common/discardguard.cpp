@@ -107,7 +107,9 @@ bool DiscardGuard::confirmDiscard()
 
 bool DiscardGuard::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == dialog) {
+    // Compared as the plain object: the dialog also sends events while it is being destroyed,
+    // when it is no longer a QDialog.
+    if (watched == parent()) {
         if (event->type() == QEvent::KeyPress &&
             static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
             static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
