@@ -67,6 +67,7 @@ const std::vector<ContextTexts> &documentedTexts()
           "&Save Measure",
           "&Save Object",
           "&Start Measure",
+          "&Stop Measure",
           "&Up Measure",
           "&View",
           "Orvix 1.0.1",
@@ -131,6 +132,7 @@ const std::vector<ContextTexts> &documentedTexts()
           "Show the Qt library's About box",
           "Show the application's About box",
           "Start Measure",
+          "Stop Measure",
           "Sucsess",
           "The device needs to be calibrated.",
           "The document has been modified.\nDo you want to save your changes?",
@@ -201,7 +203,7 @@ struct ContextCount
 };
 const ContextCount contextCounts[] = {
     {"Commands", 22, 0},
-    {"MainWindow", 89, 56},
+    {"MainWindow", 91, 56},
     {"QAFRChart", 11, 4},
     {"QMeasurement", 20, 1},
     {"QTransformer", 11, 6},

@@ -27,6 +27,7 @@ private slots:
     void stopMidSweep_data();
     void stopMidSweep();
     void comparedCurveToggledMidRunLeavesLiveCurveGrowing();
+    void startActsOnlyOnMarkedRow();
     void screenshots();
 
 private:
@@ -196,6 +197,48 @@ void TestMainWindowRun::comparedCurveToggledMidRunLeavesLiveCurveGrowing()
     QCOMPARE(streamed, pointsOfRange());
     QCOMPARE(drawn, streamed);
     QCOMPARE(points(window.currentObject(), 0).size(), pointsOfRange());
+}
+
+// A row added through the window is the one marked, and Start measures only a marked row: the
+// current row alone, as the first row becomes when the table takes the focus, is not the user's
+// choice, and the device is sent nothing for it.
+void TestMainWindowRun::startActsOnlyOnMarkedRow()
+{
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(window.currentStatusText().startsWith(mainText("Connected")), 5000);
+    QTransformer *object = window.currentObject();
+    QTableWidget *table = object->getMeasureTable();
+    addMeasure(window);
+    addMeasure(window);
+    QCOMPARE(object->selectedRow(true), 1);
+    user.paths << QStringLiteral(ORVIX_FIXTURES_DIR "/measurement.orxd");
+    table->clearSelection();
+    trigger(window, "openMeasure");
+    QCOMPARE(object->count(), 3);
+    QCOMPARE(object->selectedRow(true), 2);
+    QVERIFY(!user.kinds().contains(QStringLiteral("warning")));
+
+    table->clearSelection();
+    table->selectionModel()->setCurrentIndex(table->model()->index(0, 0),
+                                             QItemSelectionModel::NoUpdate);
+    QCOMPARE(table->currentRow(), 0);
+    const int asked = user.prompts.size();
+    trigger(window, "startMeasure");
+    QCOMPARE(user.prompts.size(), asked + 1);
+    QCOMPARE(user.prompts.last().kind, QStringLiteral("information"));
+    QCOMPARE(user.prompts.last().title, QStringLiteral("Таблица измерений"));
+    QVERIFY(!stopAction(window)->isEnabled());
+    // Longer than the window waits before trying a start again.
+    QTest::qWait(1500);
+    QCOMPARE(simulator->requestCount(DeviceProtocol::StartStopGen), 0);
+    QVERIFY(!user.kinds().contains(QStringLiteral("question")));
+
+    object->selectMeasureRow(1);
+    trigger(window, "startMeasure");
+    QTRY_VERIFY_WITH_TIMEOUT(runFinished(window, 1), 10000);
+    QVERIFY(points(object, 0).isEmpty());
 }
 
 // Pictures for people to look at, not a check: run with ORVIX_SCREENSHOT_DIR set. The window

@@ -140,7 +140,9 @@ void MainWindow::openCommandLineFile(const QStringList &arguments)
         // A measurement file becomes a new object holding that measurement.
         replaceMainObject();
         mainObject->insertMeasure(0, true);
-        if (!mainObject->replaceMeasureFromXml(0, fileName)) {
+        if (mainObject->replaceMeasureFromXml(0, fileName)) {
+            mainObject->selectMeasureRow(0);
+        } else {
             mainObject->deleteMeasure(0);
             mainObject->setUnmodified();
         }
@@ -310,7 +312,10 @@ void MainWindow::settings()
 
 void MainWindow::newMeasure()
 {
+    const int before = mainObject->count();
     mainObject->appendNewMeasure(tr("Create new measure"));
+    if (mainObject->count() > before)
+        mainObject->selectMeasureRow(mainObject->count() - 1);
 }
 
 void MainWindow::openMeasure()
@@ -324,8 +329,10 @@ void MainWindow::openMeasure()
     // A row added for a file that could not be read goes again; the reader has told why.
     const bool wasModified = mainObject->isModified();
     const auto appendFromFile = [this, wasModified](int row, const QString &fileName) {
-        if (mainObject->replaceMeasureFromXml(row, fileName))
+        if (mainObject->replaceMeasureFromXml(row, fileName)) {
+            mainObject->selectMeasureRow(row);
             return;
+        }
         mainObject->deleteMeasure(row);
         if (!wasModified)
             mainObject->setUnmodified();
@@ -340,14 +347,15 @@ void MainWindow::openMeasure()
     const QString fileName = askFile();
     if (fileName.isEmpty())
         return;
-    if (mainObject->isRowSelected(true)) {
+    // Only a row the user sees marked is overwritten; otherwise the file is added.
+    const int selected = mainObject->selectedRow(true);
+    if (selected >= 0) {
         const QMessageBox::StandardButton answer = UserPrompts::current().warning(
             this, tr("Attention!"),
             tr("The measurement will be overwritten.\nDo you want to proceed?"),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
         if (answer == QMessageBox::Yes)
-            mainObject->replaceMeasureFromXml(mainObject->getMeasureTable()->currentRow(),
-                                              fileName);
+            mainObject->replaceMeasureFromXml(selected, fileName);
         return;
     }
     mainObject->insertMeasure(n, true);

@@ -81,7 +81,7 @@ void MainWindow::importMeasureCsv()
     mainObject->sortMeasure(row);
     mainObject->setMeasureCheckable(row);
     mainObject->setMeasureChecked(row, true, result.hasPhase);
-    mainObject->getMeasureTable()->setCurrentCell(row, 0);
+    mainObject->selectMeasureRow(row);
 
     QString text = tr("Points imported from %1 into measure %2: %3.")
                        .arg(name, mainObject->getMeasureName(row))

@@ -69,7 +69,7 @@ void MainWindow::newTestPlan()
         return;
     const int first = mainObject->appendPlannedMeasures(dialog.chosenSweeps());
     if (first >= 0)
-        mainObject->getMeasureTable()->setCurrentCell(first, 0);
+        mainObject->selectMeasureRow(first);
 }
 
 void MainWindow::duplicateMeasure()
@@ -78,7 +78,7 @@ void MainWindow::duplicateMeasure()
         return;
     const int row = mainObject->getMeasureTable()->currentRow();
     if (mainObject->duplicateMeasure(row))
-        mainObject->getMeasureTable()->setCurrentCell(row + 1, 0);
+        mainObject->selectMeasureRow(row + 1);
 }
 
 void MainWindow::deleteMeasure()

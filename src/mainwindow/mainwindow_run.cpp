@@ -27,12 +27,14 @@
 void MainWindow::startMeasure()
 {
     bool append = false;
-    if (!mainObject->isRowSelected(false)) {
+    // Only a row the user sees marked is measured: the current row alone may be one nobody chose.
+    const int row = mainObject->selectedRow(false);
+    if (row < 0) {
         // Without a row there is nothing to retry for.
         run.startAttempts = -1;
+        updateStopAction();
         return;
     }
-    const int row = mainObject->getMeasureTable()->currentRow();
     if (!mainObject->isMeasureEmpty(row)) {
         const QMessageBox::StandardButton answer = UserPrompts::current().question(
             this, tr("Attention!"),

@@ -701,11 +701,32 @@ bool QTransformer::isRowSelected(bool silent)
         measureTable->currentRow() < measureTable->rowCount())
         return true;
     if (!silent)
-        UserPrompts::current().information(
-            nullptr, QStringLiteral("Таблица измерений"),
-            QStringLiteral("Внимание! Выберите пожалуйста строку в таблице измерений и повторите "
-                           "попытку."));
+        askToChooseRow();
     return false;
+}
+
+void QTransformer::askToChooseRow()
+{
+    UserPrompts::current().information(
+        nullptr, QStringLiteral("Таблица измерений"),
+        QStringLiteral("Внимание! Выберите пожалуйста строку в таблице измерений и повторите "
+                       "попытку."));
+}
+
+int QTransformer::selectedRow(bool silent)
+{
+    const int row = measureTable ? measureTable->currentRow() : -1;
+    if (row >= 0 && measureTable->selectionModel()->isRowSelected(row, QModelIndex()))
+        return row;
+    if (!silent)
+        askToChooseRow();
+    return -1;
+}
+
+void QTransformer::selectMeasureRow(int row)
+{
+    if (isRowValid(row))
+        measureTable->selectRow(row);
 }
 
 void QTransformer::editCurrentRow()

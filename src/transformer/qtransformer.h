@@ -105,6 +105,12 @@ public:
     void addRowInTable(int index);
     void fillTable();
     bool isRowSelected(bool silent);
+    // The row the user sees marked in the table, -1 when none is (asking to choose one unless
+    // silent): the current row alone may be unmarked, as the first row is when the table takes
+    // the focus.
+    int selectedRow(bool silent);
+    // Makes row the current row and marks it.
+    void selectMeasureRow(int row);
     void setMeasureCheckable(int index);
     void setMeasureChecked(int index, bool amplitude, bool phase);
     void uncheckAllMeasures();
@@ -215,6 +221,7 @@ private:
     static MeasurementBlock blockOf(const QMeasurement *measure);
     static MeasurementBlock conditionsOf(const QMeasurement *measure);
     void appendMeasure(QMeasurement *measure);
+    void askToChooseRow();
     // newRow: a row just added, whose cells the caller fits to their contents.
     void refreshTestTypes(int newRow = -1);
 

@@ -624,6 +624,10 @@ Password of %2:</source>
         <translation>&amp;Запустить измерение</translation>
     </message>
     <message>
+        <source>&amp;Stop Measure</source>
+        <translation>&amp;Остановить измерение</translation>
+    </message>
+    <message>
         <source>&amp;Up Measure</source>
         <translation>Измерение в&amp;верх</translation>
     </message>
@@ -898,6 +902,10 @@ Password of %2:</source>
     <message>
         <source>Start Measure</source>
         <translation>Запустить измерение</translation>
+    </message>
+    <message>
+        <source>Stop Measure</source>
+        <translation>Остановить измерение</translation>
     </message>
     <message>
         <source>Sucsess</source>
