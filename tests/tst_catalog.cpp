@@ -93,6 +93,7 @@ const std::vector<ContextTexts> &documentedTexts()
           "Edit measure",
           "Edit measurement: %1",
           "Edit object data",
+          "Emergency Stop",
           "Error",
           "Error!",
           "Error: %1.",
@@ -203,7 +204,7 @@ struct ContextCount
 };
 const ContextCount contextCounts[] = {
     {"Commands", 22, 0},
-    {"MainWindow", 91, 56},
+    {"MainWindow", 92, 56},
     {"QAFRChart", 11, 4},
     {"QMeasurement", 20, 1},
     {"QTransformer", 11, 6},

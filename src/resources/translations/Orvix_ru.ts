@@ -908,6 +908,10 @@ Password of %2:</source>
         <translation>Остановить измерение</translation>
     </message>
     <message>
+        <source>Emergency Stop</source>
+        <translation>Аварийная остановка</translation>
+    </message>
+    <message>
         <source>Sucsess</source>
         <translation>Успешно</translation>
     </message>
