@@ -209,6 +209,8 @@ void ArchiveController::compareWithBaseline()
 QString ArchiveController::fileOf(qint64 testId, bool *rebuilt)
 {
     *rebuilt = false;
+    if (!testId)
+        return {};
     ArchiveStore *archiveStore = store();
     if (!archiveStore) {
         report(tr("The archive is not available: %1").arg(error));
@@ -240,8 +242,6 @@ QString ArchiveController::fileOf(qint64 testId, bool *rebuilt)
 
 void ArchiveController::openTest(qint64 testId)
 {
-    if (!testId)
-        return;
     bool rebuilt = false;
     const QString path = fileOf(testId, &rebuilt);
     if (path.isEmpty())
@@ -252,8 +252,6 @@ void ArchiveController::openTest(qint64 testId)
 
 void ArchiveController::compareTest(qint64 testId)
 {
-    if (!testId)
-        return;
     bool rebuilt = false;
     const QString path = fileOf(testId, &rebuilt);
     if (path.isEmpty())
