@@ -53,11 +53,6 @@ QString ObjectComparisonTable::connection(const ObjectComparison::Row &row)
     return parts.join(QStringLiteral(", "));
 }
 
-bool ObjectComparisonTable::isFlagged(const ObjectComparison::Row &row)
-{
-    return row.verdict > CurveComparison::Verdict::Normal;
-}
-
 QString ObjectComparisonTable::baselineTitle(const QString &baselineName)
 {
     return tr("Whole object against the baseline %1").arg(baselineName);

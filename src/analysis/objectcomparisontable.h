@@ -30,8 +30,6 @@ public:
     static QStringList cells(const ObjectComparison::Row &row);
     // The test sweep's connection in a few characters: "A → N, linked a b c, tap 1".
     static QString connection(const ObjectComparison::Row &row);
-    // Whether the pair calls for attention: a verdict worse than normal.
-    static bool isFlagged(const ObjectComparison::Row &row);
     static QString baselineTitle(const QString &baselineName);
     static QString phasesTitle();
 };

@@ -214,13 +214,6 @@ std::optional<QList<ObjectTerminal>> parseTerminals(const QString &text)
     return terminals;
 }
 
-QStringList terminalNames()
-{
-    return {QStringLiteral("A"),  QStringLiteral("B"),  QStringLiteral("C"),  QStringLiteral("N"),
-            QStringLiteral("Am"), QStringLiteral("Bm"), QStringLiteral("Cm"), QStringLiteral("Nm"),
-            QStringLiteral("a"),  QStringLiteral("b"),  QStringLiteral("c"),  QStringLiteral("n")};
-}
-
 TestType testTypeOf(const QString &input, const QString &output, const QString &linked,
                     const QString &grounded)
 {

@@ -41,9 +41,6 @@ struct ObjectTerminal
 // The terminals named in a field, in order, each once; none when something in it is not a terminal.
 std::optional<QList<ObjectTerminal>> parseTerminals(const QString &text);
 
-// The names the terminal combo boxes offer, HV first.
-QStringList terminalNames();
-
 // An autotransformer's series and common windings share the neutral N and have no insulation
 // between them, so there A -> Am is the series winding end to end and Am -> N the common winding,
 // not an inter-winding sweep. The four-field form reads every winding as separate.

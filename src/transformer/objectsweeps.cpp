@@ -29,14 +29,6 @@ QList<TestType> testTypes(const QList<QMeasurement *> &measurements)
     return testTypesOf(sets);
 }
 
-QList<TestType> testTypes(const QTransformer &object)
-{
-    QList<QMeasurement *> measurements;
-    for (int i = 0; i < object.count(); ++i)
-        measurements.append(object.getMeasure(i));
-    return testTypes(measurements);
-}
-
 QList<SweepRecord> records(const QTransformer &object)
 {
     QList<SweepRecord> list;

@@ -15,7 +15,6 @@ TerminalSet terminalsOf(const QMeasurement &measure);
 // The measurement's name, terminals and taps, without its points.
 SweepRecord connectionOf(const QMeasurement &measure);
 QList<TestType> testTypes(const QList<QMeasurement *> &measurements);
-QList<TestType> testTypes(const QTransformer &object);
 QList<SweepRecord> records(const QTransformer &object);
 
 } // namespace ObjectSweeps
