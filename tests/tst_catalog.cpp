@@ -204,9 +204,9 @@ struct ContextCount
 };
 const ContextCount contextCounts[] = {
     {"Commands", 22, 0},
-    {"MainWindow", 92, 56},
+    {"MainWindow", 92, 57},
     {"QAFRChart", 11, 4},
-    {"QMeasurement", 20, 1},
+    {"QMeasurement", 20, 3},
     {"QTransformer", 11, 6},
     {"QTransformerModuleSettings", 10, 5},
     {"CurveComparison", 0, 5},

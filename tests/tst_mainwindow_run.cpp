@@ -8,7 +8,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTabWidget>
 #include <QToolBar>
+#include <algorithm>
 #include <memory>
 
 using namespace Harness;
@@ -28,6 +32,7 @@ private slots:
     void stopMidSweep();
     void comparedCurveToggledMidRunLeavesLiveCurveGrowing();
     void startActsOnlyOnMarkedRow();
+    void progressBarCountsDownTimeLeft();
     void screenshots();
 
 private:
@@ -60,6 +65,18 @@ bool isSortedWithin(const QList<QAChDataSet> &measured, const MeasurementSetting
             return false;
     }
     return true;
+}
+
+// The seconds left that the progress bar shows, -1 when it shows none.
+int secondsLeftShown(MainWindow &window)
+{
+    const QProgressBar *bar = window.progressBarWidget();
+    const QString left = mainText("%p%, %1 left").section(QLatin1String("%1"), 1);
+    static const QRegularExpression figure(QStringLiteral("(\\d+):(\\d\\d)"));
+    const QRegularExpressionMatch match = figure.match(bar->text());
+    if (!bar->isTextVisible() || !bar->text().contains(left) || !match.hasMatch())
+        return -1;
+    return match.captured(1).toInt() * 60 + match.captured(2).toInt();
 }
 
 bool runFinished(MainWindow &window, int row)
@@ -142,6 +159,7 @@ void TestMainWindowRun::stopMidSweep()
         QVERIFY(window.frequencyChart()->getGraphRecords().isEmpty());
     }
     QVERIFY(!window.frequencyChart()->getLiveAmplitudeGraph());
+    QCOMPARE(secondsLeftShown(window), -1);
 
     // The device is still sweeping; the status says so, and the output stays on until it is done.
     QVERIFY(window.deviceLink()->isDraining());
@@ -241,8 +259,37 @@ void TestMainWindowRun::startActsOnlyOnMarkedRow()
     QVERIFY(points(object, 0).isEmpty());
 }
 
-// Pictures for people to look at, not a check: run with ORVIX_SCREENSHOT_DIR set. The window
-// during a sweep and right after Stop, and the box of each way a run can fail.
+// The bar counts down the whole run, not only the range under way: with two ranges of about 2.2 s
+// it starts near 4.4 s and never goes up when the second range begins. It shows nothing once the
+// run has ended.
+void TestMainWindowRun::progressBarCountsDownTimeLeft()
+{
+    writeRanges({sweepRange, sweepRange});
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(window.currentStatusText().startsWith(mainText("Connected")), 5000);
+    addMeasure(window);
+    QList<int> shown;
+    // A count queued behind the end of the run finds the bar cleared already.
+    connect(window.deviceLink(), &Commands::pointsRecieved, this, [&] {
+        if (secondsLeftShown(window) >= 0)
+            shown.append(secondsLeftShown(window));
+    });
+    trigger(window, "startMeasure");
+    QTRY_VERIFY_WITH_TIMEOUT(runFinished(window, 0), 15000);
+    QCOMPARE(points(window.currentObject(), 0).size(), 2 * pointsOfRange());
+
+    QVERIFY(shown.size() > 10);
+    QVERIFY2(shown.first() >= 4, qPrintable(QString::number(shown.first())));
+    QVERIFY2(std::is_sorted(shown.rbegin(), shown.rend()), "the time left went up");
+    QVERIFY(shown.last() <= 1);
+    QCOMPARE(secondsLeftShown(window), -1);
+    QVERIFY(!window.progressBarWidget()->isTextVisible());
+}
+
+// Pictures for people to look at, not a check: run with ORVIX_SCREENSHOT_DIR set. The editor's
+// estimate, the window during a sweep and right after Stop, and the box of each way a run can fail.
 void TestMainWindowRun::screenshots()
 {
     const QString directory = qEnvironmentVariable("ORVIX_SCREENSHOT_DIR");
@@ -254,7 +301,14 @@ void TestMainWindowRun::screenshots()
     window.resize(1400, 860);
     window.show();
     QTRY_VERIFY_WITH_TIMEOUT(window.currentStatusText().startsWith(mainText("Connected")), 5000);
-    for (int i = 0; i < 6; ++i)
+    whenModalOpens([directory](QDialog *dialog) {
+        dialog->findChild<QTabWidget *>()->setCurrentIndex(1);
+        QTest::qWait(50);
+        dialog->grab().save(directory + QStringLiteral("/run-editor-estimate.png"));
+        dialog->accept();
+    });
+    trigger(window, "newMeasure");
+    for (int i = 0; i < 5; ++i)
         addMeasure(window);
     QTransformer *object = window.currentObject();
     object->getMeasureTable()->setCurrentCell(0, 0);

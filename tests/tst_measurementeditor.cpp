@@ -86,6 +86,7 @@ private slots:
     void loadDefaultTakesEffectBeforeApply();
     void measuredMeasurementKeepsItsDescriptionLocked();
     void typingInNameFieldMarksModified();
+    void estimateFollowsEditedRanges();
     void cleanup() { agreeing.reset(); }
 
 private:
@@ -334,6 +335,43 @@ void TestMeasurementEditor::typingInNameFieldMarksModified()
     });
     m.edit(QString());
     QCOMPARE(m.getLinkedTerminalNames(), QString());
+}
+
+// The estimate follows what the table shows, before an edit is finished and before Apply: each
+// point's time plus its 16 bytes at 19090 B/s, over every range, plus about 0.12 s of short
+// commands and 0.02 s per further range.
+void TestMeasurementEditor::estimateFollowsEditedRanges()
+{
+    QMeasurement m(false, QStringLiteral("T1"), 0, true);
+    // Four decades at 100 points each: 400 points of 1 s.
+    m.addMeasurementSettingsSet(100, 1000000, 100, 1);
+    whenModal([](QDialog *d) {
+        QLabel *estimate = field<QLabel>(d, "estimateLabel");
+        QCOMPARE(estimate->text(), QStringLiteral("Estimated sweep duration: 6:41 (400 points)"));
+        auto *time = qobject_cast<QDoubleSpinBox *>(
+            table(d)->cellWidget(0, RangesTable::MeasurementTimeColumn));
+        time->setValue(0.5);
+        QCOMPARE(estimate->text(), QStringLiteral("Estimated sweep duration: 3:21 (400 points)"));
+        emit time->editingFinished();
+        qobject_cast<QSpinBox *>(table(d)->cellWidget(0, RangesTable::PointsPerDecadeColumn))
+            ->setValue(50);
+        QCOMPARE(estimate->text(), QStringLiteral("Estimated sweep duration: 1:41 (200 points)"));
+        // Split at 500050 Hz: 185 and 15 points; the upper range then starts above its stop.
+        clickCell(d, 0, RangesTable::InsertColumn);
+        qobject_cast<QDoubleSpinBox *>(table(d)->cellWidget(1, RangesTable::StartFrequencyColumn))
+            ->setValue(2000000);
+        QCOMPARE(estimate->text(),
+                 QStringLiteral("Estimated sweep duration: 1:33 (185 points)\n"
+                                "Range 2 has no points to measure: a run with it fails."));
+        button(d, QStringLiteral("Cancel"))->click();
+    });
+    m.edit(QString());
+    whenModal([](QDialog *d) {
+        QCOMPARE(field<QLabel>(d, "estimateLabel")->text(),
+                 QStringLiteral("Estimated sweep duration: 6:41 (400 points)"));
+        button(d, QStringLiteral("Cancel"))->click();
+    });
+    m.edit(QString());
 }
 
 ORVIX_TEST_MAIN(TestMeasurementEditor)

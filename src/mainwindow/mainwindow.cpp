@@ -554,6 +554,7 @@ void MainWindow::processPoints(int s)
     if (!run.isActive())
         return;
     progressBar->setValue(s);
+    showTimeLeft(s);
     const qint64 since =
         statusRepaintClock.isValid() ? statusRepaintClock.elapsed() : statusRepaintMs;
     if (since >= statusRepaintMs) {

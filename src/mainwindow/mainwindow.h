@@ -194,6 +194,7 @@ private:
     void switchGeneratorOff();
     void restorePoints(int row, const QList<QAChDataSet> &before);
     void resetProgressBar();
+    void showTimeLeft(int pointsDone);
     void storeMeasuredPoints(int row);
     void settleLink();
     void showDrainNote();

@@ -250,6 +250,7 @@ void MainWindow::startRangeMeasurement()
     progressBar->setMaximum(static_cast<int>(run.numPoints));
     progressBar->setValue(0);
     progressBar->setTextVisible(true);
+    showTimeLeft(0);
     if (run.numPoints == 0) {
         RunFailure failure = runFailure(tr("Measurement points quantity is invalid."));
         failure.title = tr("Error!");
@@ -393,7 +394,24 @@ void MainWindow::resetProgressBar()
 {
     progressBar->setValue(0);
     progressBar->setTextVisible(false);
+    progressBar->resetFormat();
     statusBar()->repaint();
+}
+
+// The bar of a range shows what is left of the whole run once pointsDone points of the range have
+// come in.
+void MainWindow::showTimeLeft(int pointsDone)
+{
+    const QMeasurement *measure = mainObject->getMeasure(run.row);
+    if (!measure)
+        return;
+    QList<MeasurementSettingsSet> ranges;
+    for (int i = 0; i < measure->countRanges(); ++i)
+        ranges.append(measure->getMeasurementSettingsSet(i));
+    const double left = SweepEstimate::secondsLeft(ranges, run.range, pointsDone);
+    const QString text = tr("%p%, %1 left").arg(SweepEstimate::durationText(left));
+    if (progressBar->format() != text)
+        progressBar->setFormat(text);
 }
 
 void MainWindow::setControlsEnabled(bool enabled)

@@ -1,6 +1,7 @@
 #include "measurementeditorform.h"
 
 #include "measurement/qmeasurement.h"
+#include "measurement/sweepestimate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -118,6 +119,10 @@ MeasurementEditorForm::MeasurementEditorForm(QObject *measurement, int labelWidt
     amplitudeRow->addWidget(generatorAmplitudeSpinBox);
     amplitudeRow->addStretch();
     parametersLayout->addLayout(amplitudeRow);
+    estimateLabel = new QLabel(parametersPage);
+    estimateLabel->setObjectName(QStringLiteral("estimateLabel"));
+    parametersLayout->addWidget(estimateLabel);
+    ranges->setShownChanged([this] { showEstimate(); });
 
     tabWidget->addTab(dataPage, QStringLiteral("Данные измерения"));
     tabWidget->addTab(parametersPage, QStringLiteral("Параметры измерения"));
@@ -136,6 +141,28 @@ MeasurementEditorForm::MeasurementEditorForm(QObject *measurement, int labelWidt
     grid->setSizeConstraint(QLayout::SetFixedSize);
     grid->addWidget(tabWidget, 0, 0, Qt::AlignHCenter);
     grid->addLayout(buttons, 0, 1, Qt::AlignRight);
+}
+
+void MeasurementEditorForm::showEstimate()
+{
+    const QList<MeasurementSettingsSet> shown = ranges->shownRanges();
+    int points = 0;
+    int empty = -1;
+    for (int i = 0; i < shown.size(); ++i) {
+        const int count = QMeasurement::pointCount(shown.at(i));
+        points += count;
+        if (count == 0 && empty < 0)
+            empty = i;
+    }
+    QString text = QMeasurement::tr("Estimated sweep duration: %1 (%2 points)")
+                       .arg(SweepEstimate::durationText(SweepEstimate::runSeconds(shown)))
+                       .arg(points);
+    // The run stops with an error at such a range and keeps none of its points.
+    if (empty >= 0)
+        text += QLatin1Char('\n') +
+                QMeasurement::tr("Range %1 has no points to measure: a run with it fails.")
+                    .arg(empty + 1);
+    estimateLabel->setText(text);
 }
 
 MeasurementEditorForm::~MeasurementEditorForm()

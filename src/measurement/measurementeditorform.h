@@ -26,6 +26,9 @@ public:
     MeasurementEditorForm(const MeasurementEditorForm &) = delete;
     MeasurementEditorForm &operator=(const MeasurementEditorForm &) = delete;
 
+    // How long a sweep of the ranges as the table shows them takes.
+    void showEstimate();
+
     QDialog *dialog;
     QTabWidget *tabWidget;
     QWidget *dataPage;
@@ -35,6 +38,7 @@ public:
     QLabel *dateLabel;
     QLabel *timeLabel;
     QDoubleSpinBox *generatorAmplitudeSpinBox;
+    QLabel *estimateLabel;
     QComboBox *generatorComboBox;
     QComboBox *input2ComboBox;
     QLineEdit *linkedTerminalsLineEdit;

@@ -3,7 +3,23 @@
 #include "measurement/rangestable.h"
 
 #include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QTableWidget>
+#include <utility>
+
+namespace {
+
+// The cells holding a range's values: points per decade, start and stop frequency, measuring
+// time.
+template <typename Visit> void forEachValueCell(const QTableWidget *table, Visit visit)
+{
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (int c = RangesTable::PointsPerDecadeColumn; c <= RangesTable::MeasurementTimeColumn;
+             ++c)
+            visit(r, c, table->cellWidget(r, c));
+}
+
+} // namespace
 
 RangesTableEditor::RangesTableEditor(QWidget *page, QObject *receiver, DeleteRule deleteRule,
                                      int fixedMinimumWidth)
@@ -29,6 +45,32 @@ void RangesTableEditor::draw()
 {
     RangesTable::draw(rangesTable, editedSettingsSets, receiver, fixedMinimumWidth);
     page->setMinimumWidth(RangesTable::pageMinimumWidth);
+    if (!shownChanged)
+        return;
+    forEachValueCell(rangesTable, [this](int, int, QWidget *cell) {
+        if (auto *box = qobject_cast<QSpinBox *>(cell))
+            QObject::connect(box, &QSpinBox::valueChanged, rangesTable, shownChanged);
+        else if (auto *box = qobject_cast<QDoubleSpinBox *>(cell))
+            QObject::connect(box, &QDoubleSpinBox::valueChanged, rangesTable, shownChanged);
+    });
+    shownChanged();
+}
+
+QList<MeasurementSettingsSet> RangesTableEditor::shownRanges() const
+{
+    QList<MeasurementSettingsSet> shown = editedSettingsSets;
+    forEachValueCell(rangesTable, [&shown](int row, int column, QWidget *cell) {
+        if (const auto *box = qobject_cast<const QSpinBox *>(cell))
+            RangesTable::setCell(shown, row, column, box->value());
+        else if (const auto *box = qobject_cast<const QDoubleSpinBox *>(cell))
+            RangesTable::setCell(shown, row, column, box->value());
+    });
+    return shown;
+}
+
+void RangesTableEditor::setShownChanged(std::function<void()> changed)
+{
+    shownChanged = std::move(changed);
 }
 
 bool RangesTableEditor::rowOf(const QObject *sender, int *row, int *column) const

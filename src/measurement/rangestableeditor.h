@@ -3,6 +3,7 @@
 #include "measurement/measurementsettingsset.h"
 
 #include <QList>
+#include <functional>
 
 class QObject;
 class QTableWidget;
@@ -30,6 +31,10 @@ public:
     // Frees the working copy; the table keeps showing it until the next setRanges().
     void release();
     void draw();
+    // The working copy with the values its cells show, an edit not yet finished included.
+    QList<MeasurementSettingsSet> shownRanges() const;
+    // Called after every redraw and whenever a cell shows another value.
+    void setShownChanged(std::function<void()> changed);
 
     // The points per decade of the sender's row; the table is not redrawn. False when the sender
     // is not a cell of the table.
@@ -50,4 +55,5 @@ private:
     int fixedMinimumWidth;
     QTableWidget *rangesTable;
     QList<MeasurementSettingsSet> editedSettingsSets;
+    std::function<void()> shownChanged;
 };

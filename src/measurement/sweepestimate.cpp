@@ -50,6 +50,19 @@ double runSeconds(const QList<MeasurementSettingsSet> &ranges)
     return seconds;
 }
 
+double secondsLeft(const QList<MeasurementSettingsSet> &ranges, int range, int pointsDone)
+{
+    if (range < 0 || range >= ranges.size())
+        return 0;
+    const MeasurementSettingsSet &current = ranges.at(range);
+    const int pointsLeft = qMax(0, int(QMeasurement::pointCount(current)) - pointsDone);
+    double seconds =
+        pointsLeft * pointSeconds(current.measurementTime) + roundTrip(genOutStateBytes);
+    for (int i = range + 1; i < ranges.size(); ++i)
+        seconds += roundTrip(sweepRequestBytes) + rangeSeconds(ranges.at(i));
+    return seconds;
+}
+
 QString durationText(double seconds)
 {
     const qint64 total = seconds > 0 ? qint64(std::ceil(seconds)) : 0;

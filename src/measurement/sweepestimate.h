@@ -21,6 +21,9 @@ double rangeSeconds(const MeasurementSettingsSet &range);
 // off, each request and answer at the line rate plus the turnaround.
 double commandSeconds(int ranges);
 double runSeconds(const QList<MeasurementSettingsSet> &ranges);
+// What is left of a run that has measured pointsDone points of ranges[range]: the rest of that
+// range, the later ranges with their sweep requests, and the closing switch-off.
+double secondsLeft(const QList<MeasurementSettingsSet> &ranges, int range, int pointsDone);
 
 // "0:42", "14:05", "1:02:03".
 QString durationText(double seconds);

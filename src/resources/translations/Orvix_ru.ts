@@ -1177,6 +1177,10 @@ Keep the points measured so far?</source>
         <source>The device is finishing its sweep, %1 left</source>
         <translation>Прибор завершает развёртку, осталось %1</translation>
     </message>
+    <message>
+        <source>%p%, %1 left</source>
+        <translation>%p%, осталось %1</translation>
+    </message>
 </context>
 <context>
     <name>ObjectComparisonDock</name>
@@ -1400,6 +1404,14 @@ Default</source>
     <message>
         <source>Test type: </source>
         <translation>Тип испытания: </translation>
+    </message>
+    <message>
+        <source>Estimated sweep duration: %1 (%2 points)</source>
+        <translation>Ожидаемая длительность развёртки: %1 (точек: %2)</translation>
+    </message>
+    <message>
+        <source>Range %1 has no points to measure: a run with it fails.</source>
+        <translation>В диапазоне %1 нет ни одной точки: измерение с ним завершится ошибкой.</translation>
     </message>
 </context>
 <context>
