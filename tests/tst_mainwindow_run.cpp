@@ -301,14 +301,17 @@ void TestMainWindowRun::screenshots()
     window.resize(1400, 860);
     window.show();
     QTRY_VERIFY_WITH_TIMEOUT(window.currentStatusText().startsWith(mainText("Connected")), 5000);
+    // The editor with the shipped default ranges; the measurement is not kept.
+    writeRanges({range(25, 20, 100, 1), range(200, 100, 2000000, 1)});
     whenModalOpens([directory](QDialog *dialog) {
         dialog->findChild<QTabWidget *>()->setCurrentIndex(1);
         QTest::qWait(50);
         dialog->grab().save(directory + QStringLiteral("/run-editor-estimate.png"));
-        dialog->accept();
+        dialog->reject();
     });
     trigger(window, "newMeasure");
-    for (int i = 0; i < 5; ++i)
+    writeRanges({sweepRange});
+    for (int i = 0; i < 6; ++i)
         addMeasure(window);
     QTransformer *object = window.currentObject();
     object->getMeasureTable()->setCurrentCell(0, 0);
