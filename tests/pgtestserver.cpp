@@ -1,12 +1,14 @@
 #include "pgtestserver.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QThread>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -31,6 +33,23 @@ QString findBinDir()
             return bin;
     }
     return {};
+}
+
+bool connectsWithoutPassword(const ArchiveLocation &location)
+{
+    const QString connection = QStringLiteral("pgtestserver-probe");
+    bool opened = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+        db.setHostName(location.host);
+        db.setPort(location.port);
+        db.setUserName(location.userName);
+        db.setDatabaseName(location.databaseName);
+        opened = db.open();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return opened;
 }
 
 } // namespace
@@ -145,27 +164,76 @@ ArchiveLocation PgTestServer::location() const
     return location;
 }
 
-ArchiveLocation PgTestServer::createDatabase(const QString &name)
+bool PgTestServer::administer(const QStringList &statements)
 {
-    ArchiveLocation archive = location();
+    const ArchiveLocation server = location();
     const QString connection = QStringLiteral("pgtestserver-admin");
+    bool done = true;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
-        db.setHostName(archive.host);
-        db.setPort(archive.port);
-        db.setUserName(archive.userName);
+        db.setHostName(server.host);
+        db.setPort(server.port);
+        db.setUserName(server.userName);
         db.setDatabaseName(QStringLiteral("postgres"));
         if (db.open()) {
             QSqlQuery query(db);
-            // The name is the test's own word, never outside input.
-            if (!query.exec(QStringLiteral("CREATE DATABASE \"%1\"").arg(name)))
-                reason = query.lastError().text();
+            for (const QString &statement : statements) {
+                if (!query.exec(statement)) {
+                    reason = query.lastError().text();
+                    done = false;
+                    break;
+                }
+            }
         } else {
             reason = db.lastError().text();
+            done = false;
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
+    return done;
+}
+
+// The names are the test's own words, never outside input.
+ArchiveLocation PgTestServer::createDatabase(const QString &name)
+{
+    administer({QStringLiteral("CREATE DATABASE \"%1\"").arg(name)});
+    ArchiveLocation archive = location();
     archive.databaseName = name;
+    return archive;
+}
+
+ArchiveLocation PgTestServer::createPasswordDatabase(const QString &name, const QString &user,
+                                                     const QString &password)
+{
+    ArchiveLocation archive = location();
+    archive.databaseName = name;
+    archive.userName = user;
+    QString quoted = password;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    if (!administer({QStringLiteral("SET password_encryption = 'scram-sha-256'"),
+                     QStringLiteral("CREATE ROLE \"%1\" LOGIN PASSWORD '%2'").arg(user, quoted),
+                     QStringLiteral("CREATE DATABASE \"%1\" OWNER \"%2\"").arg(name, user)}))
+        return archive;
+    // The first matching line decides: this user's comes before the trust for everyone.
+    QFile hba(dir->filePath(QStringLiteral("data/pg_hba.conf")));
+    if (!hba.open(QIODevice::ReadOnly)) {
+        reason = hba.errorString();
+        return archive;
+    }
+    const QByteArray rules =
+        QStringLiteral("local all \"%1\" scram-sha-256\n").arg(user).toUtf8() + hba.readAll();
+    hba.close();
+    if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate) || hba.write(rules) != rules.size()) {
+        reason = hba.errorString();
+        return archive;
+    }
+    hba.close();
+    administer({QStringLiteral("SELECT pg_reload_conf()")});
+    // The server rereads its rules a moment after being told to.
+    QElapsedTimer waited;
+    waited.start();
+    while (connectsWithoutPassword(archive) && waited.elapsed() < 10000)
+        QThread::msleep(20);
     return archive;
 }

@@ -25,11 +25,17 @@ public:
 
     // A new empty database on the server, as an archive location.
     ArchiveLocation createDatabase(const QString &name);
+    // A new empty database owned by a new user who must give the password: the server asks
+    // for it as a real shared archive would. The location carries no password.
+    ArchiveLocation createPasswordDatabase(const QString &name, const QString &user,
+                                           const QString &password);
     // The server's location without a database name.
     ArchiveLocation location() const;
 
 private:
     bool runTool(const QString &tool, const QStringList &arguments);
+    // Runs the statements as the superuser on the "postgres" database; false with the reason.
+    bool administer(const QStringList &statements);
 
     std::unique_ptr<QTemporaryDir> dir;
     QString binDir;

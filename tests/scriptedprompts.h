@@ -26,7 +26,8 @@ public:
     {
         QString kind; // "information", "warning", "critical", "question", "about",
                       // "openFileName", "saveFileName", "existingDirectory",
-                      // "windowModalSaveFileName", "printDialog", "reportConclusion"
+                      // "windowModalSaveFileName", "printDialog", "reportConclusion",
+                      // "password"
         QWidget *parent = nullptr;
         QString title; // box title or chooser caption
         QString text;  // box text
@@ -57,6 +58,8 @@ public:
     bool conclusionAccepted = true;
     QQueue<QString> conclusions;
     bool conclusionKept = false;
+    // The passwords typed at password prompts, in turn; an empty queue cancels the prompt.
+    QQueue<QString> passwords;
     QList<Prompt> prompts;
 
     QStringList kinds() const
@@ -144,6 +147,17 @@ public:
             text = conclusions.dequeue();
         keepInComments = conclusionKept;
         return true;
+    }
+
+    QString password(QWidget *parent, const QString &title, const QString &label) override
+    {
+        Prompt p;
+        p.kind = QStringLiteral("password");
+        p.parent = parent;
+        p.title = title;
+        p.text = label;
+        prompts << p;
+        return passwords.isEmpty() ? QString() : passwords.dequeue();
     }
 
 private:

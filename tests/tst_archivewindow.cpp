@@ -3,9 +3,14 @@
 #include "mainwindow/archivedock.h"
 #include "mainwindow/objectcomparisondock.h"
 #include "mainwindowharness.h"
+#include "pgtestserver.h"
 #include "testenv.h"
 #include "transformer/objectfile.h"
 
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -48,6 +53,61 @@ QString home(const QString &name)
     return TestEnv::home() + QLatin1Char('/') + name;
 }
 
+// Every message the program logs while an instance lives.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        lines = &captured;
+        previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { *lines << text; });
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(previous);
+        lines = nullptr;
+    }
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+
+    QStringList captured;
+
+private:
+    static inline QStringList *lines = nullptr;
+    QtMessageHandler previous = nullptr;
+};
+
+// Points the settings dialog's archive page at the location and presses OK.
+void chooseArchive(MainWindow &window, const ArchiveLocation &location)
+{
+    whenModalOpens([location](QDialog *d) {
+        const bool server = location.kind == ArchiveLocation::Kind::Server;
+        d->findChild<QRadioButton *>(server ? QStringLiteral("archiveServerButton")
+                                            : QStringLiteral("archiveLocalButton"))
+            ->click();
+        d->findChild<QLineEdit *>(QStringLiteral("archiveFileEdit"))
+            ->setText(QDir::toNativeSeparators(location.filePath));
+        d->findChild<QLineEdit *>(QStringLiteral("archiveHostEdit"))->setText(location.host);
+        d->findChild<QSpinBox *>(QStringLiteral("archivePortSpinBox"))->setValue(location.port);
+        d->findChild<QLineEdit *>(QStringLiteral("archiveDatabaseEdit"))
+            ->setText(location.databaseName);
+        d->findChild<QLineEdit *>(QStringLiteral("archiveUserEdit"))->setText(location.userName);
+        clickButton(d, QStringLiteral("OK"));
+    });
+    trigger(window, "settings");
+}
+
+int unitTestCount(const ArchiveLocation &location, const QString &serial)
+{
+    ArchiveStore store;
+    if (!store.open(location))
+        return -1;
+    ArchiveQuery query;
+    query.serialNumber = serial;
+    return store.findUnits(query).value(0).testCount;
+}
+
 } // namespace
 
 class TestArchiveWindow : public QObject
@@ -61,6 +121,7 @@ private slots:
     void addFolderSummarisesWhatItRead();
     void dockOpensATestRebuiltWhenItsFileIsGone();
     void baselineOfferComparesWithTheEarliestTest();
+    void settingsPageReopensTheArchive();
 };
 
 void TestArchiveWindow::everySavedVersionIsArchived()
@@ -205,6 +266,76 @@ void TestArchiveWindow::baselineOfferComparesWithTheEarliestTest()
     // The whole-object comparison runs on the two objects at once.
     QVERIFY(window.wholeObjectComparisonDock());
     QVERIFY(window.wholeObjectComparisonDock()->isVisibleTo(&window));
+}
+
+void TestArchiveWindow::settingsPageReopensTheArchive()
+{
+    PgTestServer server;
+    QVERIFY2(server.start(), qPrintable(server.failureReason()));
+    const QString password = QStringLiteral("s3cret-Orvix'7");
+    const ArchiveLocation shared = server.createPasswordDatabase(
+        QStringLiteral("shared"), QStringLiteral("engineer"), password);
+    QVERIFY2(server.failureReason().isEmpty(), qPrintable(server.failureReason()));
+    ArchiveLocation withPassword = shared;
+    withPassword.password = password;
+    // The server really asks: without the password it refuses.
+    QCOMPARE(unitTestCount(shared, QString()), -1);
+    QCOMPARE(unitTestCount(withPassword, QString()), 0);
+
+    const ArchiveLocation normal = QTransformerModuleSettings().getArchiveLocation();
+    LogCapture log;
+    ScriptedPrompts user;
+    user.unscripted = QMessageBox::Yes;
+    user.passwords << password;
+    MainWindow window(QStringList(), nullptr);
+    const QString path = writeTest(home(QStringLiteral("moved/t.orx")), QStringLiteral("M-1"),
+                                   QStringLiteral("4.4.2024"), 0.0);
+    QVERIFY(window.openObjectFile(path));
+
+    chooseArchive(window, shared);
+    QCOMPARE(window.statusBar()->currentMessage(),
+             archiveText("Archive opened: %1")
+                 .arg(QStringLiteral("engineer@%1:5432/shared").arg(shared.host)));
+    QCOMPARE(user.kinds(), QStringList{QStringLiteral("password")});
+    trigger(window, "saveObject");
+    QCOMPARE(unitTestCount(withPassword, QStringLiteral("M-1")), 1);
+
+    const QString file = home(QStringLiteral("elsewhere/archive.sqlite"));
+    chooseArchive(window, ArchiveLocation::local(file));
+    QCOMPARE(window.statusBar()->currentMessage(),
+             archiveText("Archive opened: %1").arg(QDir::toNativeSeparators(file)));
+    trigger(window, "saveObject");
+    QCOMPARE(unitTestCount(ArchiveLocation::local(file), QStringLiteral("M-1")), 1);
+
+    // Back on the same server within the session: the password typed before is used.
+    chooseArchive(window, shared);
+    QCOMPARE(user.kinds(), QStringList{QStringLiteral("password")});
+    QVERIFY(window.archiveController()->store());
+
+    // No server there: said in the status bar, and the work goes on.
+    ArchiveLocation nowhere = shared;
+    nowhere.host = home(QStringLiteral("no-server"));
+    QDir().mkpath(nowhere.host);
+    chooseArchive(window, nowhere);
+    QVERIFY2(window.statusBar()->currentMessage().startsWith(
+                 archiveText("The archive could not be opened: %1").arg(QString())),
+             qPrintable(window.statusBar()->currentMessage()));
+    QCOMPARE(user.kinds().count(QStringLiteral("password")), 2);
+    QCOMPARE(window.archiveController()->dock()->unitList()->topLevelItemCount(), 0);
+    trigger(window, "saveObject");
+    QVERIFY(!window.currentObject()->isModified());
+
+    // The password went nowhere: not into the settings file, not into the log.
+    QTransformerModuleSettings settings;
+    QFile ini(settings.getDataDirName() + QStringLiteral("/defaultSettings.ini"));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QByteArray stored = ini.readAll();
+    QVERIFY(stored.contains("Archive"));
+    QVERIFY(!stored.contains(password.toUtf8()));
+    QVERIFY(!stored.contains("assword"));
+    for (const QString &line : log.captured)
+        QVERIFY2(!line.contains(password), qPrintable(line));
+    settings.setArchiveLocation(normal);
 }
 
 ORVIX_TEST_MAIN(TestArchiveWindow)

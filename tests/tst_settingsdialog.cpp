@@ -7,7 +7,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -77,6 +79,7 @@ private slots:
     void browseOffersTheRightChooser();
     void devicePortAppliedLikePaths();
     void chartPageStoresCurvesPerKind();
+    void archivePageStoresTheLocationNeverAPassword();
 
     void cleanup() { agreeing.reset(); }
 
@@ -346,8 +349,8 @@ void TestSettingsDialog::chartPageStoresCurvesPerKind()
     QCOMPARE(dialog.getChartCurvesPerKind(), 3);
     whenModal([](QDialog *d) {
         auto *tabs = d->findChild<QTabWidget *>();
-        QCOMPARE(tabs->tabText(tabs->count() - 1), QStringLiteral("Chart"));
         auto *count = d->findChild<QSpinBox *>(QStringLiteral("curvesPerKindSpinBox"));
+        QCOMPARE(tabs->tabText(tabs->indexOf(count->parentWidget())), QStringLiteral("Chart"));
         QCOMPARE(count->value(), 3);
         QCOMPARE(count->minimum(), 3);
         QCOMPARE(count->maximum(), 12);
@@ -376,6 +379,133 @@ void TestSettingsDialog::chartPageStoresCurvesPerKind()
     });
     dialog.exec();
     QCOMPARE(dialog.getChartCurvesPerKind(), 3);
+}
+
+namespace {
+
+template <typename T> T *child(QDialog *d, const char *name)
+{
+    return d->findChild<T *>(QLatin1String(name));
+}
+
+// What the archive page shows, field by field, and which of its fields can be edited.
+QString archiveFields(QDialog *d)
+{
+    const bool server = child<QRadioButton>(d, "archiveServerButton")->isChecked();
+    const bool local = child<QRadioButton>(d, "archiveLocalButton")->isChecked();
+    const char *kind = server == local ? "unclear" : server ? "server" : "local";
+    const auto state = [](QWidget *w) { return w->isEnabled() ? "" : "(off)"; };
+    QLineEdit *file = child<QLineEdit>(d, "archiveFileEdit");
+    QLineEdit *host = child<QLineEdit>(d, "archiveHostEdit");
+    QSpinBox *port = child<QSpinBox>(d, "archivePortSpinBox");
+    QLineEdit *database = child<QLineEdit>(d, "archiveDatabaseEdit");
+    QLineEdit *user = child<QLineEdit>(d, "archiveUserEdit");
+    return QStringLiteral("%1 file=%2%3 browse%4 host=%5%6 port=%7%8 db=%9%10 user=%11%12")
+        .arg(kind, file->text(), state(file), state(child<QPushButton>(d, "archiveBrowseButton")),
+             host->text(), state(host))
+        .arg(port->value())
+        .arg(state(port), database->text(), state(database), user->text(), state(user));
+}
+
+void fillServer(QDialog *d, const QString &host, int port, const QString &database,
+                const QString &user)
+{
+    child<QRadioButton>(d, "archiveServerButton")->click();
+    child<QLineEdit>(d, "archiveHostEdit")->setText(host);
+    child<QSpinBox>(d, "archivePortSpinBox")->setValue(port);
+    child<QLineEdit>(d, "archiveDatabaseEdit")->setText(database);
+    child<QLineEdit>(d, "archiveUserEdit")->setText(user);
+}
+
+} // namespace
+
+void TestSettingsDialog::archivePageStoresTheLocationNeverAPassword()
+{
+    QTransformerModuleSettings dialog;
+    QSignalSpy changed(&dialog, &QTransformerModuleSettings::archiveLocationChanged);
+    const QString iniName = dialog.getDataDirName() + QStringLiteral("/defaultSettings.ini");
+    const QString defaultFile =
+        QDir::toNativeSeparators(dialog.getDataDirName() + QStringLiteral("/archive.sqlite"));
+
+    // Server fields filled in, then dropped by Cancel; the page shows the store again next time.
+    whenModal([&](QDialog *d) {
+        auto *tabs = d->findChild<QTabWidget *>();
+        QCOMPARE(tabs->tabText(tabs->count() - 1), QStringLiteral("Archive"));
+        QCOMPARE(archiveFields(d),
+                 QStringLiteral("local file=%1 browse host=localhost(off) port=5432(off) "
+                                "db=orvix(off) user=(off)")
+                     .arg(defaultFile));
+        fillServer(d, QStringLiteral("db.example"), 5433, QStringLiteral("units"),
+                   QStringLiteral("ivanov"));
+        QCOMPARE(archiveFields(d),
+                 QStringLiteral("server file=%1(off) browse(off) host=db.example port=5433 "
+                                "db=units user=ivanov")
+                     .arg(defaultFile));
+        button(d, QStringLiteral("Cancel"))->click();
+    });
+    dialog.exec();
+    QCOMPARE(dialog.getArchiveLocation().kind, ArchiveLocation::Kind::Local);
+    QCOMPARE(changed.count(), 0);
+
+    whenModal([&](QDialog *d) {
+        QVERIFY(archiveFields(d).startsWith(QStringLiteral("local ")));
+        fillServer(d, QStringLiteral(" db.example "), 5433, QStringLiteral("units"),
+                   QStringLiteral("ivanov"));
+        button(d, QStringLiteral("Apply"))->click();
+        QCOMPARE(changed.count(), 1);
+        // Neither the same location again nor the file of a kind not in use names another
+        // archive.
+        button(d, QStringLiteral("Apply"))->click();
+        child<QLineEdit>(d, "archiveFileEdit")->setText(QStringLiteral("/elsewhere/a.sqlite"));
+        button(d, QStringLiteral("OK"))->click();
+        QCOMPARE(changed.count(), 1);
+    });
+    dialog.exec();
+    QSettings ini(iniName, QSettings::IniFormat);
+    QCOMPARE(ini.value(QStringLiteral("Archive/Kind")).toString(), QStringLiteral("server"));
+    QCOMPARE(ini.value(QStringLiteral("Archive/Host")).toString(), QStringLiteral("db.example"));
+    QCOMPARE(ini.value(QStringLiteral("Archive/Port")).toInt(), 5433);
+    QCOMPARE(ini.value(QStringLiteral("Archive/Database")).toString(), QStringLiteral("units"));
+    QCOMPARE(ini.value(QStringLiteral("Archive/User")).toString(), QStringLiteral("ivanov"));
+    QCOMPARE(ini.value(QStringLiteral("Archive/File")).toString(),
+             QStringLiteral("/elsewhere/a.sqlite"));
+    const QStringList keys = ini.allKeys();
+    for (const QString &key : keys)
+        QVERIFY2(!key.contains(QLatin1String("pass"), Qt::CaseInsensitive), qPrintable(key));
+
+    // Back to a local file chosen with Browse; an emptied file field means the default file;
+    // Load Default goes back to the default file too.
+    ScriptedPrompts user;
+    user.unscripted = QMessageBox::Yes;
+    user.paths << QStringLiteral("/data/shared/archive.sqlite");
+    whenModal([&](QDialog *d) {
+        QVERIFY(archiveFields(d).startsWith(QStringLiteral("server ")));
+        child<QRadioButton>(d, "archiveLocalButton")->click();
+        child<QPushButton>(d, "archiveBrowseButton")->click();
+        QCOMPARE(child<QLineEdit>(d, "archiveFileEdit")->text(),
+                 QDir::toNativeSeparators(QStringLiteral("/data/shared/archive.sqlite")));
+        button(d, QStringLiteral("Apply"))->click();
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(dialog.getArchiveLocation().filePath,
+                 QStringLiteral("/data/shared/archive.sqlite"));
+        child<QLineEdit>(d, "archiveFileEdit")->clear();
+        button(d, QStringLiteral("Apply"))->click();
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(QDir::toNativeSeparators(dialog.getArchiveLocation().filePath), defaultFile);
+        fillServer(d, QStringLiteral("db.example"), 5433, QStringLiteral("units"),
+                   QStringLiteral("ivanov"));
+        button(d, QStringLiteral("Apply"))->click();
+        button(d, QStringLiteral("Load\nDefault"))->click();
+        QCOMPARE(changed.count(), 5);
+        QVERIFY(archiveFields(d).startsWith(QStringLiteral("local file=") + defaultFile +
+                                            QLatin1Char(' ')));
+        button(d, QStringLiteral("Cancel"))->click();
+    });
+    dialog.exec();
+    QCOMPARE(user.prompts.value(0).kind, QStringLiteral("saveFileName"));
+    QCOMPARE(user.prompts.value(0).title, QStringLiteral("Select archive file"));
+    QVERIFY(user.prompts.value(0).options.testFlag(QFileDialog::DontConfirmOverwrite));
+    QCOMPARE(dialog.getArchiveLocation().kind, ArchiveLocation::Kind::Local);
 }
 
 ORVIX_TEST_MAIN(TestSettingsDialog)

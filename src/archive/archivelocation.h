@@ -17,6 +17,17 @@ struct ArchiveLocation
     QString userName;
     QString password;
 
+    // Whether both name the same archive: only the fields of the kind count, never the password.
+    bool sameArchive(const ArchiveLocation &other) const
+    {
+        if (kind != other.kind)
+            return false;
+        if (kind == Kind::Local)
+            return filePath == other.filePath;
+        return host == other.host && port == other.port && databaseName == other.databaseName &&
+               userName == other.userName;
+    }
+
     static ArchiveLocation local(const QString &filePath)
     {
         ArchiveLocation location;

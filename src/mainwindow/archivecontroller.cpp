@@ -33,10 +33,15 @@ constexpr int messageMs = 10000;
 // The progress bar repaints at most this often while a folder is read.
 constexpr int repaintMs = 40;
 
-bool sameLocation(const ArchiveLocation &a, const ArchiveLocation &b)
+// Where an archive is, for the status bar: the file, or user@server:port/database.
+QString describe(const ArchiveLocation &location)
 {
-    return a.kind == b.kind && a.filePath == b.filePath && a.host == b.host && a.port == b.port &&
-           a.databaseName == b.databaseName && a.userName == b.userName;
+    if (location.kind == ArchiveLocation::Kind::Local)
+        return QDir::toNativeSeparators(location.filePath);
+    return QStringLiteral("%1@%2:%3/%4")
+        .arg(location.userName, location.host)
+        .arg(location.port)
+        .arg(location.databaseName);
 }
 
 QByteArray fileHash(const QString &path)
@@ -96,17 +101,22 @@ void ArchiveController::report(const QString &text)
 ArchiveStore *ArchiveController::store()
 {
     const ArchiveLocation location = settings->getArchiveLocation();
-    if (archive && archive->isOpen() && sameLocation(location, openLocation))
+    if (archive && archive->isOpen() && location.sameArchive(openLocation))
         return archive.get();
     archive = std::make_unique<ArchiveStore>();
     openLocation = location;
+    // A password belongs to the server and user it was typed for.
+    const bool passwordKnown = location.sameArchive(passwordLocation);
     ArchiveLocation attempt = location;
-    attempt.password = sessionPassword;
+    attempt.password = passwordKnown ? sessionPassword : QString();
     if (location.kind == ArchiveLocation::Kind::Local)
         QDir().mkpath(QFileInfo(location.filePath).absolutePath());
     bool opened = archive->open(attempt);
-    // A server that refuses without a password gets one asked for, once.
-    if (!opened && location.kind == ArchiveLocation::Kind::Server && sessionPassword.isEmpty()) {
+    // A server that refuses gets a password asked for; one typed earlier may have been changed
+    // on the server since.
+    if (!opened && location.kind == ArchiveLocation::Kind::Server) {
+        if (passwordKnown)
+            sessionPassword.clear();
         const QString typed = UserPrompts::current().password(
             window, tr("Archive"),
             tr("The archive server did not accept the connection:\n%1\n\nPassword of %2:")
@@ -114,8 +124,10 @@ ArchiveStore *ArchiveController::store()
         if (!typed.isEmpty()) {
             attempt.password = typed;
             opened = archive->open(attempt);
-            if (opened)
+            if (opened) {
                 sessionPassword = typed;
+                passwordLocation = location;
+            }
         }
     }
     unavailable = !opened;
@@ -126,6 +138,23 @@ ArchiveStore *ArchiveController::store()
     }
     error.clear();
     return archive.get();
+}
+
+void ArchiveController::reopen()
+{
+    // The dock's tests are rows of the archive that was open: never to be opened in another one.
+    archiveDock->forgetArchive();
+    archive.reset();
+    unavailable = false;
+    if (!store()) {
+        report(tr("The archive could not be opened: %1").arg(error.trimmed()));
+        return;
+    }
+    const QString text = tr("Archive opened: %1").arg(describe(openLocation));
+    qInfo().noquote() << text;
+    window->statusBar()->showMessage(text, messageMs);
+    if (archiveDock->isVisible())
+        archiveDock->refresh();
 }
 
 void ArchiveController::objectSaved(QTransformer *object)

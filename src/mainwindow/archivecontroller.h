@@ -41,6 +41,9 @@ public:
     // After an object was opened from its file.
     void objectOpened(QTransformer *object);
 
+    // Opens the archive the settings now name and says in the status bar whether it opened.
+    void reopen();
+
     void addFolder(const QString &folder);
     void openTest(qint64 testId);
     void compareTest(qint64 testId);
@@ -60,8 +63,10 @@ private:
     std::unique_ptr<QTransformerModuleSettings> settings;
     std::unique_ptr<ArchiveStore> archive;
     ArchiveLocation openLocation;
-    // Typed once per session for a server that asks; never written anywhere.
+    // Typed once per session for a server that asks, for the archive it was typed for; never
+    // written anywhere.
     QString sessionPassword;
+    ArchiveLocation passwordLocation;
     // The last connection failed: a save does not try again (and wait) until the user asks.
     bool unavailable = false;
     QString error;

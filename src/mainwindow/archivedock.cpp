@@ -103,19 +103,26 @@ void ArchiveDock::refresh()
     search();
 }
 
+void ArchiveDock::forgetArchive()
+{
+    units->clear();
+    tests->clear();
+    message->setText(tr("The archive is not available."));
+    message->show();
+    updateButtons();
+}
+
 void ArchiveDock::search()
 {
     const QString chosen = selectedUnit();
     const qint64 chosenTest = selectedTest();
-    units->clear();
-    tests->clear();
     ArchiveStore *archive = store();
     if (!archive) {
-        message->setText(tr("The archive is not available."));
-        message->show();
-        updateButtons();
+        forgetArchive();
         return;
     }
+    units->clear();
+    tests->clear();
     ArchiveQuery query;
     query.anyText = searchField->text();
     const QList<ArchivedUnit> found = archive->findUnits(query);

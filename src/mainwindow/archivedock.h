@@ -24,6 +24,8 @@ public:
 
     // Runs the search again, keeping the chosen unit when it is still found.
     void refresh();
+    // Empties the lists and says the archive is not available, without asking for it.
+    void forgetArchive();
     void setSearchText(const QString &text);
     // Chooses a listed unit; false when the list does not hold it.
     bool selectUnit(const QString &unitKey);

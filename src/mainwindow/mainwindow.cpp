@@ -364,6 +364,10 @@ void MainWindow::createMainObjectDock(QTransformer *replacement)
     connect(mainObject, &QTransformer::objectFileChanged, this, &MainWindow::updateTitle);
 
     settingsDialog = new QTransformerModuleSettings(nullptr);
+    connect(settingsDialog, &QTransformerModuleSettings::archiveLocationChanged, this, [this] {
+        if (archive)
+            archive->reopen();
+    });
     chart->setCurvesPerKind(settingsDialog->getChartCurvesPerKind());
 
     mainObjectDock->setWidget(mainObject->getMeasureTable());

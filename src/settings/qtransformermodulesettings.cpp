@@ -186,10 +186,10 @@ ArchiveLocation QTransformerModuleSettings::getArchiveLocation()
                     .toString() == QLatin1String("server")
             ? ArchiveLocation::Kind::Server
             : ArchiveLocation::Kind::Local;
-    location.filePath = settings
-                            ->value(QLatin1String(keyArchiveFile),
-                                    dataDirName + QLatin1String(defaultArchiveFileName))
-                            .toString();
+    location.filePath = settings->value(QLatin1String(keyArchiveFile)).toString().trimmed();
+    // An empty file name would give SQLite a temporary database that vanishes on closing.
+    if (location.filePath.isEmpty())
+        location.filePath = dataDirName + QLatin1String(defaultArchiveFileName);
     location.host =
         settings->value(QLatin1String(keyArchiveHost), QLatin1String(defaultArchiveHost))
             .toString();

@@ -70,6 +70,8 @@ public slots:
 
 signals:
     void defaultSettingsLoaded();
+    // The dialog stored an archive location that names another archive than before.
+    void archiveLocationChanged();
 
 private slots:
     void applied();
@@ -89,6 +91,11 @@ private:
     void showStoredDevicePort();
     void showStoredChartSettings();
     void listPorts();
+    void showStoredArchiveLocation();
+    void enableArchiveFields();
+    void browseArchiveFile();
+    ArchiveLocation shownArchiveLocation() const;
+    void storeArchiveLocation(const ArchiveLocation &location);
 
     QSettings *settings = nullptr;
     QString dataDirName;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSerialPortInfo>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -40,6 +41,10 @@ void QTransformerModuleSettings::buildDialog()
     connect(f.okButton, &QPushButton::clicked, this, &QTransformerModuleSettings::canceled);
     connect(f.applyButton, &QPushButton::clicked, this, &QTransformerModuleSettings::applied);
     connect(f.defaultButton, &QPushButton::clicked, this, &QTransformerModuleSettings::loadDefault);
+    connect(f.archiveServerButton, &QRadioButton::toggled, this,
+            &QTransformerModuleSettings::enableArchiveFields);
+    connect(f.archiveBrowseButton, &QPushButton::clicked, this,
+            &QTransformerModuleSettings::browseArchiveFile);
     auto *guard = new DiscardGuard(f.dialog, f.okButton, f.cancelButton);
     connect(f.applyButton, &QPushButton::clicked, guard, &DiscardGuard::keep);
     connect(f.cancelButton, &QPushButton::clicked, this, [this, guard] {
@@ -52,6 +57,7 @@ void QTransformerModuleSettings::buildDialog()
     for (int row = 0; row < f.pathLineEdits.size() && row < shownPaths.size(); ++row)
         f.pathLineEdits.at(row)->setText(shown(shownPaths.at(row)));
     f.devicePortComboBox->setCurrentText(shownDevicePort);
+    showStoredArchiveLocation();
 }
 
 int QTransformerModuleSettings::exec()
@@ -60,6 +66,7 @@ int QTransformerModuleSettings::exec()
     form->ranges->setRanges(getMeasurementSettingsSets());
     listPorts();
     showStoredChartSettings();
+    showStoredArchiveLocation();
     DiscardGuard::of(form->dialog)->opened(form->ranges->table());
     return form->dialog->exec();
 }
@@ -87,6 +94,64 @@ void QTransformerModuleSettings::showStoredChartSettings()
     form->curvesPerKindSpinBox->setValue(getChartCurvesPerKind());
 }
 
+void QTransformerModuleSettings::showStoredArchiveLocation()
+{
+    const SettingsDialogForm &f = *form;
+    const ArchiveLocation location = getArchiveLocation();
+    const bool server = location.kind == ArchiveLocation::Kind::Server;
+    f.archiveLocalButton->setChecked(!server);
+    f.archiveServerButton->setChecked(server);
+    f.archiveFileEdit->setText(shown(location.filePath));
+    f.archiveHostEdit->setText(location.host);
+    f.archivePortSpinBox->setValue(location.port);
+    f.archiveDatabaseEdit->setText(location.databaseName);
+    f.archiveUserEdit->setText(location.userName);
+    enableArchiveFields();
+}
+
+void QTransformerModuleSettings::enableArchiveFields()
+{
+    const bool server = form->archiveServerButton->isChecked();
+    for (QWidget *field : form->archiveLocalFields)
+        field->setEnabled(!server);
+    for (QWidget *field : form->archiveServerFields)
+        field->setEnabled(server);
+}
+
+ArchiveLocation QTransformerModuleSettings::shownArchiveLocation() const
+{
+    const SettingsDialogForm &f = *form;
+    ArchiveLocation location;
+    location.kind = f.archiveServerButton->isChecked() ? ArchiveLocation::Kind::Server
+                                                       : ArchiveLocation::Kind::Local;
+    location.filePath = stored(f.archiveFileEdit->text().trimmed());
+    location.host = f.archiveHostEdit->text().trimmed();
+    location.port = f.archivePortSpinBox->value();
+    location.databaseName = f.archiveDatabaseEdit->text().trimmed();
+    location.userName = f.archiveUserEdit->text().trimmed();
+    return location;
+}
+
+// Told only when another archive is named, so that the window opens it once.
+void QTransformerModuleSettings::storeArchiveLocation(const ArchiveLocation &location)
+{
+    const ArchiveLocation before = getArchiveLocation();
+    setArchiveLocation(location);
+    if (!getArchiveLocation().sameArchive(before))
+        emit archiveLocationChanged();
+}
+
+void QTransformerModuleSettings::browseArchiveFile()
+{
+    QLineEdit *edit = form->archiveFileEdit;
+    // An archive file that does not exist yet is created when it is first opened.
+    const QString chosen = UserPrompts::current().saveFileName(
+        form->dialog, tr("Select archive file"), stored(edit->text()),
+        tr("Archive files (*.sqlite);;All files (*)"), QFileDialog::DontConfirmOverwrite);
+    if (!chosen.isEmpty())
+        edit->setText(shown(chosen));
+}
+
 // Listed when the dialog opens, not at construction: every measurement owns an instance, and
 // the ports present change while the program runs.
 void QTransformerModuleSettings::listPorts()
@@ -110,6 +175,7 @@ void QTransformerModuleSettings::applied()
     setMeasurePrintTemplateFileName(stored(f.pathLineEdits.at(2)->text()));
     setDevicePortName(f.devicePortComboBox->currentText().trimmed());
     setChartCurvesPerKind(f.curvesPerKindSpinBox->value());
+    storeArchiveLocation(shownArchiveLocation());
 }
 
 void QTransformerModuleSettings::canceled()
@@ -123,11 +189,15 @@ void QTransformerModuleSettings::canceled()
 void QTransformerModuleSettings::loadDefault()
 {
     buildDialog();
+    const ArchiveLocation before = getArchiveLocation();
     loadDefaultSettings();
     form->ranges->setRanges(getMeasurementSettingsSets());
     showStoredPaths();
     showStoredDevicePort();
     showStoredChartSettings();
+    showStoredArchiveLocation();
+    if (!getArchiveLocation().sameArchive(before))
+        emit archiveLocationChanged();
 }
 
 void QTransformerModuleSettings::on_PushButtonBrowse_clicked(bool)

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpacerItem>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -86,6 +87,8 @@ SettingsDialogForm::SettingsDialogForm(QObject *settings)
                          0);
     tabWidget->addTab(chartPage, QTransformerModuleSettings::tr("Chart"));
 
+    buildArchivePage();
+
     okButton = new QPushButton(QStringLiteral("OK"), dialog);
     applyButton = new QPushButton(QStringLiteral("Apply"), dialog);
     defaultButton = new QPushButton(QStringLiteral("Load\nDefault"), dialog);
@@ -102,6 +105,77 @@ SettingsDialogForm::SettingsDialogForm(QObject *settings)
     layout->addWidget(tabWidget);
     layout->addLayout(buttons);
     parametersPage->setMinimumWidth(RangesTable::pageMinimumWidth);
+}
+
+void SettingsDialogForm::buildArchivePage()
+{
+    archivePage = new QWidget;
+    auto *layout = new QGridLayout(archivePage);
+    const auto caption = [this](const char *text) {
+        return new QLabel(QTransformerModuleSettings::tr(text), archivePage);
+    };
+    const auto named = [](QWidget *widget, const char *name) {
+        widget->setObjectName(QLatin1String(name));
+        return widget;
+    };
+
+    archiveLocalButton = new QRadioButton(
+        QTransformerModuleSettings::tr("On this computer, in a file"), archivePage);
+    named(archiveLocalButton, "archiveLocalButton");
+    archiveFileEdit = new QLineEdit(archivePage);
+    named(archiveFileEdit, "archiveFileEdit");
+    // Not one of the numbered path rows: its chooser is of its own.
+    archiveBrowseButton = new QPushButton(QTransformerModuleSettings::tr("Browse..."), archivePage);
+    named(archiveBrowseButton, "archiveBrowseButton");
+    archiveBrowseButton->setMaximumWidth(qMax(60, archiveBrowseButton->sizeHint().width()));
+
+    archiveServerButton = new QRadioButton(
+        QTransformerModuleSettings::tr("On a PostgreSQL server, shared with others"), archivePage);
+    named(archiveServerButton, "archiveServerButton");
+    archiveHostEdit = new QLineEdit(archivePage);
+    named(archiveHostEdit, "archiveHostEdit");
+    archivePortSpinBox = new QSpinBox(archivePage);
+    named(archivePortSpinBox, "archivePortSpinBox");
+    archivePortSpinBox->setRange(1, 65535);
+    archiveDatabaseEdit = new QLineEdit(archivePage);
+    named(archiveDatabaseEdit, "archiveDatabaseEdit");
+    archiveUserEdit = new QLineEdit(archivePage);
+    named(archiveUserEdit, "archiveUserEdit");
+
+    auto *passwordNote = new QLabel(
+        QTransformerModuleSettings::tr(
+            "The password is never kept in the settings: it is taken from PostgreSQL's password "
+            "file (~/.pgpass, or the file PGPASSFILE names), or asked for once per session when "
+            "the server wants one."),
+        archivePage);
+    passwordNote->setWordWrap(true);
+
+    int row = 0;
+    layout->addWidget(archiveLocalButton, row++, 0, 1, 3);
+    QLabel *fileCaption = caption("Archive file : ");
+    layout->addWidget(fileCaption, row, 0);
+    layout->addWidget(archiveFileEdit, row, 1);
+    layout->addWidget(archiveBrowseButton, row++, 2);
+    layout->addWidget(archiveServerButton, row++, 0, 1, 3);
+    QLabel *hostCaption = caption("Server : ");
+    layout->addWidget(hostCaption, row, 0);
+    layout->addWidget(archiveHostEdit, row++, 1, 1, 2);
+    QLabel *portCaption = caption("Port : ");
+    layout->addWidget(portCaption, row, 0);
+    layout->addWidget(archivePortSpinBox, row++, 1, Qt::AlignLeft);
+    QLabel *databaseCaption = caption("Database : ");
+    layout->addWidget(databaseCaption, row, 0);
+    layout->addWidget(archiveDatabaseEdit, row++, 1, 1, 2);
+    QLabel *userCaption = caption("User : ");
+    layout->addWidget(userCaption, row, 0);
+    layout->addWidget(archiveUserEdit, row++, 1, 1, 2);
+    layout->addWidget(passwordNote, row++, 0, 1, 3);
+    layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Minimum, QSizePolicy::Expanding), row, 0);
+    tabWidget->addTab(archivePage, QTransformerModuleSettings::tr("Archive"));
+    archiveLocalFields = {fileCaption, archiveFileEdit, archiveBrowseButton};
+    archiveServerFields = {hostCaption,        archiveHostEdit, portCaption,
+                           archivePortSpinBox, databaseCaption, archiveDatabaseEdit,
+                           userCaption,        archiveUserEdit, passwordNote};
 }
 
 SettingsDialogForm::~SettingsDialogForm()

@@ -10,6 +10,7 @@ class QDialog;
 class QLineEdit;
 class QObject;
 class QPushButton;
+class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 class QWidget;
@@ -36,8 +37,25 @@ public:
     QComboBox *devicePortComboBox;
     QWidget *chartPage;
     QSpinBox *curvesPerKindSpinBox;
+    // The archive: a local SQLite file, or a PostgreSQL server; the fields of the kind not chosen
+    // are disabled.
+    QWidget *archivePage;
+    QRadioButton *archiveLocalButton;
+    QRadioButton *archiveServerButton;
+    QLineEdit *archiveFileEdit;
+    QPushButton *archiveBrowseButton;
+    QLineEdit *archiveHostEdit;
+    QSpinBox *archivePortSpinBox;
+    QLineEdit *archiveDatabaseEdit;
+    QLineEdit *archiveUserEdit;
+    // With their captions, for enabling by kind.
+    QList<QWidget *> archiveLocalFields;
+    QList<QWidget *> archiveServerFields;
     QPushButton *okButton;
     QPushButton *applyButton;
     QPushButton *defaultButton;
     QPushButton *cancelButton;
+
+private:
+    void buildArchivePage();
 };

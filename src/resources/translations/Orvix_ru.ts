@@ -79,6 +79,14 @@
 <context>
     <name>ArchiveController</name>
     <message>
+        <source>The archive could not be opened: %1</source>
+        <translation>Архив не удалось открыть: %1</translation>
+    </message>
+    <message>
+        <source>Archive opened: %1</source>
+        <translation>Открыт архив: %1</translation>
+    </message>
+    <message>
         <source>
 Not recorded: %1 (%2)</source>
         <translation>
@@ -1552,6 +1560,50 @@ Default</source>
     <message>
         <source>Curves per kind on the chart</source>
         <translation>Кривых каждого вида на графике</translation>
+    </message>
+    <message>
+        <source>Archive</source>
+        <translation>Архив</translation>
+    </message>
+    <message>
+        <source>On this computer, in a file</source>
+        <translation>На этом компьютере, в файле</translation>
+    </message>
+    <message>
+        <source>On a PostgreSQL server, shared with others</source>
+        <translation>На сервере PostgreSQL, общий с другими</translation>
+    </message>
+    <message>
+        <source>Archive file : </source>
+        <translation>Файл архива: </translation>
+    </message>
+    <message>
+        <source>Server : </source>
+        <translation>Сервер: </translation>
+    </message>
+    <message>
+        <source>Port : </source>
+        <translation>Порт: </translation>
+    </message>
+    <message>
+        <source>Database : </source>
+        <translation>База данных: </translation>
+    </message>
+    <message>
+        <source>User : </source>
+        <translation>Пользователь: </translation>
+    </message>
+    <message>
+        <source>The password is never kept in the settings: it is taken from PostgreSQL's password file (~/.pgpass, or the file PGPASSFILE names), or asked for once per session when the server wants one.</source>
+        <translation>Пароль никогда не хранится в настройках: он берётся из файла паролей PostgreSQL (~/.pgpass или файл, указанный в PGPASSFILE) или запрашивается один раз за сеанс, если сервер его требует.</translation>
+    </message>
+    <message>
+        <source>Select archive file</source>
+        <translation>Выберите файл архива</translation>
+    </message>
+    <message>
+        <source>Archive files (*.sqlite);;All files (*)</source>
+        <translation>Файлы архива (*.sqlite);;Все файлы (*)</translation>
     </message>
 </context>
 <context>
