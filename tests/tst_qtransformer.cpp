@@ -17,8 +17,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -131,6 +134,8 @@ private slots:
     void editorShowsNewObjectDefaults();
     void applyUpdatesSummaryAndNamesCancelKeepsRecord();
     void editorLoadsValuesOutsideItsChoices();
+    void editorFitsTheWindowInOneCaptionColumn();
+    void editorScreenshots();
     void badIndexesGiveNeutralValuesAndDebugLines();
     void insertAndRowLayout();
     void rowsAddedOneByOneLaidOutAsAWhole();
@@ -327,6 +332,83 @@ void TestQTransformer::editorLoadsValuesOutsideItsChoices()
     QCOMPARE(object.getRecord().typeTransformerName, QString());
     QCOMPARE(object.getSummaryBox()->findChild<QLabel *>("summaryYear")->text(),
              QStringLiteral("0"));
+}
+
+// The editor's pages laid out at the main window's documented size: the first page shows every
+// row, the conditions page (20 rows in four sections) scrolls. On each page the captions stand in
+// one column and the fields start at one place, the same on both pages.
+void TestQTransformer::editorFitsTheWindowInOneCaptionColumn()
+{
+    QTransformer object(false, nullptr, 0);
+    withObjectEditor(object, [](QDialog *d) {
+        const QSize window(1098, 649);
+        QVERIFY2(
+            d->sizeHint().boundedTo(window) == d->sizeHint(),
+            qPrintable(
+                QStringLiteral("%1 x %2").arg(d->sizeHint().width()).arg(d->sizeHint().height())));
+        d->resize(window);
+        auto *tabs = d->findChild<QTabWidget *>();
+        QSet<int> fieldStarts;
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            d->layout()->activate();
+            auto *scroll = qobject_cast<QScrollArea *>(tabs->widget(i));
+            QWidget *page = scroll ? scroll->widget() : tabs->widget(i);
+            QWidget *view = scroll ? scroll->viewport() : page;
+            page->layout()->activate();
+            QSet<int> captionStarts, captionEnds;
+            int fields = 0, captions = 0;
+            for (QWidget *child : page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                auto *label = qobject_cast<QLabel *>(child);
+                if (label && label->text().endsWith(QLatin1String(" : "))) {
+                    ++captions;
+                    captionStarts << label->x();
+                    captionEnds << label->geometry().right();
+                } else if (!child->objectName().isEmpty()) {
+                    ++fields;
+                    fieldStarts << child->mapTo(d, QPoint()).x();
+                    QVERIFY2(child->mapTo(view, QPoint(child->width(), 0)).x() <= view->width(),
+                             qPrintable(child->objectName()));
+                    if (!scroll)
+                        QVERIFY2(child->geometry().bottom() < page->height(),
+                                 qPrintable(child->objectName()));
+                }
+            }
+            QCOMPARE(captions, i == 0 ? 19 : 20);
+            QCOMPARE(fields, captions);
+            QCOMPARE(captionStarts.size(), 1);
+            QCOMPARE(captionEnds.size(), 1);
+            QVERIFY(*captionEnds.begin() < *fieldStarts.begin());
+        }
+        QCOMPARE(fieldStarts.size(), 1);
+        click(d, "cancelButton");
+    });
+}
+
+// Pictures for people to look at, not a check: run with ORVIX_SCREENSHOT_DIR set. Each page of
+// the object editor at the main window's documented size, the conditions page also scrolled to
+// its end.
+void TestQTransformer::editorScreenshots()
+{
+    const QString directory = qEnvironmentVariable("ORVIX_SCREENSHOT_DIR");
+    if (directory.isEmpty())
+        QSKIP("ORVIX_SCREENSHOT_DIR not set");
+    QTransformer object(false, nullptr, 0);
+    withObjectEditor(object, [directory](QDialog *d) {
+        d->resize(1098, 649);
+        auto *tabs = d->findChild<QTabWidget *>();
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QTest::qWait(50);
+            QVERIFY(d->grab().save(directory + QStringLiteral("/object-editor-%1.png").arg(i + 1)));
+        }
+        auto *scroll = qobject_cast<QScrollArea *>(tabs->currentWidget());
+        QVERIFY(scroll);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QTest::qWait(50);
+        QVERIFY(d->grab().save(directory + QStringLiteral("/object-editor-2-end.png")));
+        click(d, "cancelButton");
+    });
 }
 
 void TestQTransformer::badIndexesGiveNeutralValuesAndDebugLines()

@@ -18,36 +18,113 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpacerItem>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
-// A grid of caption and editing widget rows behind a fixed spacer column.
+// A multi-line field that asks for a few lines of room rather than the text edit's usual
+// 256 x 192 pixels, so that a page of them fits the window; it grows with the dialog.
+class TextBox : public QPlainTextEdit
+{
+public:
+    explicit TextBox(int lines) : lines(lines) {}
+
+    QSize sizeHint() const override
+    {
+        const int margins = 2 * (qRound(document()->documentMargin()) + frameWidth());
+        return {QPlainTextEdit::sizeHint().width(), lines * fontMetrics().lineSpacing() + margins};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    int lines;
+};
+
+// The scroll area of a page taller than the others: as wide as its page and, in height, no more
+// than the given limit, so that the dialog keeps the size of its other pages.
+class PageScrollArea : public QScrollArea
+{
+public:
+    PageScrollArea(QWidget *page, int heightLimit) : heightLimit(heightLimit)
+    {
+        setWidget(page);
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QSize page = widget()->sizeHint();
+        return {page.width() + barWidth(), std::min(page.height(), heightLimit)};
+    }
+    // Never narrower than the page, whose fields would be cut at the right.
+    QSize minimumSizeHint() const override
+    {
+        return {widget()->minimumSizeHint().width() + barWidth(),
+                QScrollArea::minimumSizeHint().height()};
+    }
+
+private:
+    int barWidth() const { return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this); }
+
+    int heightLimit;
+};
+
+// The caption and field rows of one page in one grid: every caption stands in the same column,
+// with its text at the right, and every field starts at the same place and takes the rest of the
+// row. The captions are collected so that the pages can be given one caption width.
 class CaptionGrid
 {
 public:
-    explicit CaptionGrid(QGridLayout *grid) : grid(grid)
+    CaptionGrid(QWidget *page, QList<QLabel *> &captions)
+        : grid(new QGridLayout(page)), captions(captions)
     {
-        grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 0);
-        // Sections with long captions would otherwise squeeze their fields to a few letters.
-        grid->setColumnMinimumWidth(2, 250);
+        grid->setVerticalSpacing(4);
+        grid->setColumnMinimumWidth(1, 420);
+        grid->setColumnStretch(1, 1);
     }
 
     template <typename Widget> Widget *add(const QString &caption, Widget *widget)
     {
         auto *label = new QLabel(caption);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(label, row, 1, Qt::AlignRight);
-        grid->addWidget(widget, row, 2);
+        captions.append(label);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(widget, row, 1);
         ++row;
         return widget;
     }
 
+    // A section title across both columns, with a line beside it to the right edge.
+    void addSection(const QString &title)
+    {
+        auto *titleRow = new QHBoxLayout;
+        titleRow->addWidget(new QLabel(title));
+        auto *line = new QFrame;
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        titleRow->addWidget(line, 0, Qt::AlignBottom);
+        grid->addLayout(titleRow, row++, 0, 1, 2);
+    }
+
+    // Extra height below the last row rather than between the rows.
+    void addStretch()
+    {
+        grid->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), row, 0);
+        grid->setRowStretch(row++, 1);
+    }
+
 private:
     QGridLayout *grid;
+    QList<QLabel *> &captions;
     int row = 0;
 };
 
@@ -55,21 +132,6 @@ template <typename Widget> Widget *named(Widget *widget, const char *name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
-}
-
-QVBoxLayout *addSection(QVBoxLayout *page, const QString &title, QGridLayout **grid)
-{
-    auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(new QLabel(title));
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    titleRow->addWidget(line, 0, Qt::AlignBottom);
-    page->addLayout(titleRow);
-    *grid = new QGridLayout;
-    page->addLayout(*grid);
-    return page;
 }
 
 } // namespace
@@ -89,9 +151,26 @@ void ObjectEditorForm::buildDialog()
 {
     objectDialog = new QDialog;
     objectDialog->setObjectName(QStringLiteral("objectDialog"));
+    QList<QLabel *> captions;
+    QWidget *objectPage = buildObjectPage(captions);
+    const qsizetype objectCaptions = captions.size();
+    QWidget *conditionsPage = buildConditionsPage(captions);
+    // One caption width for both pages, that of the widest caption of the first: its fields
+    // then line up with those of the second, whose longer captions wrap.
+    int captionWidth = 0;
+    for (qsizetype i = 0; i < objectCaptions; ++i)
+        captionWidth = std::max(captionWidth, captions.at(i)->sizeHint().width());
+    for (QLabel *caption : std::as_const(captions)) {
+        caption->setWordWrap(true);
+        caption->setFixedWidth(captionWidth);
+    }
+
     auto *tabWidget = new QTabWidget(objectDialog);
-    tabWidget->addTab(buildObjectPage(), QStringLiteral("Данные объекта измерений"));
-    tabWidget->addTab(buildConditionsPage(), QStringLiteral("Условия проведения измерений"));
+    tabWidget->addTab(objectPage, QStringLiteral("Данные объекта измерений"));
+    // The conditions have more rows than the window has room for: they scroll in the height
+    // of the first page.
+    tabWidget->addTab(new PageScrollArea(conditionsPage, objectPage->sizeHint().height()),
+                      QStringLiteral("Условия проведения измерений"));
 
     okButton = named(new QPushButton(QTransformer::tr("OK")), "okButton");
     applyButton = named(new QPushButton(QTransformer::tr("Apply")), "applyButton");
@@ -108,10 +187,10 @@ void ObjectEditorForm::buildDialog()
     objectDialog->setWindowTitle(QTransformer::tr("Edit Object Data"));
 }
 
-QWidget *ObjectEditorForm::buildObjectPage()
+QWidget *ObjectEditorForm::buildObjectPage(QList<QLabel *> &captions)
 {
     auto *page = new QWidget;
-    CaptionGrid grid(new QGridLayout(page));
+    CaptionGrid grid(page, captions);
 
     objectNameEdit = grid.add(QTransformer::tr("Идентификатор объекта измерения : "),
                               named(new QLineEdit, "objectName"));
@@ -130,12 +209,12 @@ QWidget *ObjectEditorForm::buildObjectPage()
                                            named(new QLineEdit, "transformerSerialNumber"));
     maxRatedPowerEdit =
         grid.add(QTransformer::tr("Наибольшая номинальная мощность для каждой обмотки : "),
-                 named(new QPlainTextEdit, "maxRatedPower"));
+                 named(new TextBox(2), "maxRatedPower"));
     ratedVoltageEdit = grid.add(QTransformer::tr("Номинальное напряжение для каждой обмотки : "),
-                                named(new QPlainTextEdit, "ratedVoltage"));
+                                named(new TextBox(2), "ratedVoltage"));
     shortcutVoltageEdit =
         grid.add(QTransformer::tr("Напряжения короткого замыкания каждой пары обмоток : "),
-                 named(new QPlainTextEdit, "shortcutVoltage"));
+                 named(new TextBox(2), "shortcutVoltage"));
     // Free text, one line per winding; the hints show the units the values are given in.
     maxRatedPowerEdit->setPlaceholderText(QStringLiteral("например: ВН 250 МВА\nНН 250 МВА"));
     ratedVoltageEdit->setPlaceholderText(QStringLiteral("например: ВН 500 кВ\nНН 15,75 кВ"));
@@ -185,92 +264,86 @@ QWidget *ObjectEditorForm::buildObjectPage()
     transformerCommentsEdit =
         grid.add(QTransformer::tr(
                      "Любая другая информация, которая может повлиять на результат измерения : "),
-                 named(new QPlainTextEdit, "transformerComments"));
+                 named(new TextBox(2), "transformerComments"));
     return page;
 }
 
-QWidget *ObjectEditorForm::buildConditionsPage()
+QWidget *ObjectEditorForm::buildConditionsPage(QList<QLabel *> &captions)
 {
     auto *page = new QWidget;
-    auto *sections = new QVBoxLayout(page);
-    QGridLayout *grid = nullptr;
+    CaptionGrid grid(page, captions);
 
-    addSection(sections, QTransformer::tr("Данные о месте проведения измерений"), &grid);
-    CaptionGrid place(grid);
-    objectPlaceNameEdit = place.add(
+    grid.addSection(QTransformer::tr("Данные о месте проведения измерений"));
+    objectPlaceNameEdit = grid.add(
         QTransformer::tr(
             "Расположение (например, наименование места, испытательного поля, порта и пр.) : "),
         named(new QLineEdit, "objectPlaceName"));
-    locationNameEdit = place.add(QTransformer::tr("Наименование площадки (при наличии) : "),
-                                 named(new QLineEdit, "locationName"));
+    locationNameEdit = grid.add(QTransformer::tr("Наименование площадки (при наличии) : "),
+                                named(new QLineEdit, "locationName"));
     surroundingConditionsNameEdit =
-        place.add(QTransformer::tr(
-                      "Значимые окружающие условия (например, рядом расположенные воздушные линии "
-                      "или ошиновки под напряжением) : "),
-                  named(new QLineEdit, "surroundingConditionsName"));
-    objectCommentsEdit = place.add(QTransformer::tr("Любые другие особенности : "),
-                                   named(new QPlainTextEdit, "objectComments"));
+        grid.add(QTransformer::tr(
+                     "Значимые окружающие условия (например, рядом расположенные воздушные линии "
+                     "или ошиновки под напряжением) : "),
+                 named(new QLineEdit, "surroundingConditionsName"));
+    objectCommentsEdit = grid.add(QTransformer::tr("Любые другие особенности : "),
+                                  named(new TextBox(2), "objectComments"));
     objectCommentsEdit->setMaximumHeight(100);
 
-    addSection(sections, QTransformer::tr("Параметры измерительного оборудования"), &grid);
-    CaptionGrid device(grid);
+    grid.addSection(QTransformer::tr("Параметры измерительного оборудования"));
     // The device rows describe this system's own instrument: shown as a new object has them,
     // never edited.
     const ObjectRecord built;
-    device.add(QTransformer::tr("Принцип действия прибора : "),
-               named(new QLabel(built.deviceType), "deviceType"));
-    device.add(QTransformer::tr("Наименование прибора и обозначение модели : "),
-               named(new QLabel(built.deviceName), "deviceName"));
-    device.add(QTransformer::tr("Предприятие-изготовитель : "),
-               named(new QLabel(built.deviceManufacturerName), "deviceManufacturerName"));
-    deviceSerialNumberEdit = device.add(QTransformer::tr("Серийный номер прибора : "),
-                                        named(new QLineEdit, "deviceSerialNumber"));
-    deviceCalibrationDateEdit = device.add(QTransformer::tr("Дата калибровки : "),
-                                           named(new QDateEdit, "deviceCalibrationDate"));
-    deviceCommentsEdit = device.add(QTransformer::tr("Любые другие особенности прибора : "),
-                                    named(new QPlainTextEdit, "deviceComments"));
+    grid.add(QTransformer::tr("Принцип действия прибора : "),
+             named(new QLabel(built.deviceType), "deviceType"));
+    grid.add(QTransformer::tr("Наименование прибора и обозначение модели : "),
+             named(new QLabel(built.deviceName), "deviceName"));
+    grid.add(QTransformer::tr("Предприятие-изготовитель : "),
+             named(new QLabel(built.deviceManufacturerName), "deviceManufacturerName"));
+    deviceSerialNumberEdit = grid.add(QTransformer::tr("Серийный номер прибора : "),
+                                      named(new QLineEdit, "deviceSerialNumber"));
+    deviceCalibrationDateEdit = grid.add(QTransformer::tr("Дата калибровки : "),
+                                         named(new QDateEdit, "deviceCalibrationDate"));
+    deviceCommentsEdit = grid.add(QTransformer::tr("Любые другие особенности прибора : "),
+                                  named(new TextBox(2), "deviceComments"));
 
-    addSection(sections, QTransformer::tr("Сведения об организации, проводившей измерения"), &grid);
-    CaptionGrid organisation(grid);
-    measuringOrganisationNameEdit =
-        organisation.add(QTransformer::tr("Наименование организации : "),
-                         named(new QLineEdit, "measuringOrganisationName"));
+    grid.addSection(QTransformer::tr("Сведения об организации, проводившей измерения"));
+    measuringOrganisationNameEdit = grid.add(QTransformer::tr("Наименование организации : "),
+                                             named(new QLineEdit, "measuringOrganisationName"));
     customerMeasuringOrganisationNameEdit =
-        organisation.add(QTransformer::tr("Специалист, проводивший измерения : "),
-                         named(new QLineEdit, "customerMeasuringOrganisationName"));
+        grid.add(QTransformer::tr("Специалист, проводивший измерения : "),
+                 named(new QLineEdit, "customerMeasuringOrganisationName"));
     measuringOrganisationCommentsEdit =
-        organisation.add(QTransformer::tr("Любая дополнительная информация : "),
-                         named(new QPlainTextEdit, "measuringOrganisationComments"));
+        grid.add(QTransformer::tr("Любая дополнительная информация : "),
+                 named(new TextBox(2), "measuringOrganisationComments"));
 
-    addSection(sections, QTransformer::tr("Настройки измерений"), &grid);
-    CaptionGrid setup(grid);
+    grid.addSection(QTransformer::tr("Настройки измерений"));
     remanentMagnetizationEdit =
-        setup.add(QTransformer::tr("Остаточная намагниченность магнитопровода : "),
-                  named(new QLineEdit, "remanentMagnetization"));
-    tankGroundingBox = setup.add(QTransformer::tr("Заземлен ли бак объекта измерений : "),
-                                 named(new QCheckBox, "tankGrounding"));
+        grid.add(QTransformer::tr("Остаточная намагниченность магнитопровода : "),
+                 named(new QLineEdit, "remanentMagnetization"));
+    tankGroundingBox = grid.add(QTransformer::tr("Заземлен ли бак объекта измерений : "),
+                                named(new QCheckBox, "tankGrounding"));
     typeMeasureEdit =
-        setup.add(QTransformer::tr("Тип измерения (например, с разомкнутой вторичной обмоткой, с "
-                                   "короткозамкнутой вторичной обмоткой и пр.) : "),
-                  named(new QLineEdit, "typeMeasure"));
+        grid.add(QTransformer::tr("Тип измерения (например, с разомкнутой вторичной обмоткой, с "
+                                  "короткозамкнутой вторичной обмоткой и пр.) : "),
+                 named(new QLineEdit, "typeMeasure"));
     cableGroundingLengthEdit =
-        setup.add(QTransformer::tr(
-                      "Длина и место подключения к баку соединительных проводов, используемых для "
-                      "заземления экранов измерительных кабелей : "),
-                  named(new QLineEdit, "cableGroundingLength"));
+        grid.add(QTransformer::tr(
+                     "Длина и место подключения к баку соединительных проводов, используемых для "
+                     "заземления экранов измерительных кабелей : "),
+                 named(new QLineEdit, "cableGroundingLength"));
     cableLengthBox = named(new QDoubleSpinBox, "cableLength");
     cableLengthBox->setRange(0, 20);
     cableLengthBox->setDecimals(2);
     cableLengthBox->setSingleStep(1);
     cableLengthBox->setValue(10);
     cableLengthBox->setSuffix(QStringLiteral(" м"));
-    setup.add(QTransformer::tr("Длина измерительных коаксиальных кабелей : "), cableLengthBox);
-    reasonMeasureEdit = setup.add(QTransformer::tr("Причина проведения измерений : "),
-                                  named(new QLineEdit, "reasonMeasure"));
-    commonCommentsEdit = setup.add(QTransformer::tr("Любая дополнительная информация : "),
-                                   named(new QPlainTextEdit, "commonComments"));
+    grid.add(QTransformer::tr("Длина измерительных коаксиальных кабелей : "), cableLengthBox);
+    reasonMeasureEdit = grid.add(QTransformer::tr("Причина проведения измерений : "),
+                                 named(new QLineEdit, "reasonMeasure"));
+    commonCommentsEdit = grid.add(QTransformer::tr("Любая дополнительная информация : "),
+                                  named(new TextBox(2), "commonComments"));
 
-    sections->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    grid.addStretch();
     return page;
 }
 

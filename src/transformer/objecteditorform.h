@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 
 class QCheckBox;
@@ -82,6 +83,6 @@ public:
 
 private:
     void buildSummaryBox();
-    QWidget *buildObjectPage();
-    QWidget *buildConditionsPage();
+    QWidget *buildObjectPage(QList<QLabel *> &captions);
+    QWidget *buildConditionsPage(QList<QLabel *> &captions);
 };
