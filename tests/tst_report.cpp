@@ -32,6 +32,7 @@ private slots:
     void editedTemplateUsed();
     void pagesNumberedDatedAndSigned();
     void unmeasuredPageHasNoImage();
+    void unitsBesideValues();
 
 private:
     QTranslator translator;
@@ -171,7 +172,7 @@ void TestReport::valuesShownAsTyped()
     QVERIFY(document.contains(QStringLiteral("first line<br>second objectName")));
     QVERIFY(document.contains(QStringLiteral(">see dataImage<")));
     QVERIFY(document.contains(QStringLiteral("Да")));
-    QVERIFY(document.contains(QStringLiteral(">12.3457<")));
+    QVERIFY(document.contains(QStringLiteral(">12.3457\u00a0м<")));
     QVERIFY(document.contains(QStringLiteral(">5.3.2021<")));
     QVERIFY(document.contains(QStringLiteral("Данные измерения ") + t.getMeasureName(0)));
     QVERIFY(document.contains(QStringLiteral(">A-B<")));
@@ -292,6 +293,54 @@ void TestReport::unmeasuredPageHasNoImage()
     page = ReportPages::withoutImage(page);
     QVERIFY(!page.contains(QStringLiteral("<img")));
     QVERIFY(page.contains(QStringLiteral("measureComments")));
+}
+
+// Every value that has a unit shows it in the PDF as the editors do; free-text winding values get
+// it on each line that ends in a number, and an empty value gets none.
+void TestReport::unitsBesideValues()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext not installed");
+    QTransformer t(false);
+    ObjectRecord r = t.getRecord();
+    r.ratedFrequency = 60;
+    r.cableLength = 12.5;
+    r.maxRatedPower = QStringLiteral("ВН 250\nНН 40 МВА\nпо паспорту");
+    r.ratedVoltage = QStringLiteral("ВН 110 \r\nНН 10,5");
+    r.shortcutVoltage = QString();
+    t.setRecord(r);
+    addMeasured(t, QStringLiteral("M0"), 0);
+    QMeasurement *m = t.getMeasure(0);
+    m->setGeneratorAmplitudeString(QStringLiteral("2"));
+    m->setTransformerTemperatureString(QStringLiteral("25"));
+    m->setUnshieldedCableLengthString(QStringLiteral("300"));
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("report.pdf"));
+    QVERIFY(t.pdfReport(pdf));
+    const QString keep = qEnvironmentVariable("ORVIX_REPORT_PDF");
+    if (!keep.isEmpty())
+        QFile::copy(pdf, keep);
+    const QString text =
+        pdfPages(pdf).join(QLatin1Char('\n')).replace(QChar::Nbsp, QLatin1Char(' '));
+
+    const QList<QPair<const char *, QString>> shown = {
+        {"ratedFrequency", QStringLiteral("60 Гц")},
+        {"cableLength", QStringLiteral("12.5 м")},
+        {"maxRatedPower", QStringLiteral("ВН 250 МВА")},
+        {"maxRatedPower, own unit", QStringLiteral("НН 40 МВА\n")},
+        {"maxRatedPower, a word", QStringLiteral("по паспорту\n")},
+        {"ratedVoltage", QStringLiteral("ВН 110 кВ")},
+        {"ratedVoltage, decimal comma", QStringLiteral("НН 10,5 кВ")},
+        {"generatorAmplitude", QStringLiteral("2.00 В")},
+        {"transformerTemperature", QStringLiteral("25 °C")},
+        {"unshieldedCableLength", QStringLiteral("300 мм")},
+    };
+    for (const auto &[field, expected] : shown)
+        QVERIFY2(text.contains(expected), field);
+    // The caption wraps onto a second line: nothing stands beside it up to the next row.
+    static const QRegularExpression emptyRow(QStringLiteral(
+        "Напряжения короткого замыкания каждой\\s+пары обмоток\\s+Номинальная частота"));
+    QVERIFY2(emptyRow.match(text).hasMatch(), "an empty value without its unit");
 }
 
 ORVIX_TEST_MAIN(TestReport)

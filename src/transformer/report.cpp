@@ -25,16 +25,22 @@ QHash<QString, QString> escaped(const QList<QPair<QString, QString>> &pairs)
 void QTransformer::parseTitle(QString &html)
 {
     const ObjectRecord &r = record;
+    // Values with a unit carry it as the editors show it; the free-text winding fields get it on
+    // each line that ends in a bare number.
     const QHash<QString, QString> values = escaped({
         {QStringLiteral("objectName"), r.objectName},
         {QStringLiteral("manufacturingPlantName"), r.manufacturingPlantName},
         {QStringLiteral("objectLabel"), r.objectLabel},
         {QStringLiteral("manufacturingYear"), QString::number(r.manufacturingYear)},
         {QStringLiteral("transformerSerialNumber"), r.transformerSerialNumber},
-        {QStringLiteral("maxRatedPower"), r.maxRatedPower},
-        {QStringLiteral("ratedVoltage"), r.ratedVoltage},
-        {QStringLiteral("shortcutVoltage"), r.shortcutVoltage},
-        {QStringLiteral("ratedFrequency"), QString::number(r.ratedFrequency)},
+        {QStringLiteral("maxRatedPower"),
+         ReportBuilder::withUnitPerLine(r.maxRatedPower, QStringLiteral("МВА"))},
+        {QStringLiteral("ratedVoltage"),
+         ReportBuilder::withUnitPerLine(r.ratedVoltage, QStringLiteral("кВ"))},
+        {QStringLiteral("shortcutVoltage"),
+         ReportBuilder::withUnitPerLine(r.shortcutVoltage, QStringLiteral("%"))},
+        {QStringLiteral("ratedFrequency"),
+         ReportBuilder::withUnit(QString::number(r.ratedFrequency), QStringLiteral("Гц"))},
         {QStringLiteral("windingConfiguration"), r.windingConfiguration},
         {QStringLiteral("phaseCount"), QString::number(r.phaseCount)},
         {QStringLiteral("typeTransformerName"), r.typeTransformerName},
@@ -66,7 +72,8 @@ void QTransformer::parseTitle(QString &html)
          r.tankGrounding ? QStringLiteral("Да") : QStringLiteral("Нет")},
         {QStringLiteral("typeMeasure"), r.typeMeasure},
         {QStringLiteral("cableGroundingLength"), r.cableGroundingLength},
-        {QStringLiteral("cableLength"), QString::number(r.cableLength, 'g', 6)},
+        {QStringLiteral("cableLength"),
+         ReportBuilder::withUnit(QString::number(r.cableLength, 'g', 6), QStringLiteral("м"))},
         {QStringLiteral("reasonMeasure"), r.reasonMeasure},
         {QStringLiteral("commonComments"), r.commonComments},
     });
@@ -90,7 +97,8 @@ void QTransformer::parsePage(const int &index, QString &page, const QString &ima
         {QStringLiteral("deviceManufacturerName"), r.deviceManufacturerName},
         {QStringLiteral("deviceName"), r.deviceName},
         {QStringLiteral("deviceSerialNumber"), r.deviceSerialNumber},
-        {QStringLiteral("generatorAmplitude"), m->getGeneratorAmplitudeString('f', 2)},
+        {QStringLiteral("generatorAmplitude"),
+         ReportBuilder::withUnit(m->getGeneratorAmplitudeString('f', 2), QStringLiteral("В"))},
         {QStringLiteral("inputTerminalName"), m->getInputTerminalName()},
         {QStringLiteral("outputTerminalName"), m->getOutputTerminalName()},
         {QStringLiteral("linkedTerminalNames"), m->getLinkedTerminalNames()},
@@ -98,10 +106,12 @@ void QTransformer::parsePage(const int &index, QString &page, const QString &ima
         {QStringLiteral("positionOLTC"), m->getPositionOLTC()},
         {QStringLiteral("previousPositionOLTC"), m->getPreviousPositionOLTC()},
         {QStringLiteral("positionDETC"), m->getPositionDETC()},
-        {QStringLiteral("transformerTemperature"), m->getTransformerTemperatureString()},
+        {QStringLiteral("transformerTemperature"),
+         ReportBuilder::withUnit(m->getTransformerTemperatureString(), QStringLiteral("°C"))},
         {QStringLiteral("filling"), m->getFillingString()},
         {QStringLiteral("measureComments"), m->getMeasureComments()},
-        {QStringLiteral("unshieldedCableLength"), m->getUnshieldedCableLengthString()},
+        {QStringLiteral("unshieldedCableLength"),
+         ReportBuilder::withUnit(m->getUnshieldedCableLengthString(), QStringLiteral("мм"))},
     });
     values.insert(QStringLiteral("testType"), testTypeName(getTestType(index)).toHtmlEscaped());
     values.insert(QStringLiteral("dataImage"), imageFileName.toHtmlEscaped());

@@ -30,6 +30,21 @@ QString escapeValue(const QString &value)
     return escaped;
 }
 
+QString withUnit(const QString &value, const QString &unit)
+{
+    if (value.trimmed().isEmpty())
+        return value;
+    return value + QChar::Nbsp + unit;
+}
+
+QString withUnitPerLine(const QString &text, const QString &unit)
+{
+    static const QRegularExpression lastDigit(QStringLiteral("(\\d)[ \t]*(?=\r?$)"),
+                                              QRegularExpression::MultilineOption);
+    QString result = text;
+    return result.replace(lastDigit, QStringLiteral("\\1") + QChar::Nbsp + unit);
+}
+
 QString fillPlaceholders(const QString &html, const QHash<QString, QString> &values)
 {
     static const QRegularExpression word(QStringLiteral("[A-Za-z]+"));

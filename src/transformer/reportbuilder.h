@@ -25,6 +25,14 @@ QString pageBreak();
 // A field value as it may enter the HTML document: markup characters escaped, line breaks as <br>.
 QString escapeValue(const QString &value);
 
+// A value followed by its unit after a no-break space; an empty value stays empty, with no unit.
+QString withUnit(const QString &value, const QString &unit);
+
+// Free text with a value on each line ("ВН 250", "НН 40 МВА"): every line that ends in a digit
+// gets the unit after a no-break space; a line that names its own unit, or ends in a word, stays
+// as typed.
+QString withUnitPerLine(const QString &text, const QString &unit);
+
 // Replaces every placeholder word of the template by its value in one pass over the template, so
 // text that a value brings in is never taken for a placeholder. Values must already be escaped.
 QString fillPlaceholders(const QString &html, const QHash<QString, QString> &values);
