@@ -53,9 +53,11 @@ QString timeText(const QDateTime &time)
     return time.toString(QLatin1String(timeFormat));
 }
 
+// The stored form is ISO 8601 without an offset, which Qt's own ISO reader takes as local time
+// many times faster than a format string: a search lists hundreds of units with two times each.
 QDateTime timeFrom(const QVariant &value)
 {
-    return QDateTime::fromString(value.toString(), QLatin1String(timeFormat));
+    return QDateTime::fromString(value.toString(), Qt::ISODate);
 }
 
 // The test took place when its earliest measurement was taken.
