@@ -28,4 +28,8 @@ QList<Row> startupRows(int runs);
 // and the longest the GUI thread was kept from its events meanwhile.
 QList<Row> streamRows(int runs);
 
+// The archive: Add Folder of 1000 objects against reading them, a search among 10 000 units
+// against its 50 ms, a unit's history against the bare query.
+QList<Row> archiveRows(int runs, const QString &workDir);
+
 } // namespace Bench

@@ -1,0 +1,259 @@
+#include "archive/archivecodec.h"
+#include "archive/archiveindexer.h"
+#include "archive/archivestore.h"
+#include "bench_rows.h"
+#include "benchfixtures.h"
+#include "benchsupport.h"
+#include "transformer/objectfile.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <cstdio>
+
+namespace Bench {
+
+namespace {
+
+using F = MeasurementField;
+
+// The folder: 250 units tested four times each, three sweeps of 1000 points per test.
+constexpr int folderObjects = 1000;
+constexpr int testsPerUnit = 4;
+constexpr int folderMeasurements = 3;
+constexpr int folderPoints = 1000;
+// The search: 10 000 units of one short test each, and one unit tested every year for 20 years.
+constexpr int searchUnits = 10000;
+constexpr int historyTests = 20;
+constexpr double searchTargetMs = 50.0;
+// Searches take milliseconds: enough of them for a steady median whatever --runs says.
+constexpr int searchRuns = 31;
+
+const char *const sites[] = {"ПС Северная 110 кВ",
+                             "ПС Южная 220 кВ",
+                             "ПС Заречная 35 кВ",
+                             "ПС Лесная 110 кВ",
+                             "ПС Озёрная 500 кВ",
+                             "ГЭС Верхняя",
+                             "ТЭЦ-3",
+                             "ПС Степная 110 кВ",
+                             "ПС Горная 220 кВ",
+                             "ПС Новая 35 кВ"};
+
+ObjectRecord unitRecord(int unit)
+{
+    ObjectRecord record;
+    record.objectName = QStringLiteral("Т-%1 ТДТН-40000/110").arg(unit % 4 + 1);
+    record.manufacturingPlantName = QStringLiteral("Завод силовых трансформаторов");
+    record.transformerSerialNumber = QStringLiteral("SN-%1").arg(unit, 5, 10, QLatin1Char('0'));
+    record.objectPlaceName = QString::fromUtf8(sites[unit % std::size(sites)]);
+    record.measuringOrganisationName = QStringLiteral("Служба диагностики");
+    return record;
+}
+
+QList<MeasurementBlock> testBlocks(int test, int measurements, int points)
+{
+    const QStringList inputs{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    QList<MeasurementBlock> blocks;
+    for (int m = 0; m < measurements; ++m) {
+        MeasurementBlock block;
+        block.setText(F::Date, QStringLiteral("%1.6.%2").arg(1 + m).arg(2005 + test));
+        block.setText(F::Time, QStringLiteral("10:%1").arg(m % 60, 2, 10, QLatin1Char('0')));
+        block.setText(F::InputTerminalName, inputs[m % inputs.size()]);
+        block.setText(F::OutputTerminalName, QStringLiteral("N"));
+        block.ranges = {{25, 20, 100, 1}, {200, 100, 2000000, 1}};
+        block.points = sweep(points, test * 7 + m);
+        blocks.append(block);
+    }
+    return blocks;
+}
+
+bool writeObject(const QString &path, const ObjectRecord &record,
+                 const QList<MeasurementBlock> &blocks)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && ObjectFile::write(&file, record, blocks);
+}
+
+void removeArchive(const QString &path)
+{
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// What cannot be avoided in indexing: every file read and parsed by the object reader.
+void readAll(const QStringList &files)
+{
+    for (const QString &path : files) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        QBuffer buffer;
+        buffer.setData(file.readAll());
+        buffer.open(QIODevice::ReadOnly);
+        ObjectRecord record;
+        QList<MeasurementBlock> blocks;
+        ObjectFile::read(&buffer, record, blocks, {}, false, false);
+    }
+}
+
+Row indexRow(int runs, const QString &workDir)
+{
+    const QString folder = workDir + QStringLiteral("/archive-folder");
+    QDir().mkpath(folder);
+    qint64 bytes = 0;
+    for (int i = 0; i < folderObjects; ++i) {
+        const QString path = folder + QStringLiteral("/%1.orx").arg(i, 4, 10, QLatin1Char('0'));
+        writeObject(path, unitRecord(i / testsPerUnit),
+                    testBlocks(i % testsPerUnit, folderMeasurements, folderPoints));
+        bytes += QFileInfo(path).size();
+    }
+    const QStringList files = ArchiveIndexer::objectFilesUnder(folder);
+    const QString archiveFile = workDir + QStringLiteral("/index-bench.sqlite");
+
+    const double floor = medianMs(runs, [&] { readAll(files); });
+    ArchiveIndexer::FolderSummary summary;
+    const double indexing = medianMs(
+        runs,
+        [&] {
+            ArchiveStore store;
+            store.open(ArchiveLocation::local(archiveFile));
+            summary = ArchiveIndexer::indexFolder(store, folder);
+        },
+        [&] { removeArchive(archiveFile); });
+    const qint64 archived = QFileInfo(archiveFile).size();
+    removeArchive(archiveFile);
+    return Row{QStringLiteral("Add Folder: 1000 objects into the archive"),
+               QStringLiteral("the object reader alone over the same files"),
+               floor,
+               indexing,
+               QStringLiteral("ms"),
+               0.0,
+               QStringLiteral("%1 files read of %2 (%3 MB, %4 sweeps of %5 points each); "
+                              "SQLite file %6 MB")
+                   .arg(summary.read)
+                   .arg(files.size())
+                   .arg(bytes / 1e6, 0, 'f', 0)
+                   .arg(folderMeasurements)
+                   .arg(folderPoints)
+                   .arg(archived / 1e6, 0, 'f', 0)};
+}
+
+// The bare query the history needs: the unit's tests by date with their measurement counts,
+// every value read, through Qt SQL on the same file.
+double bareHistoryMs(const QString &archiveFile, const QString &unitKey)
+{
+    const QString connection = QStringLiteral("bench-archive-bare");
+    double ms = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(archiveFile);
+        db.open();
+        ms = medianMs(searchRuns, [&] {
+            QSqlQuery select(db);
+            select.setForwardOnly(true);
+            select.prepare(
+                QStringLiteral("SELECT o.id, o.unit_key, o.tested_at, o.recorded_at, "
+                               "o.object_name, o.file_path, (SELECT COUNT(*) FROM measurements m "
+                               "WHERE m.object_id = o.id) FROM objects o WHERE o.unit_key = ? "
+                               "ORDER BY o.tested_at, o.id"));
+            select.addBindValue(unitKey);
+            select.exec();
+            QVariantList values;
+            while (select.next()) {
+                for (int column = 0; column < 7; ++column)
+                    values << select.value(column);
+            }
+        });
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ms;
+}
+
+QList<Row> searchRows(const QString &workDir)
+{
+    // Many small commits: on tmpfs when there is one, so that filling is not the disk's fsync.
+    const QString shm = QStringLiteral("/dev/shm");
+    const QString dir = QFileInfo(shm).isWritable() ? shm : workDir;
+    const QString archiveFile =
+        dir +
+        QStringLiteral("/orvix-bench-search-%1.sqlite").arg(QCoreApplication::applicationPid());
+    removeArchive(archiveFile);
+    ArchiveStore store;
+    if (!store.open(ArchiveLocation::local(archiveFile))) {
+        std::fprintf(stderr, "archive: %s\n", qPrintable(store.lastError()));
+        return {};
+    }
+    QElapsedTimer filling;
+    filling.start();
+    const auto record = [&](const ObjectRecord &unit, int test, int n) {
+        ArchivedObject object;
+        object.record = unit;
+        object.blocks = testBlocks(test, 1, 20);
+        object.filePath = QStringLiteral("/archive/%1.orx").arg(n);
+        object.sha256 = QCryptographicHash::hash(QByteArray::number(n), QCryptographicHash::Sha256);
+        store.record(object);
+    };
+    int n = 0;
+    for (int unit = 0; unit < searchUnits; ++unit)
+        record(unitRecord(unit), 0, n++);
+    const ObjectRecord tested = unitRecord(searchUnits / 2 + 7);
+    for (int test = 1; test < historyTests; ++test)
+        record(tested, test, n++);
+    const double fillSeconds = filling.elapsed() / 1000.0;
+
+    ArchiveQuery serial;
+    serial.anyText = QStringLiteral("0471");
+    int serialFound = 0;
+    const double serialMs =
+        medianMs(searchRuns, [&] { serialFound = store.findUnits(serial).size(); });
+    ArchiveQuery site;
+    site.anyText = QStringLiteral("северная");
+    int siteFound = 0;
+    const double siteMs = medianMs(searchRuns, [&] { siteFound = store.findUnits(site).size(); });
+
+    const QString unitKey = ArchiveCodec::unitKey(tested);
+    int historyFound = 0;
+    const double historyMs =
+        medianMs(searchRuns, [&] { historyFound = store.unitTests(unitKey).size(); });
+    const double bareMs = bareHistoryMs(archiveFile, unitKey);
+    store.close();
+    removeArchive(archiveFile);
+
+    const QString filled = QStringLiteral("archive filled in %1 s").arg(fillSeconds, 0, 'f', 1);
+    return {Row{QStringLiteral("search 10 000 units: part of a serial"),
+                QStringLiteral("the 50 ms a search may take"), searchTargetMs, serialMs,
+                QStringLiteral("ms"), 1.0,
+                QStringLiteral("\"%1\": %2 units found; %3")
+                    .arg(serial.anyText)
+                    .arg(serialFound)
+                    .arg(filled)},
+            Row{QStringLiteral("search 10 000 units: a site"),
+                QStringLiteral("the 50 ms a search may take"), searchTargetMs, siteMs,
+                QStringLiteral("ms"), 1.0,
+                QStringLiteral("\"%1\": %2 units listed (at most %3)")
+                    .arg(site.anyText)
+                    .arg(siteFound)
+                    .arg(site.limit)},
+            Row{QStringLiteral("a unit's history among 10 000 units"),
+                QStringLiteral("the bare Qt SQL query of its tests"), bareMs * 1000,
+                historyMs * 1000, QStringLiteral("us"), 0.0,
+                QStringLiteral("%1 tests, with their measurement counts and the baseline")
+                    .arg(historyFound)}};
+}
+
+} // namespace
+
+QList<Row> archiveRows(int runs, const QString &workDir)
+{
+    QList<Row> rows{indexRow(std::min(runs, 3), workDir)};
+    rows += searchRows(workDir);
+    return rows;
+}
+
+} // namespace Bench
