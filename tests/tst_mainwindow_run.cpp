@@ -1,6 +1,8 @@
 #include "devicefault.h"
 #include "deviceprotocol.h"
 #include "devicesimulator.h"
+#include "mainwindow/archivecontroller.h"
+#include "mainwindow/archivedock.h"
 #include "mainwindowharness.h"
 #include "measurement/qmeasurement.h"
 #include "testenv.h"
@@ -135,6 +137,10 @@ void TestMainWindowRun::stopMidSweep()
     object->getMeasureTable()->setCurrentCell(0, 0);
     trigger(window, "startMeasure");
     QVERIFY(stop->isEnabled());
+    // Nothing may replace the object the run writes into, the archive's commands included.
+    ArchiveController *archive = window.archiveController();
+    QVERIFY(!archive->menu()->isEnabled() && !archive->dock()->isEnabled() &&
+            !archive->baselineOfferButton()->isEnabled());
     // About a third of the sweep.
     QTRY_VERIFY_WITH_TIMEOUT(window.progressBarWidget()->value() >= pointsOfRange() / 3, 10000);
     const int switchOffsBefore = simulator->requestCount(DeviceProtocol::GenOutState, 0);
@@ -142,6 +148,7 @@ void TestMainWindowRun::stopMidSweep()
     user.buttons << (keep ? QMessageBox::Yes : QMessageBox::No);
     stop->trigger();
     QVERIFY(menu(window, "&Measure")->isEnabled());
+    QVERIFY(archive->menu()->isEnabled() && archive->dock()->isEnabled());
     QVERIFY(!stop->isEnabled());
     QCOMPARE(user.prompts.size(), 1);
     QCOMPARE(user.prompts.last().kind, QStringLiteral("question"));

@@ -92,6 +92,13 @@ ArchiveController::ArchiveController(MainWindow *window)
 
 ArchiveController::~ArchiveController() = default;
 
+void ArchiveController::setEnabled(bool enabled)
+{
+    archiveMenu->setEnabled(enabled);
+    archiveDock->setEnabled(enabled);
+    baselineButton->setEnabled(enabled);
+}
+
 void ArchiveController::report(const QString &text)
 {
     qWarning().noquote() << "Archive:" << text;

@@ -43,6 +43,8 @@ public:
 
     // Opens the archive the settings now name and says in the status bar whether it opened.
     void reopen();
+    // Off during a run: opening or comparing a test would replace an object the run writes into.
+    void setEnabled(bool enabled);
 
     void addFolder(const QString &folder);
     void openTest(qint64 testId);

@@ -1,3 +1,4 @@
+#include "archivecontroller.h"
 #include "chart/qafrchart.h"
 #include "common/userprompts.h"
 #include "comparisondock.h"
@@ -425,4 +426,5 @@ void MainWindow::setControlsEnabled(bool enabled)
     helpMenu->setEnabled(enabled);
     objectDataDock->setEnabled(enabled);
     mainObjectDock->setEnabled(enabled);
+    archive->setEnabled(enabled);
 }
