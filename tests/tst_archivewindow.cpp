@@ -320,6 +320,9 @@ void TestArchiveWindow::settingsPageReopensTheArchive()
     QVERIFY2(window.statusBar()->currentMessage().startsWith(
                  archiveText("The archive could not be opened: %1").arg(QString())),
              qPrintable(window.statusBar()->currentMessage()));
+    // One line in the status bar: the driver's first, which names the socket that failed.
+    QVERIFY(window.statusBar()->currentMessage().contains(nowhere.host));
+    QVERIFY(!window.statusBar()->currentMessage().contains(QLatin1Char('\n')));
     QCOMPARE(user.kinds().count(QStringLiteral("password")), 2);
     QCOMPARE(window.archiveController()->dock()->unitList()->topLevelItemCount(), 0);
     trigger(window, "saveObject");

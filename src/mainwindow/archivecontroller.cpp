@@ -154,7 +154,11 @@ void ArchiveController::reopen()
     archive.reset();
     unavailable = false;
     if (!store()) {
-        report(tr("The archive could not be opened: %1").arg(error.trimmed()));
+        qWarning().noquote() << "Archive: could not be opened:" << error.trimmed();
+        // The driver explains over several lines; the first says what failed.
+        const QString firstLine = error.trimmed().section(QLatin1Char('\n'), 0, 0);
+        window->statusBar()->showMessage(tr("The archive could not be opened: %1").arg(firstLine),
+                                         messageMs);
         return;
     }
     const QString text = tr("Archive opened: %1").arg(describe(openLocation));
