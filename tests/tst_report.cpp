@@ -28,6 +28,7 @@ private slots:
     void everyPlaceholderReplaced();
     void valuesShownAsTyped();
     void pdfLeavesNoTemporaryImages();
+    void pdfImagesAreTheCharts();
     void cancelledPrintBuildsNothing();
     void editedTemplateUsed();
     void pagesNumberedDatedAndSigned();
@@ -200,6 +201,53 @@ void TestReport::pdfLeavesNoTemporaryImages()
     QVERIFY(!t.pdfReport(out.filePath(QStringLiteral("missing/report.pdf"))));
     QCOMPARE(user.kinds(), QStringList{QStringLiteral("warning")});
     QVERIFY(user.prompts[0].text.contains(QStringLiteral("report.pdf")));
+}
+
+// Each measured measurement's page shows its own chart: an image of the chart's size with the
+// blue amplitude and the red phase curve, a different one on each page; the unmeasured page has
+// none. The charts reach the document from memory: here their files cannot be written, in a work
+// directory that is missing and whose name a URL would take apart.
+void TestReport::pdfImagesAreTheCharts()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+        QSKIP("pdfimages not installed");
+    QTemporaryDir home;
+    const QString work = home.filePath(QStringLiteral("Отчёты #1 %20"));
+    QTransformerModuleSettings settings;
+    const QString previous = settings.getCurrentDirName();
+    settings.setCurrentDirName(work);
+    QTransformer t(false);
+    addMeasured(t, QStringLiteral("M0"), 0);
+    t.insertMeasure(1, true);
+    addMeasured(t, QStringLiteral("M2"), 12);
+    const QString pdf = home.filePath(QStringLiteral("report.pdf"));
+    const bool written = t.pdfReport(pdf);
+    settings.setCurrentDirName(previous);
+    QVERIFY(written);
+    QVERIFY(!QFileInfo::exists(work));
+
+    QProcess extract;
+    extract.start(QStringLiteral("pdfimages"), {QStringLiteral("-png"), pdf, home.filePath("img")});
+    QVERIFY(extract.waitForFinished());
+    const QStringList files = QDir(home.path()).entryList({QStringLiteral("img-*.png")});
+    QCOMPARE(files.size(), 2);
+    QList<QImage> charts;
+    for (const QString &file : files) {
+        const QImage image(home.filePath(file));
+        QCOMPARE(image.size(), ReportBuilder::chartImageSize);
+        int blue = 0, red = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                blue += c.blue() > 180 && c.red() < 90 && c.green() < 90;
+                red += c.red() > 180 && c.blue() < 90 && c.green() < 90;
+            }
+        }
+        QVERIFY2(blue > 2000 && red > 2000,
+                 qPrintable(QStringLiteral("%1: %2 blue, %3 red").arg(file).arg(blue).arg(red)));
+        charts << image;
+    }
+    QVERIFY(charts[0] != charts[1]);
 }
 
 void TestReport::cancelledPrintBuildsNothing()

@@ -24,6 +24,9 @@ class QTableWidget;
 class QTransformerModuleSettings;
 class QWidget;
 class QMeasurement;
+namespace ReportBuilder {
+class ReportImages;
+}
 struct MeasurementBlock;
 struct MeasurementIdentity;
 
@@ -211,7 +214,12 @@ private:
     void swapRows(int upper);
     void warnUnreadable(const QString &fileName, const FileReadResult &result);
     static bool openForReading(QFile &file, FileReadResult &result);
-    QString buildReportHtml();
+    // The report's HTML; every measurement with points has its chart expected in images and its
+    // index in charted. drawReportCharts then draws those charts; endReport waits for their
+    // temporary files and removes them.
+    QString buildReportHtml(ReportBuilder::ReportImages &images, QList<int> &charted);
+    void drawReportCharts(ReportBuilder::ReportImages &images, const QList<int> &charted);
+    void endReport(ReportBuilder::ReportImages &images);
 
     FileReadResult readMeasureFile(const QString &fileName, MeasurementIdentity &identity,
                                    MeasurementBlock &block);

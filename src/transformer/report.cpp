@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QPrinter>
 #include <QTextDocument>
+#include <QThread>
+#include <memory>
 
 namespace {
 
@@ -137,7 +139,7 @@ void QTransformer::removeTemporaryImages()
     ReportBuilder::removeTemporaryImages(moduleSettings->getCurrentDirName());
 }
 
-QString QTransformer::buildReportHtml()
+QString QTransformer::buildReportHtml(ReportBuilder::ReportImages &images, QList<int> &charted)
 {
     const QString builtIn = QTransformerModuleSettings::builtInDir();
     QString html =
@@ -146,21 +148,46 @@ QString QTransformer::buildReportHtml()
     parseTitle(html);
     const QString pageTemplate = ReportBuilder::readTemplate(
         moduleSettings->getMeasurePrintTemplateFileName(), builtIn + QStringLiteral("page.html"));
+    const QString workDir = moduleSettings->getCurrentDirName();
     QStringList pages;
     for (int i = 0; i < count(); ++i) {
-        const QString image = plotMeasureToPng(i);
+        QString image;
+        if (!measurements.at(i)->isEmpty()) {
+            image = ReportBuilder::temporaryImageName(workDir, i);
+            images.expect(image);
+            charted.append(i);
+        }
         QString page = image.isEmpty() ? ReportPages::withoutImage(pageTemplate) : pageTemplate;
         parsePage(i, page, image);
         pages.append(page);
     }
     if (reportAppendix) {
-        const QString extra =
-            reportAppendix(moduleSettings->getCurrentDirName(), getPlotHostWidget());
+        const QString extra = reportAppendix(workDir, getPlotHostWidget());
         if (!extra.isEmpty())
             pages.append(extra);
     }
     pages.append(conclusionPage(QDate::currentDate()));
     return ReportBuilder::assemble(html, pages);
+}
+
+void QTransformer::drawReportCharts(ReportBuilder::ReportImages &images, const QList<int> &charted)
+{
+    const QString workDir = moduleSettings->getCurrentDirName();
+    for (const int i : charted)
+        images.add(
+            ReportBuilder::temporaryImageName(workDir, i),
+            ReportBuilder::renderChartImage(measurements.at(i)->getAChData(), getPlotHostWidget()));
+    images.finish();
+}
+
+void QTransformer::endReport(ReportBuilder::ReportImages &images)
+{
+    const QStringList unwritten = images.waitForFiles();
+    if (debug) {
+        for (const QString &fileName : unwritten)
+            qDebug().noquote() << "plotMeasureToPng file don't exist ERROR: " + fileName;
+    }
+    removeTemporaryImages();
 }
 
 QString QTransformer::conclusionPage(const QDate &date)
@@ -196,11 +223,21 @@ void QTransformer::keepConclusionInComments(const QString &text, const QDate &da
 
 bool QTransformer::pdfReport(const QString &fileName)
 {
-    QTextDocument document;
-    document.setHtml(buildReportHtml());
+    ReportBuilder::ReportImages images;
+    QList<int> charted;
+    const QString html = buildReportHtml(images, charted);
+    // The document is laid out and written on a thread of its own, taking each chart as soon as
+    // it is drawn here; the charts are drawn on this thread, as every widget is.
     QString reason;
-    const bool written = ReportBuilder::writePdf(document, fileName, &reason);
-    removeTemporaryImages();
+    bool written = false;
+    const std::unique_ptr<QThread> writer(QThread::create([&] {
+        ReportBuilder::ReportDocument document(images, html);
+        written = ReportBuilder::writePdf(document, fileName, &reason);
+    }));
+    writer->start();
+    drawReportCharts(images, charted);
+    writer->wait();
+    endReport(images);
     if (!written)
         UserPrompts::current().warning(
             nullptr, tr("Orvix"),
@@ -214,9 +251,12 @@ void QTransformer::printReport()
     if (!UserPrompts::current().printDialog(&printer))
         return;
     printer.setPageMargins(ReportBuilder::reportMargins(), QPageLayout::Millimeter);
-    QTextDocument document;
-    document.setHtml(buildReportHtml());
+    ReportBuilder::ReportImages images;
+    QList<int> charted;
+    const QString html = buildReportHtml(images, charted);
+    drawReportCharts(images, charted);
+    ReportBuilder::ReportDocument document(images, html);
     ReportPages::layOut(document, printer.pageLayout());
     ReportPages::print(document, &printer, QDate::currentDate());
-    removeTemporaryImages();
+    endReport(images);
 }

@@ -9,8 +9,13 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QThread>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <QVariant>
 #include <QWidget>
 #include <algorithm>
 #include <qcustomplot.h>
@@ -124,20 +129,34 @@ QCustomPlot *createChart(QWidget *host)
     return plot;
 }
 
-bool saveChart(QCustomPlot *plot, const QString &fileName, QWidget *host, const QSize &size)
+QImage chartImage(QCustomPlot *plot, QWidget *host, const QSize &size)
 {
-    plot->replot();
-    QFile::remove(fileName);
-    plot->savePng(fileName, size.width(), size.height(), 2.0, 100, 300);
+    // As QCustomPlot::savePng draws it: at scale 2 (the chart lays itself out for the size
+    // given), 300 dots per inch.
+    QImage image = plot->toPixmap(size.width(), size.height(), 2.0).toImage();
+    const int dotsPerMeter = qRound(300 / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
     delete plot;
     delete host->layout();
-    return QFile::exists(fileName);
+    return image;
 }
 
-bool renderChartPng(const QList<QAChDataSet> &points, const QString &fileName, QWidget *host)
+bool savePng(const QImage &image, const QString &fileName)
+{
+    QFile::remove(fileName);
+    return !image.isNull() && image.save(fileName, "PNG", 100);
+}
+
+bool saveChart(QCustomPlot *plot, const QString &fileName, QWidget *host, const QSize &size)
+{
+    return savePng(chartImage(plot, host, size), fileName);
+}
+
+QCustomPlot *measurementChart(const QList<QAChDataSet> &points, QWidget *host)
 {
     if (points.isEmpty())
-        return QFile::exists(fileName);
+        return nullptr;
 
     QCustomPlot *plot = createChart(host);
     plot->yAxis->setLabel(QStringLiteral("Амплитуда, dB"));
@@ -177,7 +196,173 @@ bool renderChartPng(const QList<QAChDataSet> &points, const QString &fileName, Q
     plot->yAxis->setRange(ar.lower, ar.upper);
     const AxisRange pr = valueRange(*pLo, *pHi, 5.0);
     plot->yAxis2->setRange(pr.lower, pr.upper);
-    return saveChart(plot, fileName, host);
+    return plot;
+}
+
+QImage renderChartImage(const QList<QAChDataSet> &points, QWidget *host)
+{
+    QCustomPlot *plot = measurementChart(points, host);
+    return plot ? chartImage(plot, host) : QImage();
+}
+
+bool renderChartPng(const QList<QAChDataSet> &points, const QString &fileName, QWidget *host)
+{
+    if (points.isEmpty())
+        return QFile::exists(fileName);
+    return savePng(renderChartImage(points, host), fileName);
+}
+
+ReportImages::ReportImages()
+{
+    writers.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+}
+
+ReportImages::~ReportImages()
+{
+    finish();
+    writers.waitForDone();
+}
+
+namespace {
+
+// The name of an image as the document asks for it: the image element's source resolved
+// against the document's (empty) base.
+QUrl resourceName(const QUrl &name)
+{
+    return QUrl().resolved(name);
+}
+
+} // namespace
+
+void ReportImages::expect(const QString &fileName)
+{
+    const QMutexLocker lock(&mutex);
+    Chart chart;
+    chart.fileName = fileName;
+    charts.insert(resourceName(QUrl(fileName)), chart);
+}
+
+void ReportImages::add(const QString &fileName, const QImage &image)
+{
+    const QUrl name = resourceName(QUrl(fileName));
+    {
+        const QMutexLocker lock(&mutex);
+        Chart &chart = charts[name];
+        chart.image = image;
+        chart.drawn = true;
+    }
+    drawn.wakeAll();
+    writers.start([this, name, fileName, image] {
+        const bool written = savePng(image, fileName);
+        const QMutexLocker lock(&mutex);
+        charts[name].written = written;
+    });
+}
+
+void ReportImages::finish()
+{
+    {
+        const QMutexLocker lock(&mutex);
+        finished = true;
+    }
+    drawn.wakeAll();
+}
+
+std::optional<QImage> ReportImages::image(const QUrl &name)
+{
+    const QUrl key = resourceName(name);
+    QMutexLocker lock(&mutex);
+    auto chart = charts.constFind(key);
+    if (chart == charts.constEnd())
+        return std::nullopt;
+    while (!chart->drawn && !finished) {
+        drawn.wait(&mutex);
+        chart = charts.constFind(key);
+    }
+    return chart->image;
+}
+
+bool ReportImages::expects(const QUrl &name)
+{
+    const QUrl key = resourceName(name);
+    const QMutexLocker lock(&mutex);
+    return charts.contains(key);
+}
+
+QStringList ReportImages::waitForFiles()
+{
+    finish();
+    writers.waitForDone();
+    QStringList unwritten;
+    for (auto chart = charts.cbegin(); chart != charts.cend(); ++chart) {
+        if (!chart->written)
+            unwritten.append(chart->fileName);
+    }
+    return unwritten;
+}
+
+ReportDocument::ReportDocument(ReportImages &images, const QString &html) : images(images)
+{
+    setHtml(html);
+    // Laid out on a thread other than the GUI's, an image element given only its width takes
+    // the image's own height. Each image element gets the size it gets on the GUI thread, the
+    // missing side in the image's proportions; a chart's from the size every chart has, so that
+    // the document is laid out and printed up to a chart while the chart is still being drawn.
+    QList<std::pair<QTextFragment, QTextImageFormat>> sized;
+    for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            QTextImageFormat image = it.fragment().charFormat().toImageFormat();
+            if (!image.isValid())
+                continue;
+            const bool hasWidth = image.hasProperty(QTextFormat::ImageWidth);
+            const bool hasHeight = image.hasProperty(QTextFormat::ImageHeight);
+            if (hasWidth && hasHeight)
+                continue;
+            const QSizeF own = imageSize(image.name());
+            if (own.isEmpty())
+                continue;
+            if (!hasWidth && !hasHeight) {
+                image.setWidth(own.width());
+                image.setHeight(own.height());
+            } else if (hasWidth) {
+                image.setHeight(qRound(qRound(image.width()) * own.height() / own.width()));
+            } else {
+                image.setWidth(qRound(qRound(image.height()) * own.width() / own.height()));
+            }
+            sized.append({it.fragment(), image});
+        }
+    }
+    for (const auto &[fragment, image] : sized) {
+        QTextCursor cursor(this);
+        cursor.setPosition(fragment.position());
+        cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+        cursor.setCharFormat(image);
+    }
+}
+
+QSizeF ReportDocument::imageSize(QString name)
+{
+    if (name.startsWith(QLatin1String(":/")))
+        name.prepend(QLatin1String("qrc"));
+    const QUrl url(name);
+    if (images.expects(url))
+        return chartImageSize;
+    const QVariant data = resource(QTextDocument::ImageResource, url);
+    if (data.userType() == QMetaType::QImage)
+        return qvariant_cast<QImage>(data).deviceIndependentSize();
+    QImage image;
+    if (data.userType() != QMetaType::QByteArray || !image.loadFromData(data.toByteArray()))
+        image.load(url.isLocalFile() ? url.toLocalFile() : name);
+    return image.deviceIndependentSize();
+}
+
+QVariant ReportDocument::loadResource(int type, const QUrl &name)
+{
+    if (type == QTextDocument::ImageResource) {
+        if (const std::optional<QImage> chart = images.image(name))
+            return chart->isNull() ? QVariant() : QVariant(*chart);
+    }
+    return QTextDocument::loadResource(type, name);
 }
 
 QString temporaryImageName(const QString &workDir, int index)

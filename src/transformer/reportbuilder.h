@@ -4,14 +4,20 @@
 
 #include <QDate>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QMarginsF>
+#include <QMutex>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTextDocument>
+#include <QThreadPool>
+#include <QUrl>
+#include <QWaitCondition>
+#include <optional>
 
 class QCustomPlot;
-class QTextDocument;
 class QWidget;
 
 // The pieces of the object report that need no object: filling templates, assembling the
@@ -59,15 +65,88 @@ AxisRange frequencyRange(double lowest, double highest);
 // sub-grid shown, ticks labelled as powers of ten; the top axis visible.
 QCustomPlot *createChart(QWidget *host);
 
+// The report's image of the chart (by default 650 x 400 at scale 2, 300 dots per inch), then
+// deletes the chart and its layout from the host.
+QImage chartImage(QCustomPlot *plot, QWidget *host, const QSize &size = QSize(650, 400));
+
+// Writes a chart image as a PNG file; false when it was not written.
+bool savePng(const QImage &image, const QString &fileName);
+
 // Saves the chart as the report's image (by default 650 x 400, at scale 2), then deletes it and
-// its layout from the host. Returns whether the file exists.
+// its layout from the host. Returns whether the file was written.
 bool saveChart(QCustomPlot *plot, const QString &fileName, QWidget *host,
                const QSize &size = QSize(650, 400));
 
-// Renders the amplitude (blue, left axis) and phase (red, right axis) curves of the points to a
-// PNG of 650 x 400 at scale 2. The chart lives in a layout on host for the time of the drawing.
-// Returns false when the file was not written.
+// A measurement's report chart laid out on host: amplitude (blue, left axis) and phase (red,
+// right axis) over frequency, with the legend under it. Null when there are no points.
+QCustomPlot *measurementChart(const QList<QAChDataSet> &points, QWidget *host);
+
+// The size in pixels of a measurement's chart image.
+constexpr QSize chartImageSize(1300, 800);
+
+// The image of measurementChart at 650 x 400 and scale 2; a null image when there are no points.
+QImage renderChartImage(const QList<QAChDataSet> &points, QWidget *host);
+
+// Renders that image to a PNG file. Returns false when the file was not written.
 bool renderChartPng(const QList<QAChDataSet> &points, const QString &fileName, QWidget *host);
+
+// The chart images of one report, each under the name of its temporary PNG file. Every chart is
+// expected before the document is made; a document on another thread then waits for a chart
+// only when it reaches it, while the charts are drawn. Each chart drawn is written to its file
+// on a thread of its own; nothing reads those files back. Destroying it waits for the files.
+class ReportImages
+{
+public:
+    ReportImages();
+    ~ReportImages();
+    ReportImages(const ReportImages &) = delete;
+    ReportImages &operator=(const ReportImages &) = delete;
+
+    void expect(const QString &fileName);
+
+    // The chart drawn: hands it to a document waiting for it and starts writing its file.
+    void add(const QString &fileName, const QImage &image);
+
+    // No more charts will be drawn: a chart still missing is given as a null image.
+    void finish();
+
+    // The chart of that name once drawn; nothing for a name that was not expected.
+    std::optional<QImage> image(const QUrl &name);
+    bool expects(const QUrl &name);
+
+    // Waits until every file is written; the names of those that could not be.
+    QStringList waitForFiles();
+
+private:
+    struct Chart
+    {
+        QString fileName;
+        QImage image;
+        bool drawn = false;
+        bool written = false;
+    };
+    QMutex mutex;
+    QWaitCondition drawn;
+    QHash<QUrl, Chart> charts;
+    bool finished = false;
+    QThreadPool writers;
+};
+
+// The report document of html, to be laid out and printed on any thread: its image elements that
+// name a chart take the image from memory, once it is drawn.
+class ReportDocument : public QTextDocument
+{
+public:
+    ReportDocument(ReportImages &images, const QString &html);
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override;
+
+private:
+    QSizeF imageSize(QString name);
+
+    ReportImages &images;
+};
 
 // Name of the temporary chart image of the measurement at position index.
 QString temporaryImageName(const QString &workDir, int index);
