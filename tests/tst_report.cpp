@@ -42,6 +42,7 @@ private:
     static QString html(QTransformer &t);
     static QStringList placeholderWords();
     static QStringList pdfPages(const QString &pdf);
+    static QStringList writtenPages(QTransformer &t);
 };
 
 // The text of each page of the PDF, as pdftotext separates them by form feeds.
@@ -55,6 +56,22 @@ QStringList TestReport::pdfPages(const QString &pdf)
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
+}
+
+// The text of each page of the object's PDF report, a copy of which is kept in ORVIX_REPORT_PDF
+// when that is set, for looking at.
+QStringList TestReport::writtenPages(QTransformer &t)
+{
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("report.pdf"));
+    if (!t.pdfReport(pdf))
+        return {};
+    const QString keep = qEnvironmentVariable("ORVIX_REPORT_PDF");
+    if (!keep.isEmpty()) {
+        QFile::remove(keep);
+        QFile::copy(pdf, keep);
+    }
+    return pdfPages(pdf);
 }
 
 // The placeholder words of the two built-in templates: their visible text holds no other Latin
@@ -300,14 +317,7 @@ void TestReport::pagesNumberedDatedAndSigned()
     t.getMeasure(1)->setMeasureID(QStringLiteral("M1"));
     addMeasured(t, QStringLiteral("M2"), 6);
     t.setReportConclusion(QStringLiteral("Деформаций обмоток не выявлено."));
-    QTemporaryDir out;
-    const QString pdf = out.filePath(QStringLiteral("report.pdf"));
-    QVERIFY(t.pdfReport(pdf));
-    const QString keep = qEnvironmentVariable("ORVIX_REPORT_PDF");
-    if (!keep.isEmpty())
-        QFile::copy(pdf, keep);
-
-    const QStringList pages = pdfPages(pdf);
+    const QStringList pages = writtenPages(t);
     QCOMPARE(pages.size(), 6);
     const QString date = QDate::currentDate().toString(QStringLiteral("d.M.yyyy"));
     for (int i = 0; i < pages.size(); ++i) {
@@ -362,14 +372,8 @@ void TestReport::unitsBesideValues()
     m->setGeneratorAmplitudeString(QStringLiteral("2"));
     m->setTransformerTemperatureString(QStringLiteral("25"));
     m->setUnshieldedCableLengthString(QStringLiteral("300"));
-    QTemporaryDir out;
-    const QString pdf = out.filePath(QStringLiteral("report.pdf"));
-    QVERIFY(t.pdfReport(pdf));
-    const QString keep = qEnvironmentVariable("ORVIX_REPORT_PDF");
-    if (!keep.isEmpty())
-        QFile::copy(pdf, keep);
     const QString text =
-        pdfPages(pdf).join(QLatin1Char('\n')).replace(QChar::Nbsp, QLatin1Char(' '));
+        writtenPages(t).join(QLatin1Char('\n')).replace(QChar::Nbsp, QLatin1Char(' '));
 
     const QList<QPair<const char *, QString>> shown = {
         {"ratedFrequency", QStringLiteral("60 Гц")},

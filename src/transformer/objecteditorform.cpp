@@ -28,22 +28,17 @@
 
 namespace {
 
-// A multi-line field that asks for a few lines of room rather than the text edit's usual
+// A multi-line field that asks for two lines of room rather than the text edit's usual
 // 256 x 192 pixels, so that a page of them fits the window; it grows with the dialog.
 class TextBox : public QPlainTextEdit
 {
 public:
-    explicit TextBox(int lines) : lines(lines) {}
-
     QSize sizeHint() const override
     {
         const int margins = 2 * (qRound(document()->documentMargin()) + frameWidth());
-        return {QPlainTextEdit::sizeHint().width(), lines * fontMetrics().lineSpacing() + margins};
+        return {QPlainTextEdit::sizeHint().width(), 2 * fontMetrics().lineSpacing() + margins};
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
-
-private:
-    int lines;
 };
 
 // The scroll area of a page taller than the others: as wide as its page and, in height, no more
@@ -209,12 +204,12 @@ QWidget *ObjectEditorForm::buildObjectPage(QList<QLabel *> &captions)
                                            named(new QLineEdit, "transformerSerialNumber"));
     maxRatedPowerEdit =
         grid.add(QTransformer::tr("Наибольшая номинальная мощность для каждой обмотки : "),
-                 named(new TextBox(2), "maxRatedPower"));
+                 named(new TextBox, "maxRatedPower"));
     ratedVoltageEdit = grid.add(QTransformer::tr("Номинальное напряжение для каждой обмотки : "),
-                                named(new TextBox(2), "ratedVoltage"));
+                                named(new TextBox, "ratedVoltage"));
     shortcutVoltageEdit =
         grid.add(QTransformer::tr("Напряжения короткого замыкания каждой пары обмоток : "),
-                 named(new TextBox(2), "shortcutVoltage"));
+                 named(new TextBox, "shortcutVoltage"));
     // Free text, one line per winding; the hints show the units the values are given in.
     maxRatedPowerEdit->setPlaceholderText(QStringLiteral("например: ВН 250 МВА\nНН 250 МВА"));
     ratedVoltageEdit->setPlaceholderText(QStringLiteral("например: ВН 500 кВ\nНН 15,75 кВ"));
@@ -264,7 +259,7 @@ QWidget *ObjectEditorForm::buildObjectPage(QList<QLabel *> &captions)
     transformerCommentsEdit =
         grid.add(QTransformer::tr(
                      "Любая другая информация, которая может повлиять на результат измерения : "),
-                 named(new TextBox(2), "transformerComments"));
+                 named(new TextBox, "transformerComments"));
     return page;
 }
 
@@ -286,7 +281,7 @@ QWidget *ObjectEditorForm::buildConditionsPage(QList<QLabel *> &captions)
                      "или ошиновки под напряжением) : "),
                  named(new QLineEdit, "surroundingConditionsName"));
     objectCommentsEdit = grid.add(QTransformer::tr("Любые другие особенности : "),
-                                  named(new TextBox(2), "objectComments"));
+                                  named(new TextBox, "objectComments"));
     objectCommentsEdit->setMaximumHeight(100);
 
     grid.addSection(QTransformer::tr("Параметры измерительного оборудования"));
@@ -304,7 +299,7 @@ QWidget *ObjectEditorForm::buildConditionsPage(QList<QLabel *> &captions)
     deviceCalibrationDateEdit = grid.add(QTransformer::tr("Дата калибровки : "),
                                          named(new QDateEdit, "deviceCalibrationDate"));
     deviceCommentsEdit = grid.add(QTransformer::tr("Любые другие особенности прибора : "),
-                                  named(new TextBox(2), "deviceComments"));
+                                  named(new TextBox, "deviceComments"));
 
     grid.addSection(QTransformer::tr("Сведения об организации, проводившей измерения"));
     measuringOrganisationNameEdit = grid.add(QTransformer::tr("Наименование организации : "),
@@ -314,7 +309,7 @@ QWidget *ObjectEditorForm::buildConditionsPage(QList<QLabel *> &captions)
                  named(new QLineEdit, "customerMeasuringOrganisationName"));
     measuringOrganisationCommentsEdit =
         grid.add(QTransformer::tr("Любая дополнительная информация : "),
-                 named(new TextBox(2), "measuringOrganisationComments"));
+                 named(new TextBox, "measuringOrganisationComments"));
 
     grid.addSection(QTransformer::tr("Настройки измерений"));
     remanentMagnetizationEdit =
@@ -341,7 +336,7 @@ QWidget *ObjectEditorForm::buildConditionsPage(QList<QLabel *> &captions)
     reasonMeasureEdit = grid.add(QTransformer::tr("Причина проведения измерений : "),
                                  named(new QLineEdit, "reasonMeasure"));
     commonCommentsEdit = grid.add(QTransformer::tr("Любая дополнительная информация : "),
-                                  named(new TextBox(2), "commonComments"));
+                                  named(new TextBox, "commonComments"));
 
     grid.addStretch();
     return page;
