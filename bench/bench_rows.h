@@ -21,7 +21,7 @@ int probeOpenMemory(const QString &fileName);
 // The PDF report of 20 measured measurements against rendering their chart images alone.
 QList<Row> reportRows(int runs, const QString &workDir);
 
-// The program's start to its first painted window against an empty QMainWindow program's.
+// The program's start to its first painted window against a QMainWindow program holding one chart.
 QList<Row> startupRows(int runs);
 
 // A 65 535-point range at the line rate from the simulator through link, run and live chart,

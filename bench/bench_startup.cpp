@@ -26,25 +26,25 @@ double startupMs(const QString &program)
 QList<Row> startupRows(int runs)
 {
     const QString dir = QCoreApplication::applicationDirPath();
-    const QString empty = dir + QStringLiteral("/bench_startup_empty");
+    const QString chart = dir + QStringLiteral("/bench_startup_chart");
     const QString orvix = dir + QStringLiteral("/bench_startup_orvix");
     // The first start of each warms the file cache; the rows are about a start as users see it
     // after the program was installed and run once.
     const QString libraries = dir + QStringLiteral("/bench_startup_libraries");
-    startupMs(empty);
+    startupMs(chart);
     startupMs(orvix);
     startupMs(libraries);
     QList<double> floor, measured, loading;
     for (int i = 0; i < runs; ++i) {
-        floor.append(startupMs(empty));
+        floor.append(startupMs(chart));
         measured.append(startupMs(orvix));
         loading.append(startupMs(libraries));
     }
     return {Row{QStringLiteral("start-up to the first painted window"),
-                QStringLiteral("an empty QMainWindow program"), median(floor), median(measured),
-                QStringLiteral("ms"), 3.0,
-                QStringLiteral("offscreen, process start to first paint; the empty program "
-                               "loading the program's shared libraries: %1 ms")
+                QStringLiteral("a QMainWindow holding one QCustomPlot chart"), median(floor),
+                median(measured), QStringLiteral("ms"), 1.5,
+                QStringLiteral("offscreen, process start to first paint; that program loading "
+                               "every shared library the program loads: %1 ms")
                     .arg(median(loading), 0, 'f', 1)}};
 }
 

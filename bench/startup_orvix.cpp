@@ -6,19 +6,25 @@
 #include "startupprobe.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
+#include <QTimer>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
 {
     qInstallMessageHandler(orvixMessageHandler);
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("orvix"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("orvix")));
     MainWindow window(QApplication::arguments(), nullptr);
     StartupProbe::exitAfterFirstPaint();
-    window.showMaximized();
+    window.showAsLastClosed();
     QTranslator qtTranslator;
     if (qtTranslator.load(QStringLiteral("qt_ru"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
+    QTimer::singleShot(0, &window,
+                       [&window] { window.openCommandLineFile(QApplication::arguments()); });
     return app.exec();
 }
