@@ -24,6 +24,9 @@ QList<Row> reportRows(int runs, const QString &workDir);
 // The program's start to its first painted window against a QMainWindow program holding one chart.
 QList<Row> startupRows(int runs);
 
+// Redrawing the chart of 10 curves, and a wheel zoom step, against a bare QCustomPlot.
+QList<Row> chartRows(int runs);
+
 // A 65 535-point range at the line rate from the simulator through link, run and live chart,
 // and the longest the GUI thread was kept from its events meanwhile.
 QList<Row> streamRows(int runs);
