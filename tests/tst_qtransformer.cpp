@@ -503,6 +503,23 @@ void TestQTransformer::rowsAddedOneByOneLaidOutAsAWhole()
         widths << table->columnWidth(column);
     QVERIFY(*std::max_element(heights.cbegin(), heights.cend()) > heights.first()); // two lines
 
+    // The check boxes sit on their cells, where rows were put in the middle and at the end.
+    for (const int shown : {250, 999}) {
+        table->scrollToItem(table->item(shown, 0));
+        QApplication::processEvents();
+        int placed = 0;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (const int column : {1, 2}) {
+                const QRect cell = table->visualRect(table->model()->index(row, column));
+                if (!table->viewport()->rect().intersects(cell))
+                    continue;
+                QCOMPARE(table->cellWidget(row, column)->geometry(), cell);
+                ++placed;
+            }
+        }
+        QVERIFY(placed > 10);
+    }
+
     table->resizeRowsToContents();
     table->resizeColumnsToContents();
     QApplication::processEvents(); // the last column stretches to the table's width again

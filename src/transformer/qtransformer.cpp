@@ -370,9 +370,22 @@ void QTransformer::addMeasurementSettingsSet(int index, double startFrequency, d
                                                        countPointsPerDecade, measurementTime);
 }
 
+namespace {
+
+// The measurement table. Qt moves every cell widget of a table whenever rows are added, at once,
+// and then again in the layout that adding rows schedules: with two check boxes a row, adding a
+// row to a long table cost the moving of all of them. Here they are moved by that layout only.
+class MeasureTable : public QTableWidget
+{
+protected:
+    void rowsInserted(const QModelIndex &, int, int) override {}
+};
+
+} // namespace
+
 void QTransformer::buildMeasureTable()
 {
-    measureTable = new QTableWidget;
+    measureTable = new MeasureTable;
     measureTable->setObjectName(QStringLiteral("measureTable"));
     measureTable->setColumnCount(6);
     measureTable->setHorizontalHeaderLabels(
