@@ -115,10 +115,9 @@ Row indexRow(int runs, const QString &workDir)
     const QStringList files = ArchiveIndexer::objectFilesUnder(folder);
     const QString archiveFile = workDir + QStringLiteral("/index-bench.sqlite");
 
-    const double floor = medianMs(runs, [&] { readAll(files); });
     ArchiveIndexer::FolderSummary summary;
-    const double indexing = medianMs(
-        runs,
+    const Medians indexing = pairedMedians(
+        runs, [&] { readAll(files); },
         [&] {
             ArchiveStore store;
             store.open(ArchiveLocation::local(archiveFile));
@@ -129,8 +128,8 @@ Row indexRow(int runs, const QString &workDir)
     removeArchive(archiveFile);
     return Row{QStringLiteral("Add Folder: 1000 objects into the archive"),
                QStringLiteral("the object reader alone over the same files"),
-               floor,
-               indexing,
+               indexing.floor,
+               indexing.measured,
                QStringLiteral("ms"),
                0.0,
                QStringLiteral("%1 files read of %2 (%3 MB, %4 sweeps of %5 points each); "

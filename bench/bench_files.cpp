@@ -6,10 +6,10 @@
 #include "transformer/qtransformer.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -58,11 +58,13 @@ QList<Token> tokensOf(const QString &fileName)
     return tokens;
 }
 
-qint64 writeTokens(const QList<Token> &tokens)
+// The floor of saving: the library's writer putting the same elements into a file that is then
+// committed as a save commits it (written in full, synced to the disk, renamed into place).
+bool writeTokens(const QList<Token> &tokens, const QString &fileName)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QXmlStreamWriter w(&buffer);
+    QSaveFile file(fileName);
+    file.open(QIODevice::WriteOnly);
+    QXmlStreamWriter w(&file);
     w.setAutoFormatting(true);
     w.setAutoFormattingIndent(4);
     w.writeStartDocument();
@@ -92,7 +94,7 @@ qint64 writeTokens(const QList<Token> &tokens)
         }
     }
     w.writeEndDocument();
-    return buffer.size();
+    return file.commit();
 }
 
 // The floor of opening: the library's reader taking every token of the file and turning every
@@ -127,10 +129,10 @@ QString objectFile(const QString &workDir, int measurements)
 
 // Open Object in the window, timed from the command to the window showing the object; each run
 // starts from a new object, as the first open after a start does.
-double openMs(int runs, MainWindow &window, ScriptedPrompts &user, const QString &fileName)
+Medians openMedians(int runs, MainWindow &window, ScriptedPrompts &user, const QString &fileName)
 {
-    return medianMs(
-        runs,
+    return pairedMedians(
+        runs, [&] { readEveryValue(fileName); },
         [&] {
             user.paths << fileName;
             QMetaObject::invokeMethod(&window, "openObject", Qt::DirectConnection);
@@ -147,12 +149,11 @@ Row openRow(int runs, MainWindow &window, ScriptedPrompts &user, const QString &
             int measurements, double target)
 {
     const QString fileName = objectFile(workDir, measurements);
-    const double floor = medianMs(runs, [&] { readEveryValue(fileName); });
-    const double opening = openMs(runs, window, user, fileName);
+    const Medians opening = openMedians(runs, window, user, fileName);
     return Row{QStringLiteral("open object %1 x 2000 points").arg(measurements),
                QStringLiteral("QXmlStreamReader, every token and attribute"),
-               floor,
-               opening,
+               opening.floor,
+               opening.measured,
                QStringLiteral("ms"),
                target,
                QStringLiteral("%1 MB file, %2 measurements read, every debug line logged")
@@ -205,17 +206,17 @@ QList<Row> objectFileRows(int runs, const QString &workDir)
     user.paths << fileName;
     QMetaObject::invokeMethod(&window, "openObject", Qt::DirectConnection);
     const QList<Token> tokens = tokensOf(fileName);
-    const double writeFloor = medianMs(runs, [&] { writeTokens(tokens); });
-    const double saving = medianMs(
-        runs, [&] { QMetaObject::invokeMethod(&window, "saveObject", Qt::DirectConnection); },
-        removeLog);
+    const Medians saving = pairedMedians(
+        runs, [&] { writeTokens(tokens, fileName + QStringLiteral(".floor")); },
+        [&] { QMetaObject::invokeMethod(&window, "saveObject", Qt::DirectConnection); }, removeLog);
     rows << Row{QStringLiteral("save the same object"),
-                QStringLiteral("QXmlStreamWriter, same elements, to a buffer"),
-                writeFloor,
-                saving,
+                QStringLiteral("QXmlStreamWriter, same elements, saved file"),
+                saving.floor,
+                saving.measured,
                 QStringLiteral("ms"),
                 1.5,
-                QString()};
+                QStringLiteral("the floor's file beside the object's, in the same folder")};
+    QFile::remove(fileName + QStringLiteral(".floor"));
     return rows;
 }
 

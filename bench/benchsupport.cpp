@@ -39,6 +39,17 @@ double medianMs(int runs, const std::function<void()> &work, const std::function
     return median(timeRuns(runs, work, prepare));
 }
 
+Medians pairedMedians(int runs, const std::function<void()> &floor,
+                      const std::function<void()> &measured, const std::function<void()> &prepare)
+{
+    QList<double> floors, measures;
+    for (int i = 0; i < runs; ++i) {
+        floors += timeRuns(1, floor);
+        measures += timeRuns(1, measured, prepare);
+    }
+    return {median(floors), median(measures)};
+}
+
 qint64 heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();

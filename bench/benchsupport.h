@@ -33,6 +33,17 @@ QList<double> timeRuns(int runs, const std::function<void()> &work,
 double medianMs(int runs, const std::function<void()> &work,
                 const std::function<void()> &prepare = {});
 
+// The medians of a floor and of what is measured against it, their runs taken in turn (floor,
+// measured, floor, ...) so that a machine that is slower for a while slows both alike;
+// `prepare` runs untimed before each measured run.
+struct Medians
+{
+    double floor, measured;
+};
+Medians pairedMedians(int runs, const std::function<void()> &floor,
+                      const std::function<void()> &measured,
+                      const std::function<void()> &prepare = {});
+
 // Bytes of heap in use now (malloc arenas and mapped blocks).
 qint64 heapInUse();
 
