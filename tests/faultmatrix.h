@@ -5,6 +5,7 @@
 #include "devicesimulator.h"
 #include "mainwindowharness.h"
 #include "measurement/qmeasurement.h"
+#include "testenv.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -119,11 +120,7 @@ inline bool samePoints(const QList<QAChDataSet> &a, const QList<QAChDataSet> &b)
     return true;
 }
 
-inline QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestEnv::fileBytes;
 
 inline void addColumns()
 {

@@ -20,11 +20,7 @@ using F = MeasurementField;
 
 namespace {
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestEnv::fileBytes;
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {

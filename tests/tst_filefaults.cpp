@@ -28,11 +28,7 @@ namespace {
 // Set in the environment of the copy of this program that is killed while it saves.
 const char *const childSaveVariable = "ORVIX_FILEFAULTS_SAVE_TO";
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestEnv::fileBytes;
 
 // A file system of the test's own, mounted on a fresh directory. Root writes through permission
 // bits, so an unwritable directory needs a read-only mount; a full disk needs a small one.

@@ -40,11 +40,7 @@ QByteArray writeBytes(const MeasurementIdentity &identity, const MeasurementBloc
     return buffer.data();
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestEnv::fileBytes;
 
 // A measurement file around the given body of "IECFraFile".
 QByteArray document(const QByteArray &body)

@@ -14,15 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
+using TestEnv::fileBytes;
 
 // Runs under a QCoreApplication only: building any widget would abort the program.
 class TestModelsWithoutWidgets : public QObject

@@ -35,11 +35,7 @@ void collectLine(QtMsgType, const QMessageLogContext &, const QString &message)
     loggedLines << message;
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestEnv::fileBytes;
 
 QByteArray golden()
 {

@@ -59,17 +59,8 @@ private:
     QtMessageHandler previous = nullptr;
 };
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using TestEnv::fileBytes;
+using TestEnv::writeBytes;
 
 // Appends a measured measurement: points at 100, 200, ... Hz whose amplitudes and phases carry
 // the tag, so that curves sent to the chart can be told apart.
