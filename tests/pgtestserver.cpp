@@ -35,21 +35,38 @@ QString findBinDir()
     return {};
 }
 
-bool connectsWithoutPassword(const ArchiveLocation &location)
+// Connects as the location says, without a password, and runs the statements in turn; false with
+// the reason when the connection or a statement fails.
+bool runStatements(const ArchiveLocation &location, const QStringList &statements,
+                   QString *reason = nullptr)
 {
-    const QString connection = QStringLiteral("pgtestserver-probe");
-    bool opened = false;
+    const QString connection = QStringLiteral("pgtestserver");
+    bool done = true;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
         db.setHostName(location.host);
         db.setPort(location.port);
         db.setUserName(location.userName);
         db.setDatabaseName(location.databaseName);
-        opened = db.open();
+        QSqlError error;
+        if (!db.open()) {
+            error = db.lastError();
+            done = false;
+        }
+        QSqlQuery query(db);
+        for (int i = 0; done && i < statements.size(); ++i) {
+            if (!query.exec(statements.at(i))) {
+                error = query.lastError();
+                done = false;
+            }
+        }
+        if (!done && reason)
+            *reason = error.text();
+        query.finish();
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
-    return opened;
+    return done;
 }
 
 } // namespace
@@ -166,32 +183,9 @@ ArchiveLocation PgTestServer::location() const
 
 bool PgTestServer::administer(const QStringList &statements)
 {
-    const ArchiveLocation server = location();
-    const QString connection = QStringLiteral("pgtestserver-admin");
-    bool done = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
-        db.setHostName(server.host);
-        db.setPort(server.port);
-        db.setUserName(server.userName);
-        db.setDatabaseName(QStringLiteral("postgres"));
-        if (db.open()) {
-            QSqlQuery query(db);
-            for (const QString &statement : statements) {
-                if (!query.exec(statement)) {
-                    reason = query.lastError().text();
-                    done = false;
-                    break;
-                }
-            }
-        } else {
-            reason = db.lastError().text();
-            done = false;
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return done;
+    ArchiveLocation server = location();
+    server.databaseName = QStringLiteral("postgres");
+    return runStatements(server, statements, &reason);
 }
 
 // The names are the test's own words, never outside input.
@@ -233,7 +227,7 @@ ArchiveLocation PgTestServer::createPasswordDatabase(const QString &name, const 
     // The server rereads its rules a moment after being told to.
     QElapsedTimer waited;
     waited.start();
-    while (connectsWithoutPassword(archive) && waited.elapsed() < 10000)
+    while (runStatements(archive, {}) && waited.elapsed() < 10000)
         QThread::msleep(20);
     return archive;
 }
