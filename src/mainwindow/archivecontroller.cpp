@@ -56,8 +56,7 @@ QByteArray fileHash(const QString &path)
 
 } // namespace
 
-ArchiveController::ArchiveController(MainWindow *window)
-    : QObject(window), window(window), settings(std::make_unique<QTransformerModuleSettings>())
+ArchiveController::ArchiveController(MainWindow *window) : QObject(window), window(window)
 {
     archiveDock = new ArchiveDock([this] { return store(); }, window);
     window->addDockWidget(Qt::LeftDockWidgetArea, archiveDock);
@@ -107,7 +106,7 @@ void ArchiveController::report(const QString &text)
 
 ArchiveStore *ArchiveController::store()
 {
-    const ArchiveLocation location = settings->getArchiveLocation();
+    const ArchiveLocation location = window->settingsDialog->getArchiveLocation();
     if (archive && archive->isOpen() && location.sameArchive(openLocation))
         return archive.get();
     archive = std::make_unique<ArchiveStore>();
@@ -312,7 +311,7 @@ void ArchiveController::showTrend(const QString &unitKey)
 void ArchiveController::chooseFolder()
 {
     const QString folder = UserPrompts::current().existingDirectory(
-        window, tr("Add Folder to Archive"), settings->getCurrentDirName());
+        window, tr("Add Folder to Archive"), window->settingsDialog->getCurrentDirName());
     if (!folder.isEmpty())
         addFolder(folder);
 }

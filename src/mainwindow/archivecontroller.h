@@ -13,7 +13,6 @@ class QLabel;
 class QMenu;
 class QToolButton;
 class QTransformer;
-class QTransformerModuleSettings;
 
 // The window's side of the archive: the connection, opened on first use from the settings and
 // again when they change; the "Archive" menu and dock; recording saved objects; the baseline
@@ -62,7 +61,6 @@ private:
     void report(const QString &text);
 
     MainWindow *window;
-    std::unique_ptr<QTransformerModuleSettings> settings;
     std::unique_ptr<ArchiveStore> archive;
     ArchiveLocation openLocation;
     // Typed once per session for a server that asks, for the archive it was typed for; never

@@ -279,14 +279,15 @@ int ComparisonDock::defaultTest() const
 int ComparisonDock::defaultReference(int test) const
 {
     const QMeasurement *y = test >= 0 && test < entries.size() ? entries[test].measure : nullptr;
-    // The same pairing as Compare All: "a b c" and "c,b,a" are one set of linked terminals.
-    const auto sameConnection = [y](const QMeasurement *x) {
-        return ObjectComparison::sameSweep(ObjectSweeps::connectionOf(*x),
-                                           ObjectSweeps::connectionOf(*y));
-    };
-    const int match = y ? newestOf(1, sameConnection) : -1;
-    if (match >= 0)
-        return match;
+    if (y) {
+        // The same pairing as Compare All: "a b c" and "c,b,a" are one set of linked terminals.
+        const SweepRecord wanted = ObjectSweeps::connectionOf(*y);
+        const int match = newestOf(1, [&wanted](const QMeasurement *x) {
+            return ObjectComparison::sameSweep(ObjectSweeps::connectionOf(*x), wanted);
+        });
+        if (match >= 0)
+            return match;
+    }
     const int newest = newestOf(1);
     if (newest >= 0)
         return newest;

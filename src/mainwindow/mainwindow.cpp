@@ -410,9 +410,7 @@ void MainWindow::connectDeviceLink()
     connect(commands, &Commands::extError, this, &MainWindow::processError);
     connect(commands, &Commands::failed, this, &MainWindow::processLinkFailure);
     connect(commands, &Commands::sweepDrained, this, [this] {
-        drainTimer->stop();
-        drainNote.clear();
-        showStatusText();
+        showDrainNote();
         settleLink();
     });
     connect(commands, &Commands::pointsRecieved, this, &MainWindow::processPoints);
@@ -493,17 +491,15 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::saveWindowLayout()
 {
-    QTransformerModuleSettings store;
-    store.setWindowGeometry(saveGeometry());
-    store.setWindowState(saveState());
+    settingsDialog->setWindowGeometry(saveGeometry());
+    settingsDialog->setWindowState(saveState());
 }
 
 void MainWindow::restoreWindowLayout()
 {
-    QTransformerModuleSettings store;
-    const QByteArray geometry = store.getWindowGeometry();
+    const QByteArray geometry = settingsDialog->getWindowGeometry();
     layoutRestored = !geometry.isEmpty() && restoreGeometry(geometry);
-    restoreState(store.getWindowState());
+    restoreState(settingsDialog->getWindowState());
 }
 
 void MainWindow::showAsLastClosed()
