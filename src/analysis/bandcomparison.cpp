@@ -14,11 +14,6 @@ QList<Resonances::Extremum> extremaOf(const ResponseCurve &curve)
     return Resonances::find(curve.logFrequencyPoints(), curve.amplitudePoints());
 }
 
-QString formatted(const std::optional<double> &value, int decimals)
-{
-    return ComparisonTable::formatted(value, decimals);
-}
-
 } // namespace
 
 QList<BandComparison::Partition> BandComparison::partitions()
@@ -116,8 +111,10 @@ QList<QStringList> BandComparison::rows(const QList<Result> &results)
             percent = r.strongestShift->percent();
             decibels = r.strongestShift->decibels();
         }
-        table.append({r.band.name, formatted(r.comparativeStandardDeviation, 2),
-                      formatted(r.minMaxRatio, 3), formatted(percent, 1), formatted(decibels, 1)});
+        table.append({r.band.name, ComparisonTable::formatted(r.comparativeStandardDeviation, 2),
+                      ComparisonTable::formatted(r.minMaxRatio, 3),
+                      ComparisonTable::formatted(percent, 1),
+                      ComparisonTable::formatted(decibels, 1)});
     }
     return table;
 }

@@ -47,14 +47,14 @@ double gridFrequency(int index, int pointsPerDecade)
 
 CurveComparison::Verdict classifyKnown(double low, double mid, double high)
 {
-    using Verdict = CurveComparison::Verdict;
-    if (low < 0.6)
-        return Verdict::Severe;
-    if (low < 1.0 || mid < 0.6)
-        return Verdict::Obvious;
-    if (low < 2.0 || mid < 1.0)
-        return Verdict::Slight;
-    return high >= 0.6 ? Verdict::Normal : Verdict::Slight;
+    using C = CurveComparison;
+    if (low < C::lowSevereBelow)
+        return C::Verdict::Severe;
+    if (low < C::lowObviousBelow || mid < C::midObviousBelow)
+        return C::Verdict::Obvious;
+    if (low < C::lowSlightBelow || mid < C::midSlightBelow)
+        return C::Verdict::Slight;
+    return high >= C::highSlightBelow ? C::Verdict::Normal : C::Verdict::Slight;
 }
 
 } // namespace
@@ -185,7 +185,7 @@ CurveComparison::Verdict CurveComparison::classify(std::optional<double> low,
 {
     // One value from each interval the thresholds cut, so that trying them all settles whether
     // the missing factors could change the outcome.
-    static const QVector<double> anyValue = {0.0, 0.6, 1.0, 2.0};
+    static const QVector<double> anyValue = {0.0, lowSevereBelow, lowObviousBelow, lowSlightBelow};
     const QVector<double> lows = low ? QVector<double>{*low} : anyValue;
     const QVector<double> mids = mid ? QVector<double>{*mid} : anyValue;
     const QVector<double> highs = high ? QVector<double>{*high} : anyValue;

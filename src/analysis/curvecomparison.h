@@ -27,6 +27,14 @@ public:
     // The guide's bands, inclusive at both ends: 1-100 kHz, 100-600 kHz, 600-1000 kHz.
     enum FactorBand { LowFactorBand, MidFactorBand, HighFactorBand };
     static constexpr int factorBandCount = 3;
+    // The factors below which a verdict gets worse: R_LF under 2.0 slight, under 1.0 obvious,
+    // under 0.6 severe; R_MF under 1.0 slight, under 0.6 obvious; R_HF under 0.6 slight.
+    static constexpr double lowSlightBelow = 2.0;
+    static constexpr double lowObviousBelow = 1.0;
+    static constexpr double lowSevereBelow = 0.6;
+    static constexpr double midSlightBelow = 1.0;
+    static constexpr double midObviousBelow = 0.6;
+    static constexpr double highSlightBelow = 0.6;
 
     // The level indicator regions, each half-open [from, to): below 2 kHz, 2-20 kHz,
     // 20 kHz-1 MHz, 1 MHz and above.

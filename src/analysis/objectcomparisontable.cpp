@@ -2,15 +2,6 @@
 
 #include "analysis/comparisontable.h"
 
-namespace {
-
-QString formatted(const std::optional<double> &value, int decimals)
-{
-    return ComparisonTable::formatted(value, decimals);
-}
-
-} // namespace
-
 QStringList ObjectComparisonTable::headers()
 {
     return {tr("Test type"),         tr("Connection"),
@@ -25,18 +16,18 @@ QStringList ObjectComparisonTable::cells(const ObjectComparison::Row &row)
     QString shift = ComparisonTable::notAvailable();
     if (row.strongestShift)
         shift = tr("%1 % at %2 kHz, %3 dB")
-                    .arg(formatted(row.strongestShift->percent(), 1),
+                    .arg(ComparisonTable::formatted(row.strongestShift->percent(), 1),
                          QString::number(row.strongestShift->reference.frequency / 1e3, 'f', 2),
-                         formatted(row.strongestShift->decibels(), 1));
+                         ComparisonTable::formatted(row.strongestShift->decibels(), 1));
     return {testTypeShortName(row.type),
             connection(row),
             row.referenceName,
             row.testName,
-            formatted(row.factors[0], 2),
-            formatted(row.factors[1], 2),
-            formatted(row.factors[2], 2),
+            ComparisonTable::formatted(row.factors[0], 2),
+            ComparisonTable::formatted(row.factors[1], 2),
+            ComparisonTable::formatted(row.factors[2], 2),
             CurveComparison::verdictText(row.verdict),
-            formatted(row.largestDifference, 1),
+            ComparisonTable::formatted(row.largestDifference, 1),
             shift};
 }
 

@@ -1,7 +1,6 @@
 #include "archivetrend.h"
 
 #include "analysis/curvecomparison.h"
-#include "archivecodec.h"
 
 #include <QCoreApplication>
 
@@ -52,17 +51,18 @@ QString Connection::label() const
 
 QList<double> lowLimits()
 {
-    return {2.0, 1.0, 0.6};
+    return {CurveComparison::lowSlightBelow, CurveComparison::lowObviousBelow,
+            CurveComparison::lowSevereBelow};
 }
 
 QList<double> midLimits()
 {
-    return {1.0, 0.6};
+    return {CurveComparison::midSlightBelow, CurveComparison::midObviousBelow};
 }
 
 QList<double> highLimits()
 {
-    return {0.6};
+    return {CurveComparison::highSlightBelow};
 }
 
 QList<Connection> connectionsOf(const ArchivedObject &object)
@@ -71,9 +71,10 @@ QList<Connection> connectionsOf(const ArchivedObject &object)
     QStringList keys;
     for (const MeasurementBlock &block : object.blocks) {
         const Connection connection = Connection::of(block);
-        if (block.points.isEmpty() || keys.contains(connection.key()))
+        const QString key = connection.key();
+        if (block.points.isEmpty() || keys.contains(key))
             continue;
-        keys << connection.key();
+        keys << key;
         connections << connection;
     }
     return connections;

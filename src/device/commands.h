@@ -310,10 +310,9 @@ private:
     bool pending = false;
     bool workerActive = false;
     bool quit = false;
-    // The request whose answer is stale (0: none), and what to leave the device when the
-    // program ends while that answer is still coming.
+    // The request whose answer is stale (0: none); the program that ends while that answer is
+    // still coming leaves the device its generator output switched off.
     quint64 abandonedSerial = 0;
-    QByteArray farewell;
 
     // Written by the GUI thread, read by the worker before each write.
     std::atomic<bool> reopenPort{false};

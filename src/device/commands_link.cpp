@@ -258,7 +258,6 @@ void Commands::abandonSweep()
     draining = true;
     std::lock_guard<std::mutex> lock(mutex);
     abandonedSerial = handedOverSerial;
-    farewell = buildFrame(indGenOutState, QByteArray(1, '\0'));
 }
 
 void Commands::finishDrain()
@@ -276,14 +275,12 @@ void Commands::finishDrain()
 
 void Commands::leaveFarewell(QSerialPort &port, quint64 serial)
 {
-    QByteArray frame;
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (serial != abandonedSerial)
             return;
-        frame = farewell;
     }
-    port.write(frame);
+    port.write(buildFrame(indGenOutState, QByteArray(1, '\0')));
     port.waitForBytesWritten(quitCheckMs);
 }
 
