@@ -80,32 +80,45 @@ QList<Connection> connectionsOf(const ArchivedObject &object)
     return connections;
 }
 
-Series trend(ArchiveStore &store, const QString &unitKey, const Connection &connection)
+History history(ArchiveStore &store, const QString &unitKey)
+{
+    History history;
+    history.baseline = store.baselineOf(unitKey);
+    if (!history.baseline) {
+        history.error = store.lastError();
+        return history;
+    }
+    history.reference = store.load(history.baseline->id);
+    if (!history.reference) {
+        history.error = store.lastError();
+        return history;
+    }
+    for (const ArchivedTest &test : store.unitTests(unitKey)) {
+        if (test.id == history.baseline->id || test.testedAt < history.baseline->testedAt)
+            continue;
+        std::optional<ArchivedObject> object = store.load(test.id);
+        if (object)
+            history.later.append({test, std::move(*object)});
+        else
+            history.laterError = store.lastError();
+    }
+    return history;
+}
+
+Series trend(const History &history, const Connection &connection)
 {
     Series series;
-    series.baseline = store.baselineOf(unitKey);
-    if (!series.baseline) {
-        series.error = store.lastError();
+    series.baseline = history.baseline;
+    series.error = history.error;
+    if (!history.reference)
         return series;
-    }
-    const std::optional<ArchivedObject> reference = store.load(series.baseline->id);
-    if (!reference) {
-        series.error = store.lastError();
-        return series;
-    }
     const QString key = connection.key();
-    const MeasurementBlock *referenceBlock = blockOn(*reference, key);
+    const MeasurementBlock *referenceBlock = blockOn(*history.reference, key);
     if (!referenceBlock)
         return series;
-    for (const ArchivedTest &test : store.unitTests(unitKey)) {
-        if (test.id == series.baseline->id || test.testedAt < series.baseline->testedAt)
-            continue;
-        const std::optional<ArchivedObject> object = store.load(test.id);
-        if (!object) {
-            series.error = store.lastError();
-            continue;
-        }
-        const MeasurementBlock *block = blockOn(*object, key);
+    series.error = history.laterError;
+    for (const auto &[test, object] : history.later) {
+        const MeasurementBlock *block = blockOn(object, key);
         if (!block)
             continue;
         const CurveComparison comparison(referenceBlock->points, block->points);
@@ -115,6 +128,11 @@ Series trend(ArchiveStore &store, const QString &unitKey, const Connection &conn
                               comparison.relativeFactor(CurveComparison::HighFactorBand).value});
     }
     return series;
+}
+
+Series trend(ArchiveStore &store, const QString &unitKey, const Connection &connection)
+{
+    return trend(history(store, unitKey), connection);
 }
 
 } // namespace ArchiveTrend

@@ -53,6 +53,19 @@ struct Series
     QString error;       // set when the archive could not be read
 };
 
+// What a unit's trend is drawn from: its baseline test and object, and every later test with its
+// object, read once for all its connections.
+struct History
+{
+    std::optional<ArchivedTest> baseline;
+    std::optional<ArchivedObject> reference;
+    QList<std::pair<ArchivedTest, ArchivedObject>> later;
+    QString error;      // the baseline could not be read
+    QString laterError; // a later test could not be read
+};
+
+History history(ArchiveStore &store, const QString &unitKey);
+Series trend(const History &history, const Connection &connection);
 Series trend(ArchiveStore &store, const QString &unitKey, const Connection &connection);
 
 } // namespace ArchiveTrend

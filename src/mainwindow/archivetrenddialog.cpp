@@ -24,7 +24,7 @@ double valueOrGap(const std::optional<double> &value)
 } // namespace
 
 ArchiveTrendDialog::ArchiveTrendDialog(ArchiveStore &store, const QString &unitKey, QWidget *parent)
-    : QDialog(parent), store(store), unitKey(unitKey)
+    : QDialog(parent), history(ArchiveTrend::history(store, unitKey))
 {
     setWindowTitle(tr("Trend against the baseline"));
     resize(900, 560);
@@ -43,11 +43,8 @@ ArchiveTrendDialog::ArchiveTrendDialog(ArchiveStore &store, const QString &unitK
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
-    const std::optional<ArchivedTest> baseline = store.baselineOf(unitKey);
-    if (baseline) {
-        if (const std::optional<ArchivedObject> object = store.load(baseline->id))
-            connectionList = ArchiveTrend::connectionsOf(*object);
-    }
+    if (history.reference)
+        connectionList = ArchiveTrend::connectionsOf(*history.reference);
     for (const ArchiveTrend::Connection &connection : connectionList)
         connections->addItem(connection.label());
     connect(connections, qOverload<int>(&QComboBox::currentIndexChanged), this,
@@ -76,7 +73,7 @@ void ArchiveTrendDialog::draw()
     const int index = connections->currentIndex();
     ArchiveTrend::Series series;
     if (index >= 0)
-        series = ArchiveTrend::trend(store, unitKey, connectionList[index]);
+        series = ArchiveTrend::trend(history, connectionList[index]);
 
     const struct
     {

@@ -25,8 +25,8 @@ private:
     void draw();
     void drawLimit(double limit, const QStringList &names, const QColor &color);
 
-    ArchiveStore &store;
-    QString unitKey;
+    // The unit's tests, read once: changing the connection only computes.
+    ArchiveTrend::History history;
     QList<ArchiveTrend::Connection> connectionList;
     QComboBox *connections = nullptr;
     QLabel *note = nullptr;
