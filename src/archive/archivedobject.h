@@ -31,6 +31,7 @@ struct ArchivedTest
     QString objectName;
     QString filePath;
     int measurementCount = 0;
+    QByteArray sha256;     // of the file's bytes as recorded
     bool baseline = false; // the unit's baseline: marked by the user, else the earliest test
 };
 

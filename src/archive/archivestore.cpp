@@ -98,12 +98,13 @@ ArchivedTest testFrom(const QSqlQuery &query)
     test.objectName = query.value(4).toString();
     test.filePath = query.value(5).toString();
     test.measurementCount = query.value(6).toInt();
+    test.sha256 = QByteArray::fromHex(query.value(7).toByteArray());
     return test;
 }
 
 const char *const testColumns =
     "SELECT o.id, o.unit_key, o.tested_at, o.recorded_at, o.object_name, o.file_path, "
-    "(SELECT COUNT(*) FROM measurements m WHERE m.object_id = o.id) FROM objects o ";
+    "(SELECT COUNT(*) FROM measurements m WHERE m.object_id = o.id), o.sha256 FROM objects o ";
 
 } // namespace
 

@@ -213,9 +213,8 @@ void ArchiveController::offerBaseline(QTransformer *object)
     if (!baseline)
         return;
     // The object on screen is the baseline itself: nothing to compare with.
-    const std::optional<ArchivedObject> archived = archiveStore->load(baseline->id);
-    if (archived && !object->getObjectFileName().isEmpty() &&
-        archived->sha256 == fileHash(object->getObjectFilePath()))
+    if (!object->getObjectFileName().isEmpty() &&
+        baseline->sha256 == fileHash(object->getObjectFilePath()))
         return;
     offeredBaseline = baseline->id;
     baselineLabel->setText(tr("Baseline of this unit: %1")
