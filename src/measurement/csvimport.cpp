@@ -37,6 +37,7 @@ Separator separatorOf(const QString &line)
 QStringList fieldsOf(const QString &line, Separator separator)
 {
     QStringList fields;
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
     switch (separator) {
     case Separator::Tab:
         fields = line.split(QLatin1Char('\t'));
@@ -48,7 +49,7 @@ QStringList fieldsOf(const QString &line, Separator separator)
         fields = line.split(QLatin1Char(','));
         break;
     case Separator::Blanks:
-        fields = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        fields = line.split(blanks, Qt::SkipEmptyParts);
         break;
     }
     for (QString &field : fields) {
@@ -167,11 +168,14 @@ Result parse(const QByteArray &bytes)
         const QString trimmed = line.trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
             continue;
-        if (!started) {
+        const bool firstLine = !started;
+        if (firstLine) {
             started = true;
             separator = separatorOf(trimmed);
             decimalComma = separator != Separator::Comma;
-            const QStringList fields = fieldsOf(trimmed, separator);
+        }
+        const QStringList fields = fieldsOf(trimmed, separator);
+        if (firstLine) {
             double first = 0.0;
             if (!toNumber(fields.value(0), decimalComma, first)) {
                 columns = columnsOf(fields);
@@ -180,7 +184,7 @@ Result parse(const QByteArray &bytes)
             columns = Columns{0, 1, fields.size() > 2 ? 2 : -1};
         }
         QAChDataSet point;
-        if (toPoint(fieldsOf(trimmed, separator), columns, decimalComma, point))
+        if (toPoint(fields, columns, decimalComma, point))
             result.points.append(point);
         else
             result.badRows.append({i + 1, line});

@@ -223,8 +223,7 @@ private:
 
     FileReadResult readMeasureFile(const QString &fileName, MeasurementIdentity &identity,
                                    MeasurementBlock &block);
-    void applyMeasureFile(int index, const MeasurementIdentity &identity,
-                          const MeasurementBlock &block);
+    void applyMeasureFile(int index, const MeasurementIdentity &identity, MeasurementBlock block);
     static void applyBlock(QMeasurement *measure, MeasurementBlock block);
     static MeasurementBlock blockOf(const QMeasurement *measure);
     static MeasurementBlock conditionsOf(const QMeasurement *measure);

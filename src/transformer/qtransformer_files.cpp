@@ -190,7 +190,7 @@ FileReadResult QTransformer::readMeasureFile(const QString &fileName, Measuremen
 }
 
 void QTransformer::applyMeasureFile(int index, const MeasurementIdentity &identity,
-                                    const MeasurementBlock &block)
+                                    MeasurementBlock block)
 {
     record.objectName = identity.objectName;
     record.manufacturingPlantName = identity.manufacturingPlantName;
@@ -199,7 +199,7 @@ void QTransformer::applyMeasureFile(int index, const MeasurementIdentity &identi
     record.deviceManufacturerName = identity.deviceManufacturerName;
     record.deviceName = identity.deviceName;
     record.deviceSerialNumber = identity.deviceSerialNumber;
-    applyBlock(measurements[index], block);
+    applyBlock(measurements[index], std::move(block));
 }
 
 FileReadResult QTransformer::loadMeasureFromXml(const int &index, const QString &fileName)
@@ -213,7 +213,7 @@ FileReadResult QTransformer::loadMeasureFromXml(const int &index, const QString 
     const FileReadResult result = readMeasureFile(fileName, identity, block);
     if (!result.opened)
         return result;
-    applyMeasureFile(index, identity, block);
+    applyMeasureFile(index, identity, std::move(block));
     modified = false;
     return result;
 }
@@ -242,7 +242,7 @@ bool QTransformer::replaceMeasureFromXml(const int &index, const QString &fileNa
     auto *measure = new QMeasurement(debug, record.objectName, count(), true);
     measurements.insert(index, measure);
     measure->setMeasureID(record.objectName);
-    applyMeasureFile(index, identity, block);
+    applyMeasureFile(index, identity, std::move(block));
     addRowInTable(index);
     resizeTable();
     connectMeasure(measure);

@@ -8,7 +8,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QPrinter>
-#include <QTextDocument>
 #include <QThread>
 #include <memory>
 
