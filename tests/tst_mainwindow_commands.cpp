@@ -130,6 +130,21 @@ void TestMainWindowCommands::frameIsBuiltInRussian()
     for (int i = 0; i < 3; ++i)
         for (QAction *action : bars.at(i)->actions())
             QVERIFY2(action->isSeparator() || !action->icon().isNull(), qPrintable(action->text()));
+    // Our own images are decoded ahead on a worker; each command still shows the one it names.
+    const QList<QPair<QAction *, QString>> images = {
+        {bars.at(0)->actions().at(0), QStringLiteral(":/images/open_object.png")},
+        {bars.at(1)->actions().at(4), QStringLiteral(":/images/down_measure.png")},
+        {bars.at(2)->actions().at(0), QStringLiteral(":/images/stop_measure.png")}};
+    for (const auto &[action, file] : images) {
+        if (!QIcon::themeName().isEmpty())
+            break;
+        const QImage expected = QImage(file).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(action->icon()
+                     .pixmap(expected.size())
+                     .toImage()
+                     .convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 expected);
+    }
 
     const QList<QAction *> fileActions = menu(window, "&File")->actions();
     QCOMPARE(fileActions.at(0)->shortcut(), QKeySequence(QKeySequence::New));

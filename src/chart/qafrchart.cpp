@@ -22,7 +22,7 @@ QAFRChart::QAFRChart(bool debug, QObject *parent) : QObject(parent), debugOutput
     plot->legend->setSelectedFont(legendFont);
     plot->legend->setSelectableParts(QCPLegend::spItems);
     plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignRight | Qt::AlignBottom);
-    plot->replot();
+    // No replot here: the plot is drawn when it first gets its size, on show or grab.
 
     // Never gets data: its legend entry, the first one, carries the frequency of the read-out.
     // An empty line at the head of the legend says nothing, so it joins once there is a read-out.
@@ -156,7 +156,9 @@ void QAFRChart::setCurvesPerKind(int count)
     limitCurves(true);
     limitCurves(false);
     fitPalettes();
-    plot->replot();
+    // A plot still waiting for its first size draws everything then.
+    if (!plot->testAttribute(Qt::WA_PendingResizeEvent))
+        plot->replot();
 }
 
 // A kind's palette holds a colour for every curve it may show: the shown curves' colours in

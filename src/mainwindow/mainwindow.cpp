@@ -6,6 +6,7 @@
 #include "common/userprompts.h"
 #include "guidewindow.h"
 #include "settings/qtransformermodulesettings.h"
+#include "toolbarimages.h"
 #include "transformer/qtransformer.h"
 
 #include <QAction>
@@ -38,13 +39,13 @@ namespace {
 constexpr int dockWidth = 422;
 // Repaints the eye cannot tell apart are skipped: at most one every 40 ms (25 a second).
 constexpr qint64 statusRepaintMs = 40;
-// The built-in tool-bar images are drawn at 64 x 64 pixels.
-constexpr int iconFileSize = 64;
 
 } // namespace
 
 MainWindow::MainWindow(const QStringList &arguments, QWidget *parent) : QMainWindow(parent)
 {
+    // Decoded on a worker while the menus and tool bars that show them are being built.
+    ToolBarImages::preload();
     setupForm();
     qInfo("Program started");
     for (const QString &argument : arguments)
@@ -144,11 +145,8 @@ void MainWindow::createActions()
                                    const QString &tip) {
         QIcon icon;
         if (theme && resource) {
-            // Given its size, an icon file is read when it is first drawn rather than here: the
-            // sixteen images otherwise cost the start-up a few milliseconds of decoding.
-            QIcon fallback;
-            fallback.addFile(QLatin1String(resource), QSize(iconFileSize, iconFileSize));
-            icon = QIcon::fromTheme(QLatin1String(theme), fallback);
+            icon = QIcon::fromTheme(QLatin1String(theme),
+                                    ToolBarImages::icon(QLatin1String(resource)));
         } else if (theme)
             icon = QIcon::fromTheme(QLatin1String(theme));
         auto *action = new QAction(icon, text, this);

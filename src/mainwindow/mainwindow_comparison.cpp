@@ -5,6 +5,7 @@
 #include "measurement/csvexport.h"
 #include "measurement/qmeasurement.h"
 #include "objectcomparisondock.h"
+#include "toolbarimages.h"
 #include "transformer/qtransformer.h"
 
 #include <QAction>
@@ -16,8 +17,9 @@
 
 QAction *MainWindow::createExportCsvAction()
 {
-    auto *action = new QAction(QIcon(QStringLiteral(":/images/export_measure_csv.png")),
-                               tr("Export Measure to CSV..."), this);
+    auto *action =
+        new QAction(ToolBarImages::icon(QStringLiteral(":/images/export_measure_csv.png")),
+                    tr("Export Measure to CSV..."), this);
     action->setStatusTip(tr("Export the points of the measure to a CSV file"));
     connect(action, &QAction::triggered, this, &MainWindow::exportMeasureCsv);
     return action;
@@ -25,7 +27,7 @@ QAction *MainWindow::createExportCsvAction()
 
 QAction *MainWindow::createCompareCurvesAction()
 {
-    auto *action = new QAction(QIcon(QStringLiteral(":/images/compare_object.png")),
+    auto *action = new QAction(ToolBarImages::icon(QStringLiteral(":/images/compare_object.png")),
                                tr("&Compare Curves"), this);
     action->setStatusTip(tr("Compare two measured curves by the deformation indicators"));
     action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));

@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 #include "measurement/csvimport.h"
 #include "measurement/qmeasurement.h"
+#include "toolbarimages.h"
 #include "transformer/qtransformer.h"
 
 #include <QAction>
@@ -19,7 +20,7 @@ constexpr int badRowsShown = 10;
 
 QAction *MainWindow::createImportCsvAction()
 {
-    auto *action = new QAction(QIcon(QStringLiteral(":/images/open_measure.png")),
+    auto *action = new QAction(ToolBarImages::icon(QStringLiteral(":/images/open_measure.png")),
                                tr("Import Measure from CSV..."), this);
     action->setStatusTip(tr("Read a measure's points from a CSV file into a new measure"));
     connect(action, &QAction::triggered, this, &MainWindow::importMeasureCsv);

@@ -4,6 +4,7 @@
 #include "measurement/qmeasurement.h"
 #include "objectcomparisondock.h"
 #include "testplandialog.h"
+#include "toolbarimages.h"
 #include "transformer/qtransformer.h"
 
 #include <QAction>
@@ -54,8 +55,8 @@ void MainWindow::addMeasureListActions()
 
 QAction *MainWindow::createCompareAllAction()
 {
-    auto *action =
-        new QAction(QIcon(QStringLiteral(":/images/compare_object.png")), tr("Compare &All"), this);
+    auto *action = new QAction(ToolBarImages::icon(QStringLiteral(":/images/compare_object.png")),
+                               tr("Compare &All"), this);
     action->setStatusTip(tr("Compare every measured curve with its baseline, or the phases with "
                             "each other when no object is compared"));
     connect(action, &QAction::triggered, this, &MainWindow::compareAll);
