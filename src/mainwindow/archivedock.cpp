@@ -41,6 +41,20 @@ ArchiveDock::ArchiveDock(StoreProvider provider, QWidget *parent)
 {
     setObjectName(QStringLiteral("archiveDock"));
     setFeatures(QDockWidget::DockWidgetClosable);
+    // The dock starts hidden; its search and lists are made when it is first shown or used.
+}
+
+void ArchiveDock::setVisible(bool visible)
+{
+    if (visible)
+        ensureBody();
+    QDockWidget::setVisible(visible);
+}
+
+void ArchiveDock::ensureBody()
+{
+    if (searchField)
+        return;
     auto *body = new QWidget(this);
     auto *layout = new QVBoxLayout(body);
 
@@ -90,8 +104,21 @@ ArchiveDock::ArchiveDock(StoreProvider provider, QWidget *parent)
     updateButtons();
 }
 
+QTreeWidget *ArchiveDock::unitList()
+{
+    ensureBody();
+    return units;
+}
+
+QTreeWidget *ArchiveDock::testList()
+{
+    ensureBody();
+    return tests;
+}
+
 void ArchiveDock::setSearchText(const QString &text)
 {
+    ensureBody();
     searchField->setText(text);
     searchTimer->stop();
     search();
@@ -99,12 +126,16 @@ void ArchiveDock::setSearchText(const QString &text)
 
 void ArchiveDock::refresh()
 {
+    ensureBody();
     searchTimer->stop();
     search();
 }
 
 void ArchiveDock::forgetArchive()
 {
+    // Lists not made yet hold nothing to forget; they are filled afresh when first shown.
+    if (!units)
+        return;
     units->clear();
     tests->clear();
     message->setText(tr("The archive is not available."));
@@ -147,6 +178,7 @@ void ArchiveDock::search()
 
 bool ArchiveDock::selectUnit(const QString &unitKey)
 {
+    ensureBody();
     for (int i = 0; i < units->topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = units->topLevelItem(i);
         if (item->data(0, keyRole).toString() == unitKey) {
@@ -159,13 +191,13 @@ bool ArchiveDock::selectUnit(const QString &unitKey)
 
 QString ArchiveDock::selectedUnit() const
 {
-    const QTreeWidgetItem *item = units->currentItem();
+    const QTreeWidgetItem *item = units ? units->currentItem() : nullptr;
     return item && item->isSelected() ? item->data(0, keyRole).toString() : QString();
 }
 
 qint64 ArchiveDock::selectedTest() const
 {
-    const QTreeWidgetItem *item = tests->currentItem();
+    const QTreeWidgetItem *item = tests ? tests->currentItem() : nullptr;
     return item && item->isSelected() ? item->data(0, keyRole).toLongLong() : 0;
 }
 

@@ -31,8 +31,10 @@ public:
     bool selectUnit(const QString &unitKey);
     QString selectedUnit() const;
     qint64 selectedTest() const;
-    QTreeWidget *unitList() const { return units; }
-    QTreeWidget *testList() const { return tests; }
+    QTreeWidget *unitList();
+    QTreeWidget *testList();
+
+    void setVisible(bool visible) override;
 
 signals:
     void openRequested(qint64 testId);
@@ -40,6 +42,7 @@ signals:
     void trendRequested(const QString &unitKey);
 
 private:
+    void ensureBody();
     void search();
     void showUnitTests();
     void markBaseline();

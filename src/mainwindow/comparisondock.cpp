@@ -97,10 +97,17 @@ ComparisonDock::ComparisonDock(QAFRChart *chart, QWidget *parent)
     refreshTimer->setInterval(0);
     connect(refreshTimer, &QTimer::timeout, this, &ComparisonDock::refresh);
 
-    buildWidgets();
+    // Hidden at start and with nothing to compare, the dock makes its controls only when needed.
     if (chart)
         connect(chart, &QAFRChart::curveRemoved, this, &ComparisonDock::dropCurve);
-    compare();
+}
+
+void ComparisonDock::ensureWidgets()
+{
+    if (referenceCombo)
+        return;
+    buildWidgets();
+    refresh();
 }
 
 void ComparisonDock::buildWidgets()
@@ -229,6 +236,11 @@ void ComparisonDock::refresh()
         if (reference == test)
             reference = otherThan(test);
     }
+    if (!referenceCombo) {
+        if (entries.isEmpty())
+            return;
+        buildWidgets();
+    }
     fillBox(referenceCombo, reference);
     fillBox(testCombo, test);
     compare();
@@ -303,7 +315,7 @@ void ComparisonDock::dropCurve(TransformerCheckBoxName checkBoxName)
         return;
     const QMeasurement *measure =
         objects[checkBoxName.transformerIndex]->getMeasure(checkBoxName.measureIndex);
-    if (!measure)
+    if (!measure || !referenceCombo)
         return;
     bool dropped = false;
     for (QComboBox *box : {referenceCombo, testCombo}) {
@@ -354,6 +366,8 @@ void ComparisonDock::fillBox(QComboBox *box, int chosen)
 
 const ComparisonDock::Entry *ComparisonDock::selected(const QComboBox *box) const
 {
+    if (!box)
+        return nullptr;
     const int index = box->currentData().isValid() ? box->currentData().toInt() : -1;
     if (index < 0 || index >= entries.size() || !entries[index].measure)
         return nullptr;
@@ -411,6 +425,8 @@ void ComparisonDock::showIndicators()
 
 void ComparisonDock::setVisible(bool visible)
 {
+    if (visible)
+        ensureWidgets();
     QDockWidget::setVisible(visible);
     updateDifferenceCurve();
 }

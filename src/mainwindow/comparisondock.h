@@ -51,12 +51,38 @@ public:
     // among the measured curves of the objects.
     bool showPair(QMeasurement *reference, QMeasurement *test);
 
-    QComboBox *referenceBox() const { return referenceCombo; }
-    QComboBox *testBox() const { return testCombo; }
-    QCheckBox *differenceBox() const { return differenceCheck; }
-    QTableWidget *factorTable() const { return factors; }
-    QTableWidget *levelTable() const { return levels; }
-    QLabel *verdictLabel() const { return verdict; }
+    // The dock's controls; they are made when the dock is first shown, there are curves to list
+    // or one of these asks for them.
+    QComboBox *referenceBox()
+    {
+        ensureWidgets();
+        return referenceCombo;
+    }
+    QComboBox *testBox()
+    {
+        ensureWidgets();
+        return testCombo;
+    }
+    QCheckBox *differenceBox()
+    {
+        ensureWidgets();
+        return differenceCheck;
+    }
+    QTableWidget *factorTable()
+    {
+        ensureWidgets();
+        return factors;
+    }
+    QTableWidget *levelTable()
+    {
+        ensureWidgets();
+        return levels;
+    }
+    QLabel *verdictLabel()
+    {
+        ensureWidgets();
+        return verdict;
+    }
 
 public slots:
     // Reads the measurement lists again at once; changes of the objects do it by themselves
@@ -78,6 +104,7 @@ private:
     };
 
     void buildWidgets();
+    void ensureWidgets();
     void watch(QTransformer *object);
     int indexOf(const QPointer<QMeasurement> &measure) const;
     int clampedIndex(int index) const;
