@@ -31,21 +31,25 @@ QList<Row> startupRows(int runs)
     // The first start of each warms the file cache; the rows are about a start as users see it
     // after the program was installed and run once.
     const QString libraries = dir + QStringLiteral("/bench_startup_libraries");
-    startupMs(chart);
-    startupMs(orvix);
-    startupMs(libraries);
-    QList<double> floor, measured, loading;
+    const QString window = dir + QStringLiteral("/bench_startup_window");
+    for (const QString &program : {chart, orvix, libraries, window})
+        startupMs(program);
+    QList<double> floor, measured, loading, widgets;
     for (int i = 0; i < runs; ++i) {
         floor.append(startupMs(chart));
         measured.append(startupMs(orvix));
         loading.append(startupMs(libraries));
+        widgets.append(startupMs(window));
     }
     return {Row{QStringLiteral("start-up to the first painted window"),
                 QStringLiteral("a QMainWindow holding one QCustomPlot chart"), median(floor),
                 median(measured), QStringLiteral("ms"), 1.5,
                 QStringLiteral("offscreen, process start to first paint; that program loading "
-                               "every shared library the program loads: %1 ms")
-                    .arg(median(loading), 0, 'f', 1)}};
+                               "every shared library the program loads: %1 ms; that window with "
+                               "the menus, tool bars, status bar and docks the program shows at "
+                               "start, none of its logic: %2 ms")
+                    .arg(median(loading), 0, 'f', 1)
+                    .arg(median(widgets), 0, 'f', 1)}};
 }
 
 } // namespace Bench
