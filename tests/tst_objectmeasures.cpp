@@ -2,6 +2,7 @@
 #include "measurement/qmeasurement.h"
 #include "modaldialog.h"
 #include "testenv.h"
+#include "transformer/objectsweeps.h"
 #include "transformer/qtransformer.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
 
@@ -70,6 +72,24 @@ QString typeColumn(QTransformer &object)
     return cells.join(QLatin1Char(','));
 }
 
+// The column as it would be written afresh from every measurement of the object.
+QString typesReadAfresh(const QTransformer &object)
+{
+    QList<QMeasurement *> measures;
+    for (int i = 0; i < object.count(); ++i)
+        measures << object.getMeasure(i);
+    QStringList names;
+    for (const TestType type : ObjectSweeps::testTypes(measures))
+        names << testTypeName(type);
+    return names.join(QLatin1Char(','));
+}
+
+void setTerminals(QMeasurement *m, const QString &input, const QString &output)
+{
+    m->setInputTerminalName(input);
+    m->setOutputTerminalName(output);
+}
+
 } // namespace
 
 class TestObjectMeasures : public QObject
@@ -82,6 +102,7 @@ private slots:
     void removeTakesTheCurvesOffFirst();
     void plannedMeasuresGetTheirTerminalsAndTypes();
     void editorShowsTheTypeOfTheTerminalsTyped();
+    void typeColumnFollowsEveryChange();
 
 private:
     QTranslator translator;
@@ -232,6 +253,90 @@ void TestObjectMeasures::editorShowsTheTypeOfTheTerminalsTyped()
                                  QStringLiteral("Межобмоточная емкостная"),
                                  QStringLiteral("Межобмоточная индуктивная")}));
     QCOMPARE(object.getMeasure(0)->getOutputTerminalName(), QStringLiteral("Am"));
+}
+
+// Whether the object reads as an autotransformer (a sweep Am -> N, and none that names Nm) decides
+// the type of A -> Am: the series winding end to end there, an inter-winding sweep otherwise. A
+// row's type is kept until its measurement changes, so every change that can turn the reading
+// must reach every row.
+void TestObjectMeasures::typeColumnFollowsEveryChange()
+{
+    const QString endToEnd = QStringLiteral("Сквозная, холостой ход");
+    const QString interWinding = QStringLiteral("Межобмоточная емкостная");
+    QTemporaryDir dir;
+    const QString commonWindingFile = dir.filePath(QStringLiteral("common.orxd"));
+    {
+        QTransformer source(false, nullptr, 0);
+        source.insertMeasure(0, true);
+        setTerminals(source.getMeasure(0), QStringLiteral("Am"), QStringLiteral("N"));
+        QVERIFY(source.saveMeasureToXml(0, commonWindingFile));
+    }
+
+    QTransformer object(false, nullptr, 0);
+    QTableWidget *table = object.getMeasureTable();
+    const auto typeOfRow = [table](int row) {
+        return table->item(row, QTransformer::testTypeColumn)->toolTip();
+    };
+    object.insertMeasure(0, true);
+    QMeasurement *series = object.getMeasure(0);
+    setTerminals(series, QStringLiteral("A"), QStringLiteral("Am"));
+    object.insertMeasure(1, true);
+    object.insertMeasure(1, true);
+    QCOMPARE(typeOfRow(0), interWinding);
+    QCOMPARE(table->item(0, QTransformer::testTypeColumn)->text(), QStringLiteral("Ёмк."));
+    QCOMPARE(typeColumn(object), typesReadAfresh(object));
+
+    // Load Measure adds the common winding: the row above is read again.
+    object.insertMeasure(3, true);
+    QVERIFY(object.replaceMeasureFromXml(3, commonWindingFile));
+    QCOMPARE(typeOfRow(0), endToEnd);
+    QCOMPARE(table->item(0, QTransformer::testTypeColumn)->text(), QStringLiteral("ХХ"));
+    QCOMPARE(typeColumn(object), typesReadAfresh(object));
+
+    // Another row naming Nm, typed in its editor or set by a program, ends the reading; the
+    // grounded terminals are no part of the row's name.
+    ModalDialog::whenModal([](QDialog *d) {
+        d->findChild<QLineEdit *>(QStringLiteral("groundedTerminalsLineEdit"))
+            ->setText(QStringLiteral("Nm"));
+        ModalDialog::button(d, QCoreApplication::translate("QMeasurement", "OK"))->click();
+    });
+    object.editMeausre(QStringLiteral("Edit"), 1);
+    QCOMPARE(object.getMeasure(1)->getGroundedTerminalNames(), QStringLiteral("Nm"));
+    QCOMPARE(typeOfRow(0), interWinding);
+    object.getMeasure(1)->setGroundedTerminalNames(QString());
+    QCOMPARE(typeOfRow(0), endToEnd);
+    object.getMeasure(2)->setLinkedTerminalNames(QStringLiteral("Nm"));
+    QCOMPARE(typeOfRow(0), interWinding);
+    QCOMPARE(typeColumn(object), typesReadAfresh(object));
+    object.getMeasure(2)->setLinkedTerminalNames(QString());
+    QCOMPARE(typeOfRow(0), endToEnd);
+
+    // Moved, a type goes with its measurement.
+    table->setCurrentCell(0, 0);
+    object.moveMeasureDown(0);
+    object.moveMeasureDown(1);
+    QCOMPARE(object.getMeasure(2), series);
+    QCOMPARE(typeOfRow(2), endToEnd);
+    QCOMPARE(typeColumn(object), typesReadAfresh(object));
+    object.moveMeasureUp(2);
+    QCOMPARE(typeOfRow(1), endToEnd);
+
+    // Without the common winding the series winding is an inter-winding sweep again, in the
+    // table and in its editor.
+    object.deleteMeasure(3);
+    QCOMPARE(typeOfRow(1), interWinding);
+    QCOMPARE(typeColumn(object), typesReadAfresh(object));
+    QString edited;
+    ModalDialog::whenModal([&edited](QDialog *d) {
+        edited = d->findChild<QLineEdit *>(QStringLiteral("testTypeLineEdit"))->text();
+        d->reject();
+    });
+    object.editMeausre(QStringLiteral("Edit"), 1);
+    QCOMPARE(edited, interWinding);
+    // A measurement put where the deleted one was is read as what it is.
+    object.insertMeasure(3, true);
+    QCOMPARE(typeOfRow(1), interWinding);
+    QCOMPARE(typeColumn(object), typesReadAfresh(object));
 }
 
 ORVIX_TEST_MAIN(TestObjectMeasures)

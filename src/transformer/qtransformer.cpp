@@ -5,7 +5,6 @@
 #include "objecteditorform.h"
 #include "settings/qtransformermodulesettings.h"
 #include "transformer/measurementfile.h"
-#include "transformer/objectsweeps.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -125,6 +124,9 @@ void QTransformer::connectMeasure(QMeasurement *measure)
 {
     connect(measure, &QMeasurement::isChanged, this, &QTransformer::setModified);
     connect(measure, &QMeasurement::measureNameChanged, this, &QTransformer::refreshTable);
+    connect(measure, &QMeasurement::isChanged, this, [this, measure] { measureChanged(measure); });
+    connect(measure, &QObject::destroyed, this,
+            [this](QObject *gone) { testTypeReadings.forget(gone); });
 }
 
 // A measurement of a test usually repeats the conditions of the one before (ranges, amplitude,
@@ -501,7 +503,7 @@ void QTransformer::addRowInTable(int index)
     measureTable->setItem(index, 4, name);
 
     // The type follows the terminals of every measurement of the object (an autotransformer's
-    // are read differently), so the whole column is written with the table.
+    // are read differently): a new row can change the type of every other row.
     auto *type = new QTableWidgetItem;
     type->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     measureTable->setItem(index, testTypeColumn, type);
@@ -526,20 +528,30 @@ bool setCellText(QTableWidgetItem *item, const QString &text)
 
 void QTransformer::refreshTestTypes(int newRow)
 {
+    if (newRow >= 0) {
+        testTypeReadings.update(*measurements[newRow]);
+        showTestTypes(newRow, newRow);
+        return;
+    }
+    for (const QMeasurement *measure : std::as_const(measurements))
+        testTypeReadings.update(*measure);
+    showTestTypes(-1);
+}
+
+void QTransformer::showTestTypes(int row, int newRow)
+{
+    const bool autotransformer = testTypeReadings.autotransformer();
+    const bool all = row < 0 || autotransformer != autotransformerShown;
+    autotransformerShown = autotransformer;
     bool othersChanged = false;
-    QList<TerminalSet> sets;
-    for (const QMeasurement *measure : measurements)
-        sets.append(ObjectSweeps::terminalsOf(*measure));
-    const bool autotransformer = looksLikeAutotransformer(sets);
-    for (int i = 0; i < sets.size(); ++i) {
+    const int last = all ? count() - 1 : row;
+    for (int i = all ? 0 : row; i <= last; ++i) {
         measurements[i]->setAutotransformerContext(autotransformer);
-        const TerminalSet &set = sets[i];
         QTableWidgetItem *type =
             i < measureTable->rowCount() ? measureTable->item(i, testTypeColumn) : nullptr;
         if (!type)
             continue;
-        const TestType t =
-            testTypeOf(set.input, set.output, set.linked, set.grounded, autotransformer);
+        const TestType t = testTypeReadings.typeOf(*measurements[i]);
         type->setToolTip(testTypeName(t));
         if (setCellText(type, testTypeShortName(t)))
             othersChanged = othersChanged || i != newRow;
@@ -548,6 +560,22 @@ void QTransformer::refreshTestTypes(int newRow)
     // shorter one; the new row's own cells are fitted with the rest of the row.
     if (othersChanged)
         measureTable->resizeColumnToContents(testTypeColumn);
+}
+
+// Terminals can change without the measurement's name changing (the linked and grounded ones),
+// so every change of a measurement is a reason to look at its type again.
+void QTransformer::measureChanged(QMeasurement *measure)
+{
+    if (!measureTable)
+        return;
+    if (tableUpdatesHeld) {
+        tableRefreshDue = true;
+        return;
+    }
+    // A measurement being deleted is no longer in the list.
+    const qsizetype row = measurements.indexOf(measure);
+    if (row >= 0 && testTypeReadings.update(*measure))
+        showTestTypes(int(row));
 }
 
 QWidget *QTransformer::createCheckBoxCell(int row, int kind)

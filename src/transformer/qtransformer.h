@@ -5,6 +5,7 @@
 #include "measurement/qachdataset.h"
 #include "modifiedflag.h"
 #include "objectrecord.h"
+#include "testtypereadings.h"
 #include "transformercheckboxname.h"
 
 #include <QColor>
@@ -229,8 +230,14 @@ private:
     static MeasurementBlock conditionsOf(const QMeasurement *measure);
     void appendMeasure(QMeasurement *measure);
     void askToChooseRow();
-    // newRow: a row just added, whose cells the caller fits to their contents.
+    // newRow: a row just added, whose cells the caller fits to their contents; only that row is
+    // read, unless its measurement changes how the object reads as a whole. Without it every
+    // measurement is read again where its terminals changed, and every row is shown.
     void refreshTestTypes(int newRow = -1);
+    // Shows the type of row, or of every row for -1 or when the object's autotransformer reading
+    // is not the one the rows show; newRow as above.
+    void showTestTypes(int row, int newRow = -1);
+    void measureChanged(QMeasurement *measure);
 
     void buildMeasureTable();
     ObjectEditorForm &form();
@@ -246,6 +253,9 @@ private:
     QPointer<QTableWidget> measureTable;
     QList<QCheckBox *> amplitudeCheckBoxes;
     QList<QCheckBox *> phaseCheckBoxes;
+    TestTypeReadings testTypeReadings;
+    // Whether the rows' types were read as an autotransformer's.
+    bool autotransformerShown = false;
     ModifiedFlag modified{[this](bool value) { emit modifiedChanged(value); }};
     bool tableUpdatesHeld = false;
     bool tableRefreshDue = false;
