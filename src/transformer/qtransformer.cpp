@@ -428,6 +428,11 @@ void QTransformer::resizeNewRow(int row)
     if (!measureTable)
         return;
     measureTable->resizeRowToContents(row);
+    // A row whose height changes makes the view place every cell widget of the table again, and
+    // a new row comes at the default height. The rows of an object are as high as its first (its
+    // name is in each), so that height becomes the default.
+    if (measureTable->rowCount() == 1)
+        measureTable->verticalHeader()->setDefaultSectionSize(measureTable->rowHeight(row));
     QHeaderView *header = measureTable->horizontalHeader();
     const bool stretched = header->stretchLastSection();
     header->setStretchLastSection(false); // see resizeTable()
