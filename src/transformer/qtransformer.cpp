@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QTableWidget>
+#include <utility>
 
 QTransformer::QTransformer(bool debug, QObject *parent, int transformerIndex)
     : QObject(parent), debug(debug), transformerIndex(transformerIndex)
@@ -31,8 +32,9 @@ QTransformer::QTransformer(bool debug, QObject *parent, int transformerIndex)
 QTransformer::~QTransformer()
 {
     emit objectDeleting();
-    qDeleteAll(measurements);
-    measurements.clear();
+    // Out of the list first: a measurement tells of its change as it goes, and the object then
+    // looks at its list.
+    qDeleteAll(std::exchange(measurements, {}));
     delete measureTable.data();
     delete plotHostWidget.data();
     delete moduleSettings;
