@@ -178,9 +178,17 @@ void ComparisonDock::watch(QTransformer *object)
         connect(model, &QAbstractItemModel::modelReset, this, &ComparisonDock::scheduleRefresh,
                 Qt::UniqueConnection);
     }
-    for (int i = 0; i < object->count(); ++i)
-        connect(object->getMeasure(i), &QMeasurement::isChanged, this,
-                &ComparisonDock::scheduleRefresh, Qt::UniqueConnection);
+    // Each measurement once: asking Qt for a unique connection looks through the connections
+    // made before, for every measurement on every refresh.
+    for (int i = 0; i < object->count(); ++i) {
+        QMeasurement *measure = object->getMeasure(i);
+        if (!measure || watchedMeasures.contains(measure))
+            continue;
+        watchedMeasures.insert(measure);
+        connect(measure, &QMeasurement::isChanged, this, &ComparisonDock::scheduleRefresh);
+        connect(measure, &QObject::destroyed, this,
+                [this](QObject *gone) { watchedMeasures.remove(gone); });
+    }
 }
 
 void ComparisonDock::scheduleRefresh()

@@ -6,6 +6,7 @@
 #include <QDockWidget>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -120,6 +121,8 @@ private:
     QPointer<QAFRChart> chart;
     QPointer<QTransformer> objects[2];
     QList<Entry> entries;
+    // The measurements whose changes refresh the lists.
+    QSet<const QObject *> watchedMeasures;
     std::optional<CurveComparison> current;
     QString currentReference;
     QString currentTest;
