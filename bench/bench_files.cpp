@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <cstdio>
 
 namespace Bench {
@@ -207,7 +208,7 @@ QList<Row> objectFileRows(int runs, const QString &workDir)
     QMetaObject::invokeMethod(&window, "openObject", Qt::DirectConnection);
     const QList<Token> tokens = tokensOf(fileName);
     const Medians saving = pairedMedians(
-        runs, [&] { writeTokens(tokens, fileName + QStringLiteral(".floor")); },
+        std::max(runs, 11), [&] { writeTokens(tokens, fileName + QStringLiteral(".floor")); },
         [&] { QMetaObject::invokeMethod(&window, "saveObject", Qt::DirectConnection); }, removeLog);
     rows << Row{QStringLiteral("save the same object"),
                 QStringLiteral("QXmlStreamWriter, same elements, saved file"),

@@ -5,8 +5,9 @@
 //   [--no-log]
 //
 // Every figure is the median of N runs (default 5); the streamed range, which takes about a
-// minute per run at the line rate, runs min(N, 3) times. --no-log drops every log line, to see
-// what the log costs.
+// minute per run at the line rate, runs min(N, 3) times, and the short waits whose runs spread
+// most (a start-up, a synced save) at least 21 and 11 times. --no-log drops every log line, to
+// see what the log costs.
 
 #include "app/logger.h"
 #include "bench_rows.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -59,7 +61,7 @@ int main(int argc, char *argv[])
     if (wanted("report"))
         rows += Bench::reportRows(runs, home);
     if (wanted("startup"))
-        rows += Bench::startupRows(runs);
+        rows += Bench::startupRows(std::max(runs, 21));
     if (wanted("archive"))
         rows += Bench::archiveRows(runs, home);
     if (wanted("chart"))
