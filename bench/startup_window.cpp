@@ -4,6 +4,7 @@
 // of the program's start-up is the widgets its window is documented to hold.
 
 #include "common/resources.h"
+#include "floorchart.h"
 #include "startupprobe.h"
 
 #include <QApplication>
@@ -18,18 +19,13 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QToolBar>
-#include <qcustomplot.h>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     orvixInitResources();
     QMainWindow window;
-    auto *plot = new QCustomPlot;
-    plot->xAxis->setLabel(QStringLiteral("Частота, Гц"));
-    plot->yAxis->setLabel(QStringLiteral("Амплитуда, dB"));
-    plot->addGraph();
-    window.setCentralWidget(plot);
+    window.setCentralWidget(floorChart());
 
     QMenu *menu = nullptr;
     for (const char *title :
