@@ -232,27 +232,36 @@ TestType testTypeOf(const QString &input, const QString &output, const QString &
                : interWindingType(*connection, windings);
 }
 
-bool looksLikeAutotransformer(const QList<TerminalSet> &sets)
+AutotransformerEvidence autotransformerEvidence(const TerminalSet &set)
 {
     const ObjectTerminal separateNeutral{Winding::Middle, 'N'};
     const ObjectTerminal commonNeutral{Winding::High, 'N'};
-    bool commonWinding = false;
-    for (const TerminalSet &set : sets) {
-        for (const QString *field : {&set.input, &set.output, &set.linked, &set.grounded}) {
-            const auto terminals = parseTerminals(*field);
-            if (terminals && contains(*terminals, separateNeutral))
-                return false;
-        }
-        const auto in = singleTerminal(set.input);
-        const auto out = singleTerminal(set.output);
-        if (!in || !out)
-            continue;
+    AutotransformerEvidence evidence;
+    for (const QString *field : {&set.input, &set.output, &set.linked, &set.grounded}) {
+        const auto terminals = parseTerminals(*field);
+        if (terminals && contains(*terminals, separateNeutral))
+            evidence.separateNeutral = true;
+    }
+    const auto in = singleTerminal(set.input);
+    const auto out = singleTerminal(set.output);
+    if (in && out) {
         const auto middleLine = [](const ObjectTerminal &t) {
             return t.winding == Winding::Middle && !t.isNeutral();
         };
-        if ((middleLine(*in) && *out == commonNeutral) ||
-            (middleLine(*out) && *in == commonNeutral))
-            commonWinding = true;
+        evidence.commonWinding = (middleLine(*in) && *out == commonNeutral) ||
+                                 (middleLine(*out) && *in == commonNeutral);
+    }
+    return evidence;
+}
+
+bool looksLikeAutotransformer(const QList<TerminalSet> &sets)
+{
+    bool commonWinding = false;
+    for (const TerminalSet &set : sets) {
+        const AutotransformerEvidence evidence = autotransformerEvidence(set);
+        if (evidence.separateNeutral)
+            return false;
+        commonWinding = commonWinding || evidence.commonWinding;
     }
     return commonWinding;
 }

@@ -57,6 +57,15 @@ struct TerminalSet
     QString grounded;
 };
 
+// What one sweep says of its object being an autotransformer: it names a separate MV neutral Nm
+// (then the object is not one), or it runs from an MV line terminal to the HV neutral N.
+struct AutotransformerEvidence
+{
+    bool separateNeutral = false;
+    bool commonWinding = false;
+};
+AutotransformerEvidence autotransformerEvidence(const TerminalSet &set);
+
 // Whether an object's sweeps are those of an autotransformer: one of them runs from an MV line
 // terminal to the HV neutral N, and none names a separate MV neutral Nm.
 bool looksLikeAutotransformer(const QList<TerminalSet> &sets);

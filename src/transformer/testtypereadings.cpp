@@ -28,12 +28,7 @@ bool TestTypeReadings::update(const QMeasurement &measure)
         count(*found, -1);
     }
     Reading reading;
-    // The object's rule applied to this sweep alone says whether it is the common winding of an
-    // autotransformer (and names no separate MV neutral). Beside the common winding Am -> N, the
-    // rule fails only for a sweep that names a separate MV neutral.
-    static const TerminalSet commonWinding{QStringLiteral("Am"), QStringLiteral("N"), {}, {}};
-    reading.commonWinding = looksLikeAutotransformer({terminals});
-    reading.separateNeutral = !looksLikeAutotransformer({terminals, commonWinding});
+    reading.evidence = autotransformerEvidence(terminals);
     reading.separateWindings = ::typeOf(terminals, false);
     reading.asAutotransformer = ::typeOf(terminals, true);
     reading.terminals = std::move(terminals);
@@ -61,6 +56,6 @@ TestType TestTypeReadings::typeOf(const QMeasurement &measure) const
 
 void TestTypeReadings::count(const Reading &reading, int sign)
 {
-    separateNeutrals += reading.separateNeutral ? sign : 0;
-    commonWindings += reading.commonWinding ? sign : 0;
+    separateNeutrals += reading.evidence.separateNeutral ? sign : 0;
+    commonWindings += reading.evidence.commonWinding ? sign : 0;
 }

@@ -26,9 +26,7 @@ private:
     struct Reading
     {
         TerminalSet terminals;
-        // What the measurement says on whether the object is an autotransformer.
-        bool separateNeutral = false;
-        bool commonWinding = false;
+        AutotransformerEvidence evidence;
         TestType separateWindings = TestType::Other;
         TestType asAutotransformer = TestType::Other;
     };
