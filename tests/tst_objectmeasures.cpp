@@ -90,6 +90,16 @@ void setTerminals(QMeasurement *m, const QString &input, const QString &output)
     m->setOutputTerminalName(output);
 }
 
+// The "№" column, top to bottom.
+QStringList rowNumbers(QTransformer &object)
+{
+    QStringList numbers;
+    const QTableWidget *table = object.getMeasureTable();
+    for (int row = 0; row < table->rowCount(); ++row)
+        numbers << table->item(row, 0)->text();
+    return numbers;
+}
+
 } // namespace
 
 class TestObjectMeasures : public QObject
@@ -163,6 +173,7 @@ void TestObjectMeasures::duplicateCopiesAllButWhatWasMeasured()
     QVERIFY(copy->getDateMeasureString().isEmpty() && copy->getTimeMeasureString().isEmpty());
     QCOMPARE(object.getMeasure(2)->getInputTerminalName(), QStringLiteral("C"));
     QVERIFY(!object.getMeasureTable()->cellWidget(1, 1)->findChild<QCheckBox *>()->isCheckable());
+    QCOMPARE(rowNumbers(object), QStringList({"1", "2", "3"}));
     QVERIFY(object.isModified());
     QVERIFY(!object.duplicateMeasure(3));
     QCOMPARE(object.count(), 3);
@@ -182,6 +193,7 @@ void TestObjectMeasures::removeTakesTheCurvesOffFirst()
     QCOMPARE(removed[0][0].value<QTransformer::TransformerCheckBoxName>().measureIndex, 0);
     QCOMPARE(object.count(), 1);
     QCOMPARE(object.getMeasure(0)->getInputTerminalName(), QStringLiteral("B"));
+    QCOMPARE(rowNumbers(object), QStringList({"1"}));
     // The remaining row's box answers under its new row number.
     object.setMeasureChecked(0, false, false);
     QCOMPARE(removed.size(), 3);

@@ -130,6 +130,7 @@ private slots:
     void badIndexesGiveNeutralValuesAndDebugLines();
     void insertAndRowLayout();
     void rowsAddedOneByOneLaidOutAsAWhole();
+    void cellWidgetsShowOnlyOnTheirRows();
     void appendNewMeasureCancelledChangesNothing();
     void curveRoundTripWithChart();
     void colourAndUncheckRepliesForOtherObjectIgnored();
@@ -518,6 +519,59 @@ void TestQTransformer::rowsAddedOneByOneLaidOutAsAWhole()
         QCOMPARE(heights.at(row), table->rowHeight(row));
     for (int column = 0; column < table->columnCount(); ++column)
         QCOMPARE(widths.at(column), table->columnWidth(column));
+}
+
+// Only the check boxes of the rows in view are placed; every other one must be hidden, never
+// left where its row was before rows were added, removed or scrolled.
+void TestQTransformer::cellWidgetsShowOnlyOnTheirRows()
+{
+    QTransformer object(false, nullptr, 0);
+    QTableWidget *table = object.getMeasureTable();
+    table->resize(422, 300);
+    table->show();
+    QVERIFY(QTest::qWaitForWindowActive(table));
+    for (int i = 0; i < 300; ++i)
+        object.insertMeasure(object.count(), true);
+    const auto check = [&](const char *step) {
+        QApplication::processEvents();
+        int inView = 0;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (const int column : {1, 2}) {
+                QWidget *cell = table->cellWidget(row, column);
+                const QRect rect = table->visualRect(table->model()->index(row, column));
+                const QString where = QStringLiteral("%1: row %2").arg(step).arg(row);
+                if (table->viewport()->rect().intersects(rect)) {
+                    QVERIFY2(cell->isVisible(), qPrintable(where));
+                    ++inView;
+                }
+                if (cell->isVisible())
+                    QVERIFY2(cell->geometry() == rect, qPrintable(where));
+            }
+        }
+        QVERIFY2(inView > 10, step);
+    };
+    check("added");
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum() / 2);
+    check("scrolled");
+    const int shown = table->rowAt(0);
+    object.insertMeasure(shown - 5, true); // above the rows in view: they move down a row
+    check("put in above");
+    object.deleteMeasure(shown - 20);
+    check("removed above");
+    table->resize(422, 500);
+    check("taller");
+
+    // The box with the focus keeps it when its row is scrolled away: hiding it would hand the
+    // focus to another box and make that row the current one.
+    const int focusRow = table->rowAt(0) + 2;
+    table->setCurrentCell(focusRow, 0);
+    box(object, focusRow, 1)->setFocus();
+    table->scrollToBottom();
+    check("scrolled from the focus");
+    QCOMPARE(QApplication::focusWidget(), box(object, focusRow, 1));
+    QCOMPARE(table->currentRow(), focusRow);
+    table->scrollToTop();
+    check("back at the top");
 }
 
 void TestQTransformer::appendNewMeasureCancelledChangesNothing()

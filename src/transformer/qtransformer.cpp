@@ -5,6 +5,7 @@
 #include "objecteditorform.h"
 #include "settings/qtransformermodulesettings.h"
 #include "transformer/measurementfile.h"
+#include "transformer/measuretable.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -191,6 +192,7 @@ void QTransformer::deleteMeasure(int index)
     delete measurements.takeAt(index);
     if (isRowValid(index)) {
         measureTable->removeRow(index);
+        numberRows(index);
         amplitudeCheckBoxes.removeAt(index);
         phaseCheckBoxes.removeAt(index);
         renameCheckBoxes();
@@ -374,19 +376,6 @@ void QTransformer::addMeasurementSettingsSet(int index, double startFrequency, d
                                                        countPointsPerDecade, measurementTime);
 }
 
-namespace {
-
-// The measurement table. Qt moves every cell widget of a table whenever rows are added, at once,
-// and then again in the layout that adding rows schedules: with two check boxes a row, adding a
-// row to a long table cost the moving of all of them. Here they are moved by that layout only.
-class MeasureTable : public QTableWidget
-{
-protected:
-    void rowsInserted(const QModelIndex &, int, int) override {}
-};
-
-} // namespace
-
 void QTransformer::buildMeasureTable()
 {
     measureTable = new MeasureTable;
@@ -430,7 +419,7 @@ void QTransformer::resizeNewRow(int row)
     if (!measureTable)
         return;
     measureTable->resizeRowToContents(row);
-    // A row whose height changes makes the view place every cell widget of the table again, and
+    // A row whose height changes makes the view lay out and place its cell widgets again, and
     // a new row comes at the default height. The rows of an object are as high as its first (its
     // name is in each), so that height becomes the default.
     if (measureTable->rowCount() == 1)
@@ -491,6 +480,7 @@ void QTransformer::addRowInTable(int index)
     auto *number = new QTableWidgetItem(QString::number(index + 1));
     number->setTextAlignment(Qt::AlignCenter);
     measureTable->setItem(index, 0, number);
+    numberRows(index + 1);
 
     measureTable->setCellWidget(index, 1, createCheckBoxCell(index, 1));
     measureTable->setCellWidget(index, 2, createCheckBoxCell(index, 2));
@@ -601,6 +591,17 @@ QWidget *QTransformer::createCheckBoxCell(int row, int kind)
 
 // A box tells the chart its row through its name, so after rows were inserted or removed above
 // it the names must follow the rows again.
+// The "№" of the rows from `from` on, after a row was put in or taken out above them. The last
+// row's number is the longest: the column is widened to it as a new row's cells widen theirs.
+void QTransformer::numberRows(int from)
+{
+    const int rows = measureTable->rowCount();
+    for (int row = from; row < rows; ++row)
+        setCellText(measureTable->item(row, 0), QString::number(row + 1));
+    if (from < rows)
+        widenColumnFor(rows - 1, 0);
+}
+
 void QTransformer::renameCheckBoxes(int from)
 {
     for (int row = from; row < amplitudeCheckBoxes.size(); ++row)

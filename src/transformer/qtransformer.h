@@ -204,6 +204,7 @@ private:
     static void paintCheckBoxCell(QWidget *cell, const QColor &color);
     // Rows from `from` on take their row number into their names again.
     void renameCheckBoxes(int from = 0);
+    void numberRows(int from);
     void resizeTable();
     void resizeNewRow(int row);
     void widenColumnFor(int row, int column);
