@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
@@ -228,10 +229,23 @@ QList<Row> insertRows()
     window.show();
     QApplication::processEvents();
     QTransformer *object = window.currentObject();
-    // One measurement added at the end, as Load Measure does, then the window given its events.
+    QTableWidget *table = object->getMeasureTable();
+    // The window is made low enough for the table to show fewer than 10 rows: at 10 rows as at
+    // 1000 the view is then full and the same rows are painted, and the two differ only in the
+    // rows the table holds.
+    object->insertMeasure(0, true);
+    QApplication::processEvents();
+    const int shownRows = 8;
+    window.resize(window.width(),
+                  window.height() - table->viewport()->height() + shownRows * table->rowHeight(0));
+    QApplication::processEvents();
+    const int rowsInView = table->viewport()->height() / table->rowHeight(0);
+
+    // One measurement added at the end, as Load Measure does, and the window's events after it:
+    // the table's layout and the repaint.
     struct Cost
     {
-        double insert, repaint;
+        double insert, total;
     };
     const auto addOne = [&] {
         QElapsedTimer timer;
@@ -239,35 +253,43 @@ QList<Row> insertRows()
         object->insertMeasure(object->count(), true);
         const double insert = timer.nsecsElapsed() / 1e6;
         QApplication::processEvents();
-        return Cost{insert, timer.nsecsElapsed() / 1e6 - insert};
+        return Cost{insert, timer.nsecsElapsed() / 1e6};
     };
-    QList<double> atTen, atThousand, repaintAtTen, repaintAtThousand;
+    // The n-th measurement is added and taken out again (untimed) 31 times, at 10 rows and at 999.
+    const auto sample = [&](QList<double> &totals, QList<double> &inserts) {
+        for (int i = 0; i < 31; ++i) {
+            const Cost cost = addOne();
+            totals << cost.total;
+            inserts << cost.insert;
+            object->deleteMeasure(object->count() - 1);
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // its cells
+        }
+    };
+    QList<double> atTen, atThousand, insertAtTen, insertAtThousand;
+    while (object->count() < 10)
+        addOne();
+    sample(atTen, insertAtTen);
     QElapsedTimer total;
     total.start();
     QStringList totals;
-    while (object->count() < 1000) {
-        const Cost cost = addOne();
-        if (object->count() > 10 && object->count() <= 20) {
-            atTen << cost.insert;
-            repaintAtTen << cost.repaint;
-        }
-        if (object->count() > 990) {
-            atThousand << cost.insert;
-            repaintAtThousand << cost.repaint;
-        }
+    while (object->count() < 999) {
+        addOne();
         if (object->count() % 250 == 0)
             totals << QStringLiteral("%1 rows %2 s")
                           .arg(object->count())
                           .arg(total.nsecsElapsed() / 1e9, 0, 'f', 2);
     }
+    sample(atThousand, insertAtThousand);
     return {Row{QStringLiteral("add a measurement to a table of 1000 rows"),
                 QStringLiteral("adding one to a table of 10 rows"), median(atTen),
                 median(atThousand), QStringLiteral("ms"), 1.5,
-                QStringLiteral("the object's insert and row layout; the window's repaint after it "
-                               "%1 ms at 10 rows, %2 ms at 1000 (Qt lays out and paints the 2 000 "
-                               "check box cells); one by one with repaints: %3")
-                    .arg(median(repaintAtTen), 0, 'f', 1)
-                    .arg(median(repaintAtThousand), 0, 'f', 1)
+                QStringLiteral("the object's insert, then the window's layout and repaint, with %1 "
+                               "rows in view; the insert alone %2 ms at 10 rows, %3 ms at 1000; "
+                               "one by one to 999 rows: %4")
+                    .arg(rowsInView)
+                    .arg(median(insertAtTen), 0, 'f', 2)
+                    .arg(median(insertAtThousand), 0, 'f', 2)
                     .arg(totals.join(QStringLiteral(", ")))}};
 }
 
