@@ -3,12 +3,14 @@
 #include "archive/archiveschema.h"
 #include "archive/archivestore.h"
 #include "archive/archivetrend.h"
+#include "archive/sha256.h"
 #include "pgtestserver.h"
 #include "testenv.h"
 #include "transformer/objectfile.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -164,6 +166,7 @@ private slots:
     void trendAgainstTheBaseline();
     void indexesAFolderSkippingDamagedFiles_data() { backends(); }
     void indexesAFolderSkippingDamagedFiles();
+    void fileIdentityIsItsSha256();
 
 private:
     void backends();
@@ -568,6 +571,27 @@ void TestArchiveStore::indexesAFolderSkippingDamagedFiles()
         store, dir.filePath(folder), [](int done, int) { return done < 1; });
     QVERIFY(stopped.cancelled);
     QCOMPARE(stopped.skipped + stopped.damaged, 1);
+}
+
+// A file's identity, read in pieces, is the SHA-256 of its bytes (the one Qt computes), for
+// files shorter and longer than a piece; an unreadable file has none.
+void TestArchiveStore::fileIdentityIsItsSha256()
+{
+    QTemporaryDir dir;
+    for (const int size : {0, 3, (1 << 20) - 1, 1 << 20, (3 << 20) + 17}) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            bytes[i] = char(i * 31 + i / 7);
+        const QByteArray expected = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+        const QString path = dir.filePath(QStringLiteral("%1.orx").arg(size));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        QCOMPARE(Sha256::of(bytes), expected);
+        QCOMPARE(Sha256::ofFile(path), expected);
+    }
+    QVERIFY(Sha256::ofFile(dir.filePath(QStringLiteral("missing.orx"))).isEmpty());
 }
 
 ORVIX_TEST_MAIN(TestArchiveStore)

@@ -1,10 +1,10 @@
 #include "archiveindexer.h"
 
 #include "analysis/testtype.h"
+#include "sha256.h"
 #include "transformer/objectfile.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -68,7 +68,7 @@ std::optional<ArchivedObject> readObjectFile(const QString &path, QString *reaso
     QByteArray bytes;
     if (!readBytes(path, &bytes, reason))
         return std::nullopt;
-    return parse(path, bytes, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256), reason);
+    return parse(path, bytes, Sha256::of(bytes), reason);
 }
 
 FileOutcome recordFile(ArchiveStore &store, const QString &path)
@@ -79,7 +79,7 @@ FileOutcome recordFile(ArchiveStore &store, const QString &path)
         outcome.damaged = true;
         return outcome;
     }
-    const QByteArray sha256 = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    const QByteArray sha256 = Sha256::of(bytes);
     // Re-indexing a folder mostly meets files it already holds: no need to parse those.
     if (store.contains(sha256)) {
         outcome.outcome = ArchiveStore::Outcome::AlreadyRecorded;

@@ -3,6 +3,7 @@
 #include "archive/archivecodec.h"
 #include "archive/archiveindexer.h"
 #include "archive/archivestore.h"
+#include "archive/sha256.h"
 #include "archivedock.h"
 #include "archivetrenddialog.h"
 #include "common/userprompts.h"
@@ -13,7 +14,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
@@ -42,16 +42,6 @@ QString describe(const ArchiveLocation &location)
         .arg(location.userName, location.host)
         .arg(location.port)
         .arg(location.databaseName);
-}
-
-QByteArray fileHash(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return hash.result();
 }
 
 } // namespace
@@ -214,7 +204,7 @@ void ArchiveController::offerBaseline(QTransformer *object)
         return;
     // The object on screen is the baseline itself: nothing to compare with.
     if (!object->getObjectFileName().isEmpty() &&
-        baseline->sha256 == fileHash(object->getObjectFilePath()))
+        baseline->sha256 == Sha256::ofFile(object->getObjectFilePath()))
         return;
     offeredBaseline = baseline->id;
     baselineLabel->setText(tr("Baseline of this unit: %1")
@@ -259,7 +249,7 @@ QString ArchiveController::fileOf(qint64 testId, bool *rebuilt)
         report(tr("The archived test could not be read: %1").arg(archiveStore->lastError()));
         return {};
     }
-    if (QFileInfo(object->filePath).isFile() && fileHash(object->filePath) == object->sha256)
+    if (QFileInfo(object->filePath).isFile() && Sha256::ofFile(object->filePath) == object->sha256)
         return object->filePath;
     // The file is gone or holds another version now: the archive's copy is written out.
     QString name = QFileInfo(object->filePath).completeBaseName();
