@@ -94,6 +94,7 @@ private slots:
     void writerMatchesFixture();
     void roundTripKeepsSixDigits();
     void numberTextAsQtWritesIt();
+    void numbersReadAsQtReadsThem();
     void emptyMeasurementWritesEmptyElements();
     void progressCountsEveryPointTag();
     void readerEdgeCases();
@@ -345,6 +346,44 @@ void TestMeasurementFile::numberTextAsQtWritesIt()
         QCOMPARE(MeasurementFile::formatNumber(value), QString::number(value, 'g', 6));
     QCOMPARE(MeasurementFile::pointLine({20.5, -0.0, 1234567}),
              QStringLiteral("20.5 - 0 - 1.23457e+06"));
+}
+
+// Numbers are read as QStringView::toDouble reads them, 0 where it fails: the forms the files
+// hold, what other programs may write, text that is not a number, the edges of the range, and
+// random values in the files' form and at full precision.
+void TestMeasurementFile::numbersReadAsQtReadsThem()
+{
+    QStringList texts = {u"0"_qs, u"-0"_qs, u"0.0"_qs, u"1"_qs, u"20"_qs, u"-179.99"_qs,
+                         u"2e+06"_qs, u"1.23457e+06"_qs, u"9.99999e-05"_qs, u"1E5"_qs,
+                         u"1e05"_qs, u"007"_qs, u".5"_qs, u"5."_qs, u"-.5"_qs, u"1.e5"_qs,
+                         u" 12.5 "_qs, u"\t-3\n"_qs, u"+1.5"_qs, u"+-1"_qs, u"--1"_qs, u"-"_qs,
+                         u"."_qs, u"e5"_qs, u"1e"_qs, u"1e+"_qs, u"1-2"_qs, u"1.5.2"_qs,
+                         u"1,5"_qs, u"0x10"_qs, u"1.5abc"_qs, u"abc"_qs, u""_qs, u" "_qs,
+                         u"nan"_qs, u"-nan"_qs, u"NaN"_qs, u"inf"_qs, u"-inf"_qs, u"infinity"_qs,
+                         u"1e308"_qs, u"1.7976931348623157e308"_qs, u"1e309"_qs, u"-1e400"_qs,
+                         u"2.2250738585072014e-308"_qs, u"2.2250738585072011e-308"_qs,
+                         u"4.9e-324"_qs, u"1e-400"_qs, u"\u0661"_qs, u"1\u00a0"_qs,
+                         QString(45, u'1')};
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 20000; ++i) {
+        const quint64 bits = random();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        texts << QString::number(value, 'g', 17) << MeasurementFile::formatNumber(value);
+    }
+    for (const QString &text : std::as_const(texts)) {
+        bool ok = false;
+        double expected = QStringView(text).toDouble(&ok);
+        if (!ok)
+            expected = 0.0;
+        const double read = MeasurementFile::parseNumber(text);
+        QVERIFY2(std::memcmp(&read, &expected, sizeof read) == 0 ||
+                     (std::isnan(read) && std::isnan(expected)),
+                 qPrintable(QStringLiteral("%1: %2, Qt %3")
+                                .arg(text)
+                                .arg(read, 0, 'g', 17)
+                                .arg(expected, 0, 'g', 17)));
+    }
 }
 
 ORVIX_TEST_MAIN(TestMeasurementFile)

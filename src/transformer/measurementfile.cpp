@@ -58,13 +58,6 @@ void writeTextWithAttribute(QXmlStreamWriter &writer, const char *name, const ch
     writer.writeEndElement();
 }
 
-double toNumber(QStringView text)
-{
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? value : 0.0;
-}
-
 } // namespace
 
 QString MeasurementBlock::text(MeasurementField field) const
@@ -101,6 +94,29 @@ char *appendNumber(char *out, char *end, double value)
 }
 
 } // namespace
+
+double parseNumber(QStringView text)
+{
+    const QStringView trimmed = text.trimmed();
+    const qsizetype size = trimmed.size();
+    char ascii[40];
+    bool plain = size > 0 && size <= qsizetype(sizeof ascii);
+    for (qsizetype i = 0; plain && i < size; ++i) {
+        const char16_t c = trimmed[i].unicode();
+        plain = (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e' ||
+                c == u'E';
+        ascii[i] = char(c);
+    }
+    if (plain) {
+        double value = 0.0;
+        const std::from_chars_result read = std::from_chars(ascii, ascii + size, value);
+        if (read.ec == std::errc() && read.ptr == ascii + size)
+            return value;
+    }
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok);
+    return ok ? value : 0.0;
+}
 
 QString formatNumber(double value)
 {
@@ -247,9 +263,9 @@ void readPoints(StreamXmlReader &xml, MeasurementBlock &block, int &counter,
         if (frequency.isEmpty())
             continue;
         QAChDataSet point;
-        point.phase = toNumber(phase);
-        point.amplitude = toNumber(amplitude);
-        point.frequency = toNumber(frequency);
+        point.phase = parseNumber(phase);
+        point.amplitude = parseNumber(amplitude);
+        point.frequency = parseNumber(frequency);
         block.points.append(point);
         if (debug)
             debugLine(pointLine(point));
@@ -265,9 +281,9 @@ void readRanges(StreamXmlReader &xml, MeasurementBlock &block, bool debug)
         if (!xml.isStartOrEndElement("Range") || xml.attribute("StartFrequency").isEmpty())
             continue;
         MeasurementSettingsSet range;
-        range.measurementTime = toNumber(xml.attribute("MeasurementTime"));
-        range.startFrequency = toNumber(xml.attribute("StartFrequency"));
-        range.stopFrequency = toNumber(xml.attribute("StopFrequency"));
+        range.measurementTime = parseNumber(xml.attribute("MeasurementTime"));
+        range.startFrequency = parseNumber(xml.attribute("StartFrequency"));
+        range.stopFrequency = parseNumber(xml.attribute("StopFrequency"));
         // toUShort gives 0 for text that is not a number or exceeds 65535.
         range.countPointsPerDecade = xml.attribute("CountPointsPerDecade").toUShort();
         block.ranges.append(range);

@@ -90,6 +90,12 @@ void readPoints(StreamXmlReader &xml, MeasurementBlock &block, int &counter,
                 const ProgressFunction &progress, bool debug);
 void readRanges(StreamXmlReader &xml, MeasurementBlock &block, bool debug);
 
+// The value of a number text as QStringView::toDouble reads it (C locale, spaces around it
+// ignored), or 0 when that fails. The plain forms the files hold are read by std::from_chars: Qt's
+// conversion looks the locale's symbols up for every character, which was a third of the time
+// opening a file took.
+double parseNumber(QStringView text);
+
 // Number text in the form the files use: shortest of fixed and exponent notation, 6 significant
 // digits, point as separator (printf %g).
 QString formatNumber(double value);
