@@ -15,6 +15,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 namespace Bench {
@@ -100,18 +101,31 @@ bool writeTokens(const QList<Token> &tokens, const QString &fileName)
 }
 
 // The floor of opening: the library's reader taking every token of the file and turning every
-// attribute into a double, as the points need, and nothing else.
-void readEveryValue(const QString &fileName)
+// attribute into a double, as the points need, and nothing else; the attribute text converted by
+// QStringView::toDouble or, the cheapest conversion there is, by std::from_chars.
+void readEveryValue(const QString &fileName, bool fromChars = false)
 {
     QFile file(fileName);
     file.open(QIODevice::ReadOnly);
     QXmlStreamReader xml(&file);
     volatile double sink = 0;
+    char text[64];
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
-        for (const QXmlStreamAttribute &attribute : xml.attributes())
-            sink = sink + attribute.value().toDouble();
+        for (const QXmlStreamAttribute &attribute : xml.attributes()) {
+            const QStringView value = attribute.value();
+            if (!fromChars) {
+                sink = sink + value.toDouble();
+                continue;
+            }
+            const qsizetype size = std::min(value.size(), qsizetype(sizeof text));
+            for (qsizetype i = 0; i < size; ++i)
+                text[i] = char(value[i].unicode());
+            double number = 0.0;
+            std::from_chars(text, text + size, number);
+            sink = sink + number;
+        }
     }
 }
 
@@ -152,15 +166,19 @@ Row openRow(int runs, MainWindow &window, ScriptedPrompts &user, const QString &
 {
     const QString fileName = objectFile(workDir, measurements);
     const Medians opening = openMedians(runs, window, user, fileName);
+    const double fromChars = medianMs(runs, [&] { readEveryValue(fileName, true); });
     return Row{QStringLiteral("open object %1 x 2000 points").arg(measurements),
                QStringLiteral("QXmlStreamReader, every token and attribute"),
                opening.floor,
                opening.measured,
                QStringLiteral("ms"),
                target,
-               QStringLiteral("%1 MB file, %2 measurements read, every debug line logged")
+               QStringLiteral("%1 MB file, %2 measurements read, every debug line logged; the "
+                              "floor converting with std::from_chars: %3 ms (%4x)")
                    .arg(QFile(fileName).size() / 1e6, 0, 'f', 1)
-                   .arg(window.currentObject()->count())};
+                   .arg(window.currentObject()->count())
+                   .arg(fromChars, 0, 'f', 1)
+                   .arg(opening.measured / fromChars, 0, 'f', 2)};
 }
 
 // Resident memory of this process now, in bytes.
