@@ -229,13 +229,29 @@ QList<Row> objectFileRows(int runs, const QString &workDir)
     const Medians saving = pairedMedians(
         std::max(runs, 11), [&] { writeTokens(tokens, fileName + QStringLiteral(".floor")); },
         [&] { QMetaObject::invokeMethod(&window, "saveObject", Qt::DirectConnection); }, removeLog);
+    // Saved again unchanged, the file is one the archive holds: it hashes it and is done. Saved
+    // after a change, the archive reads the new version back and records it.
+    int saves = 0;
+    const double changed = medianMs(
+        std::max(runs, 11),
+        [&] { QMetaObject::invokeMethod(&window, "saveObject", Qt::DirectConnection); },
+        [&] {
+            removeLog();
+            ObjectRecord record = window.currentObject()->getRecord();
+            record.objectLabel = QStringLiteral("save %1").arg(++saves);
+            window.currentObject()->setRecord(record);
+        });
     rows << Row{QStringLiteral("save the same object"),
                 QStringLiteral("QXmlStreamWriter, same elements, saved file"),
                 saving.floor,
                 saving.measured,
                 QStringLiteral("ms"),
                 1.5,
-                QStringLiteral("the floor's file beside the object's, in the same folder")};
+                QStringLiteral("the floor's file beside the object's, in the same folder; saved "
+                               "after a change, which the archive reads back and records as a new "
+                               "version: %1 ms (%2x)")
+                    .arg(changed, 0, 'f', 1)
+                    .arg(changed / saving.floor, 0, 'f', 2)};
     QFile::remove(fileName + QStringLiteral(".floor"));
     return rows;
 }
