@@ -589,8 +589,6 @@ QWidget *QTransformer::createCheckBoxCell(int row, int kind)
     return cell;
 }
 
-// A box tells the chart its row through its name, so after rows were inserted or removed above
-// it the names must follow the rows again.
 // The "№" of the rows from `from` on, after a row was put in or taken out above them. The last
 // row's number is the longest: the column is widened to it as a new row's cells widen theirs.
 void QTransformer::numberRows(int from)
@@ -602,6 +600,8 @@ void QTransformer::numberRows(int from)
         widenColumnFor(rows - 1, 0);
 }
 
+// A box tells the chart its row through its name, so after rows were inserted or removed above
+// it the names must follow the rows again.
 void QTransformer::renameCheckBoxes(int from)
 {
     for (int row = from; row < amplitudeCheckBoxes.size(); ++row)
