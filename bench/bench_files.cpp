@@ -144,29 +144,40 @@ QString objectFile(const QString &workDir, int measurements)
 }
 
 // Open Object in the window, timed from the command to the window showing the object; each run
-// starts from a new object, as the first open after a start does.
-Medians openMedians(int runs, MainWindow &window, ScriptedPrompts &user, const QString &fileName)
+// starts from a new object, as the first open after a start does. The two floors and the open run
+// in turn.
+struct OpenTimes
 {
-    return pairedMedians(
-        runs, [&] { readEveryValue(fileName); },
-        [&] {
-            user.paths << fileName;
-            QMetaObject::invokeMethod(&window, "openObject", Qt::DirectConnection);
-            QApplication::processEvents();
-        },
-        [&] {
-            QMetaObject::invokeMethod(&window, "newObject", Qt::DirectConnection);
-            QApplication::processEvents();
-            removeLog();
-        });
+    double floor, fromChars, measured;
+};
+
+OpenTimes openMedians(int runs, MainWindow &window, ScriptedPrompts &user, const QString &fileName)
+{
+    QList<double> floors, fromChars, opens;
+    for (int i = 0; i < runs; ++i) {
+        floors += timeRuns(1, [&] { readEveryValue(fileName); });
+        fromChars += timeRuns(1, [&] { readEveryValue(fileName, true); });
+        opens += timeRuns(
+            1,
+            [&] {
+                user.paths << fileName;
+                QMetaObject::invokeMethod(&window, "openObject", Qt::DirectConnection);
+                QApplication::processEvents();
+            },
+            [&] {
+                QMetaObject::invokeMethod(&window, "newObject", Qt::DirectConnection);
+                QApplication::processEvents();
+                removeLog();
+            });
+    }
+    return {median(floors), median(fromChars), median(opens)};
 }
 
 Row openRow(int runs, MainWindow &window, ScriptedPrompts &user, const QString &workDir,
             int measurements, double target)
 {
     const QString fileName = objectFile(workDir, measurements);
-    const Medians opening = openMedians(runs, window, user, fileName);
-    const double fromChars = medianMs(runs, [&] { readEveryValue(fileName, true); });
+    const OpenTimes opening = openMedians(runs, window, user, fileName);
     return Row{QStringLiteral("open object %1 x 2000 points").arg(measurements),
                QStringLiteral("QXmlStreamReader, every token and attribute"),
                opening.floor,
@@ -177,8 +188,8 @@ Row openRow(int runs, MainWindow &window, ScriptedPrompts &user, const QString &
                               "floor converting with std::from_chars: %3 ms (%4x)")
                    .arg(QFile(fileName).size() / 1e6, 0, 'f', 1)
                    .arg(window.currentObject()->count())
-                   .arg(fromChars, 0, 'f', 1)
-                   .arg(opening.measured / fromChars, 0, 'f', 2)};
+                   .arg(opening.fromChars, 0, 'f', 1)
+                   .arg(opening.measured / opening.fromChars, 0, 'f', 2)};
 }
 
 // Resident memory of this process now, in bytes.
