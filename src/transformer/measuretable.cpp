@@ -24,8 +24,10 @@ void MeasureTable::updateEditorGeometries()
 {
     // A layout still to come places them (as Qt's own placing does).
     executeDelayedItemsLayout();
-    const int first = rowAt(0);
-    int last = rowAt(viewport()->height() - 1);
+    // A view without height shows no row (and rowAt above its top would stand for "to the end").
+    const int height = viewport()->height();
+    const int first = height > 0 ? rowAt(0) : -1;
+    int last = rowAt(height - 1);
     if (last < 0)
         last = rowCount() - 1;
     QSet<QWidget *> inView;
