@@ -80,6 +80,7 @@ FileOutcome recordFile(ArchiveStore &store, const QString &path)
         return outcome;
     }
     const QByteArray sha256 = Sha256::of(bytes);
+    outcome.sha256 = sha256;
     // Re-indexing a folder mostly meets files it already holds: no need to parse those.
     if (store.contains(sha256)) {
         outcome.outcome = ArchiveStore::Outcome::AlreadyRecorded;

@@ -2,6 +2,7 @@
 
 #include "archivestore.h"
 
+#include <QByteArray>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -19,6 +20,7 @@ struct FileOutcome
     bool damaged = false; // the file, not the archive, was at fault
     QString reason;
     qint64 id = 0;
+    QByteArray sha256; // of the file's bytes; empty when it could not be read
 };
 
 FileOutcome recordFile(ArchiveStore &store, const QString &path);

@@ -174,7 +174,7 @@ void ArchiveController::objectSaved(QTransformer *object)
     }
     if (archiveDock->isVisible())
         archiveDock->refresh();
-    offerBaseline(object);
+    offerBaseline(object, outcome.sha256);
 }
 
 void ArchiveController::objectOpened(QTransformer *object)
@@ -189,7 +189,7 @@ void ArchiveController::hideBaselineOffer()
     baselineButton->hide();
 }
 
-void ArchiveController::offerBaseline(QTransformer *object)
+void ArchiveController::offerBaseline(QTransformer *object, QByteArray fileSha256)
 {
     hideBaselineOffer();
     const ObjectRecord &record = object->getRecord();
@@ -203,8 +203,9 @@ void ArchiveController::offerBaseline(QTransformer *object)
     if (!baseline)
         return;
     // The object on screen is the baseline itself: nothing to compare with.
-    if (!object->getObjectFileName().isEmpty() &&
-        baseline->sha256 == Sha256::ofFile(object->getObjectFilePath()))
+    if (!object->getObjectFileName().isEmpty() && fileSha256.isEmpty())
+        fileSha256 = Sha256::ofFile(object->getObjectFilePath());
+    if (!fileSha256.isEmpty() && baseline->sha256 == fileSha256)
         return;
     offeredBaseline = baseline->id;
     baselineLabel->setText(tr("Baseline of this unit: %1")

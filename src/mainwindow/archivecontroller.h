@@ -2,6 +2,7 @@
 
 #include "archive/archivelocation.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QTemporaryDir>
 #include <memory>
@@ -53,7 +54,8 @@ public:
 
 private:
     void chooseFolder();
-    void offerBaseline(QTransformer *object);
+    // fileSha256: that of the object's file when the caller has just read it.
+    void offerBaseline(QTransformer *object, QByteArray fileSha256 = {});
     void hideBaselineOffer();
     // The test's own file when it still holds the archived bytes, else the object rebuilt from
     // the archive into a file of ours; empty when neither works.

@@ -54,36 +54,12 @@ public:
 
     // The dock's controls; they are made when the dock is first shown, there are curves to list
     // or one of these asks for them.
-    QComboBox *referenceBox()
-    {
-        ensureWidgets();
-        return referenceCombo;
-    }
-    QComboBox *testBox()
-    {
-        ensureWidgets();
-        return testCombo;
-    }
-    QCheckBox *differenceBox()
-    {
-        ensureWidgets();
-        return differenceCheck;
-    }
-    QTableWidget *factorTable()
-    {
-        ensureWidgets();
-        return factors;
-    }
-    QTableWidget *levelTable()
-    {
-        ensureWidgets();
-        return levels;
-    }
-    QLabel *verdictLabel()
-    {
-        ensureWidgets();
-        return verdict;
-    }
+    QComboBox *referenceBox() { return made(referenceCombo); }
+    QComboBox *testBox() { return made(testCombo); }
+    QCheckBox *differenceBox() { return made(differenceCheck); }
+    QTableWidget *factorTable() { return made(factors); }
+    QTableWidget *levelTable() { return made(levels); }
+    QLabel *verdictLabel() { return made(verdict); }
 
 public slots:
     // Reads the measurement lists again at once; changes of the objects do it by themselves
@@ -106,6 +82,11 @@ private:
 
     void buildWidgets();
     void ensureWidgets();
+    template <typename Control> Control *made(Control *const &control)
+    {
+        ensureWidgets();
+        return control;
+    }
     void watch(QTransformer *object);
     int indexOf(const QPointer<QMeasurement> &measure) const;
     int clampedIndex(int index) const;
