@@ -574,9 +574,11 @@ void TestArchiveStore::indexesAFolderSkippingDamagedFiles()
 }
 
 // A file's identity, read in pieces, is the SHA-256 of its bytes (the one Qt computes), for
-// files shorter and longer than a piece; an unreadable file has none.
+// files shorter and longer than a piece; an unreadable file has none. libcrypto, which the
+// package installs, computes it: without it every save would take Qt's ten times longer.
 void TestArchiveStore::fileIdentityIsItsSha256()
 {
+    QVERIFY(Sha256::byOpenSsl());
     QTemporaryDir dir;
     for (const int size : {0, 3, (1 << 20) - 1, 1 << 20, (3 << 20) + 17}) {
         QByteArray bytes(size, Qt::Uninitialized);

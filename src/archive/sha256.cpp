@@ -1,52 +1,126 @@
 #include "sha256.h"
 
+#include <QCryptographicHash>
 #include <QFile>
-#include <memory>
+#include <QLibrary>
+#include <optional>
 #include <openssl/evp.h>
+#include <type_traits>
 
 namespace Sha256 {
 
 namespace {
 
-struct ContextFree
+// libcrypto is loaded the first time a digest is taken. Linked with the program, every start paid
+// for loading and relocating it, about a twentieth of the start-up, for a save or an archive
+// search that may never come.
+struct Crypto
 {
-    void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
+    decltype(&EVP_MD_CTX_new) contextNew = nullptr;
+    decltype(&EVP_MD_CTX_free) contextFree = nullptr;
+    decltype(&EVP_sha256) sha256 = nullptr;
+    decltype(&EVP_DigestInit_ex) init = nullptr;
+    decltype(&EVP_DigestUpdate) update = nullptr;
+    decltype(&EVP_DigestFinal_ex) final = nullptr;
+
+    bool complete() const { return contextNew && contextFree && sha256 && init && update && final; }
 };
-using Context = std::unique_ptr<EVP_MD_CTX, ContextFree>;
 
-Context started()
+const Crypto &crypto()
 {
-    Context context(EVP_MD_CTX_new());
-    if (context && !EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr))
-        context.reset();
-    return context;
+    static const Crypto functions = [] {
+        Crypto found;
+        // Stays loaded when the QLibrary goes.
+        QLibrary library(QStringLiteral("crypto"), 3);
+        if (!library.load())
+            return found;
+        const auto resolve = [&library](auto &function, const char *name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+                library.resolve(name));
+        };
+        resolve(found.contextNew, "EVP_MD_CTX_new");
+        resolve(found.contextFree, "EVP_MD_CTX_free");
+        resolve(found.sha256, "EVP_sha256");
+        resolve(found.init, "EVP_DigestInit_ex");
+        resolve(found.update, "EVP_DigestUpdate");
+        resolve(found.final, "EVP_DigestFinal_ex");
+        return found;
+    }();
+    return functions;
 }
 
-QByteArray finished(EVP_MD_CTX *context)
+// OpenSSL's digest where libcrypto is there, Qt's (the same SHA-256, ten times slower) where not.
+class Digest
 {
-    QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
-    unsigned int length = 0;
-    if (!EVP_DigestFinal_ex(context, reinterpret_cast<unsigned char *>(digest.data()), &length))
-        return {};
-    digest.resize(int(length));
-    return digest;
-}
+public:
+    Digest()
+    {
+        if (!crypto().complete()) {
+            qt.emplace(QCryptographicHash::Sha256);
+            return;
+        }
+        context = crypto().contextNew();
+        if (context && !crypto().init(context, crypto().sha256(), nullptr)) {
+            crypto().contextFree(context);
+            context = nullptr;
+        }
+    }
+    ~Digest()
+    {
+        if (context)
+            crypto().contextFree(context);
+    }
+    Digest(const Digest &) = delete;
+    Digest &operator=(const Digest &) = delete;
+
+    bool started() const { return context || qt; }
+
+    bool add(const char *data, qint64 size)
+    {
+        if (qt) {
+            qt->addData(QByteArrayView(data, size));
+            return true;
+        }
+        return crypto().update(context, data, size_t(size));
+    }
+
+    QByteArray finished()
+    {
+        if (qt)
+            return qt->result();
+        QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
+        unsigned int length = 0;
+        if (!crypto().final(context, reinterpret_cast<unsigned char *>(digest.data()), &length))
+            return {};
+        digest.resize(int(length));
+        return digest;
+    }
+
+private:
+    EVP_MD_CTX *context = nullptr;
+    std::optional<QCryptographicHash> qt;
+};
 
 } // namespace
 
+bool byOpenSsl()
+{
+    return crypto().complete();
+}
+
 QByteArray of(QByteArrayView bytes)
 {
-    const Context context = started();
-    if (!context || !EVP_DigestUpdate(context.get(), bytes.data(), size_t(bytes.size())))
+    Digest digest;
+    if (!digest.started() || !digest.add(bytes.data(), bytes.size()))
         return {};
-    return finished(context.get());
+    return digest.finished();
 }
 
 QByteArray ofFile(const QString &path)
 {
     QFile file(path);
-    const Context context = started();
-    if (!context || !file.open(QIODevice::ReadOnly))
+    Digest digest;
+    if (!digest.started() || !file.open(QIODevice::ReadOnly))
         return {};
     QByteArray chunk(1 << 20, Qt::Uninitialized);
     for (;;) {
@@ -54,8 +128,8 @@ QByteArray ofFile(const QString &path)
         if (read < 0)
             return {};
         if (read == 0)
-            return finished(context.get());
-        if (!EVP_DigestUpdate(context.get(), chunk.constData(), size_t(read)))
+            return digest.finished();
+        if (!digest.add(chunk.constData(), read))
             return {};
     }
 }

@@ -133,8 +133,10 @@ void MainWindow::setupForm()
 {
     setObjectName(QStringLiteral("MainWindow"));
     resize(1098, 649);
-    setMenuBar(new QMenuBar(this));
+    // The status bar first: its first font measurement loads the font database, and the menu bar,
+    // made next, needs the image plugins the tool-bar images' worker is loading meanwhile.
     setStatusBar(new QStatusBar(this));
+    setMenuBar(new QMenuBar(this));
     setCentralWidget(new QWidget(this));
     setWindowTitle(tr("MainWindow"));
 }

@@ -21,8 +21,17 @@ Images decodeAll()
 {
     Images images;
     QDirIterator files(folder, {QStringLiteral("*.png")}, QDir::Files);
+    bool pluginsLoaded = false;
     while (files.hasNext()) {
         const QString path = files.next();
+        // The window's menu bar takes an icon from the style as it is made, and that first read
+        // of an image whose format is left to guess loads every image plugin there is: a few
+        // milliseconds of loading libraries. Guessed here first, they load on this thread while
+        // the main thread loads the fonts.
+        if (!pluginsLoaded) {
+            pluginsLoaded = true;
+            (void)QImageReader(path).format();
+        }
         // Named as PNG, the reader goes straight to its own decoder instead of asking every
         // image plugin whether it knows the file.
         QImageReader reader(path, "png");

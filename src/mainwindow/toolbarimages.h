@@ -8,7 +8,8 @@
 // command takes its image from there.
 namespace ToolBarImages {
 
-// Starts decoding every image under :/images; later calls do nothing.
+// Starts decoding every image under :/images, after loading Qt's image plugins; later calls do
+// nothing.
 void preload();
 
 // The icon of one of those images (its 64 x 64 pixels), waiting for the decoding if needed; an
