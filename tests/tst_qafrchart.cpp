@@ -133,6 +133,7 @@ private slots:
     void tickerSwitchesAtThousandHertz();
     void liveBatchStartingWithStartPoint();
     void liveRedrawsAreCoalesced();
+    void drawnOnceWhenFirstPainted();
     void liveBatchAfterGraphsClearedIsIgnored();
     void storedCurveBesideLiveCurvesLeavesThemAlone();
     void readoutOnClick_data();
@@ -410,8 +411,6 @@ void TestQAFRChart::liveRedrawsAreCoalesced()
     QCustomPlot *plot = chart.getPlot();
     // Wider than 1000 Hz from the first batch on, so no ticker switch redraws in between.
     chart.startMeasuerdChart({10000, -20, 0});
-    // The plot queues a first redraw of its own when it is built.
-    QCoreApplication::processEvents();
     QSignalSpy replots(plot, &QCustomPlot::afterReplot);
     double f = 10000;
     for (int batch = 0; batch < 50; ++batch) {
@@ -425,6 +424,47 @@ void TestQAFRChart::liveRedrawsAreCoalesced()
     QTest::qWait(3 * QAFRChart::liveReplotIntervalMs);
     QCOMPARE(replots.size(), 1);
     QCOMPARE(plot->graph(0)->dataCount(), 800);
+}
+
+// Sized again before its first paint, as a window being shown and then maximised sizes it, the
+// plot is drawn once, at its last size, when first painted, shown or grabbed; after that every
+// resize draws it again.
+void TestQAFRChart::drawnOnceWhenFirstPainted()
+{
+    {
+        QAFRChart chart(false);
+        const PlotOwner plotOwner(chart);
+        QCustomPlot *plot = chart.getPlot();
+        QSignalSpy replots(plot, &QCustomPlot::afterReplot);
+        plot->resize(400, 300);
+        plot->show();
+        plot->resize(900, 600);
+        QCoreApplication::processEvents();
+        QVERIFY(QTest::qWaitForWindowExposed(plot));
+        QTRY_COMPARE(replots.size(), 1);
+        QCOMPARE(plot->viewport(), QRect(0, 0, 900, 600));
+        QVERIFY(plot->axisRect()->rect().right() > 800);
+        QTest::qWait(50);
+        QCOMPARE(replots.size(), 1);
+        plot->resize(700, 500);
+        QTRY_COMPARE(replots.size(), 2);
+        QVERIFY(plot->axisRect()->rect().right() < 700);
+    }
+    QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
+    QCustomPlot *plot = chart.getPlot();
+    QSignalSpy replots(plot, &QCustomPlot::afterReplot);
+    plot->resize(500, 300);
+    const QImage image = plot->grab().toImage();
+    QCOMPARE(replots.size(), 1);
+    QVERIFY(plot->axisRect()->rect().right() > 400);
+    // The axes are drawn: the image is not all background.
+    QCOMPARE(image.size(), QSize(500, 300));
+    int drawn = 0;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            drawn += image.pixelColor(x, y) != QColor(Qt::white);
+    QVERIFY(drawn > 200);
 }
 
 void TestQAFRChart::liveBatchAfterGraphsClearedIsIgnored()

@@ -1,10 +1,52 @@
 #include "qafrchart.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// The plot is drawn when it is first painted, at the size it has then, and not before: a window
+// being shown lays it out at its first size and again maximised, and QCustomPlot draws the whole
+// chart for every resize and once more for the replot its constructor queues, drawings the first
+// paint would throw away.
+class ChartPlot : public QCustomPlot
+{
+public:
+    ChartPlot()
+    {
+        QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+        connect(this, &QCustomPlot::afterReplot, this, [this] { drawPending = false; });
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        if (painted) {
+            QCustomPlot::resizeEvent(event);
+            return;
+        }
+        setViewport(rect());
+        drawPending = true;
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        painted = true;
+        if (drawPending)
+            replot(rpQueuedRefresh);
+        QCustomPlot::paintEvent(event);
+    }
+
+private:
+    bool painted = false;
+    bool drawPending = true;
+};
+
+} // namespace
 
 QAFRChart::QAFRChart(bool debug, QObject *parent) : QObject(parent), debugOutput(debug)
 {
@@ -12,7 +54,7 @@ QAFRChart::QAFRChart(bool debug, QObject *parent) : QObject(parent), debugOutput
     phaseColors = firstPhaseColors();
 
     // No parent: the main window adopts the widget as its central widget.
-    plot = new QCustomPlot();
+    plot = new ChartPlot();
     setupAxes();
 
     plot->legend->setVisible(true);
@@ -22,7 +64,7 @@ QAFRChart::QAFRChart(bool debug, QObject *parent) : QObject(parent), debugOutput
     plot->legend->setSelectedFont(legendFont);
     plot->legend->setSelectableParts(QCPLegend::spItems);
     plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignRight | Qt::AlignBottom);
-    // No replot here: the plot is drawn when it first gets its size, on show or grab.
+    // No replot here: the plot is drawn when it is first painted, on show or grab.
 
     // Never gets data: its legend entry, the first one, carries the frequency of the read-out.
     // An empty line at the head of the legend says nothing, so it joins once there is a read-out.
