@@ -71,12 +71,6 @@ QAFRChart::QAFRChart(bool debug, QObject *parent) : QObject(parent), debugOutput
     frequencyCurve = new QCPCurve(plot->xAxis, plot->yAxis);
     frequencyCurve->removeFromLegend();
 
-    // A measurement in progress is drawn over the stored curves it is compared with, also over
-    // those ticked after it started.
-    plot->addLayer(QStringLiteral("live"), plot->layer(QStringLiteral("main")),
-                   QCustomPlot::limAbove);
-    plot->setCurrentLayer(QStringLiteral("main"));
-
     liveReplotTimer = new QTimer(this);
     liveReplotTimer->setSingleShot(true);
     liveReplotTimer->setInterval(liveReplotIntervalMs);
@@ -161,6 +155,18 @@ void QAFRChart::changeTicker(QCPRange newRange)
         plot->replot();
         linearTickerActive = true;
     }
+}
+
+// A measurement in progress is drawn over the stored curves it is compared with, also over those
+// ticked after it started. The layer is added with the first measurement: added to a plot that
+// has not been drawn yet, it makes the plot allocate its drawing buffers at a made-up size.
+QCPLayer *QAFRChart::liveLayer()
+{
+    const QString name = QStringLiteral("live");
+    if (QCPLayer *layer = plot->layer(name))
+        return layer;
+    plot->addLayer(name, plot->layer(QStringLiteral("main")), QCustomPlot::limAbove);
+    return plot->layer(name);
 }
 
 QAFRChart::GraphKey QAFRChart::keyOf(const TransformerCheckBoxName &checkBoxName)
@@ -486,8 +492,8 @@ void QAFRChart::startMeasuerdChart(QAChDataSet startAchData)
     livePhaseGraph = plot->addGraph(plot->xAxis, plot->yAxis2);
     liveAmpGraph->setPen(QPen(Qt::blue));
     livePhaseGraph->setPen(QPen(Qt::red));
-    liveAmpGraph->setLayer(QStringLiteral("live"));
-    livePhaseGraph->setLayer(QStringLiteral("live"));
+    liveAmpGraph->setLayer(liveLayer());
+    livePhaseGraph->setLayer(liveLayer());
     // The plot names new graphs "Graph n"; a curve still being measured has no name yet, and
     // an entry without a name says nothing in the legend.
     for (QCPGraph *graph : {liveAmpGraph.data(), livePhaseGraph.data()}) {

@@ -149,6 +149,7 @@ private:
 
     void setupAxes();
     void connectPlot();
+    QCPLayer *liveLayer();
     void rebuildTracers();
     void clearTracers();
     int recordPosition(const TransformerCheckBoxName &checkBoxName) const;
