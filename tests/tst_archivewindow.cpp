@@ -206,10 +206,19 @@ void TestArchiveWindow::addFolderSummarisesWhatItRead()
     QCOMPARE(window.progressBarWidget()->value(), 0);
 }
 
+// The rebuilt file goes into a temporary folder of the run's, made only when a test is rebuilt:
+// a run that ends without tidying up (killed, or the machine off) leaves no folder otherwise.
 void TestArchiveWindow::dockOpensATestRebuiltWhenItsFileIsGone()
 {
+    const auto runFolders = [] {
+        return QDir::temp()
+            .entryList({QCoreApplication::applicationName() + QStringLiteral("-*")}, QDir::Dirs)
+            .size();
+    };
+    const qsizetype foldersBefore = runFolders();
     ScriptedPrompts user;
     MainWindow window(QStringList(), nullptr);
+    QCOMPARE(runFolders(), foldersBefore);
     const QString path = writeTest(home(QStringLiteral("gone/t.orx")), QStringLiteral("G-7"),
                                    QStringLiteral("3.3.2023"), 0.0);
     window.archiveController()->addFolder(QFileInfo(path).absolutePath());
@@ -222,6 +231,7 @@ void TestArchiveWindow::dockOpensATestRebuiltWhenItsFileIsGone()
     QCOMPARE(dock->testList()->topLevelItemCount(), 1);
     dock->testList()->setCurrentItem(dock->testList()->topLevelItem(0));
     emit dock->openRequested(dock->selectedTest());
+    QCOMPARE(runFolders(), foldersBefore + 1);
 
     QTransformer *opened = window.currentObject();
     QCOMPARE(opened->getObjectName(), QStringLiteral("Т-G-7"));

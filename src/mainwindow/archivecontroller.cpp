@@ -256,9 +256,11 @@ QString ArchiveController::fileOf(qint64 testId, bool *rebuilt)
     QString name = QFileInfo(object->filePath).completeBaseName();
     if (name.isEmpty())
         name = QStringLiteral("archived");
-    const QString path = rebuiltDir.filePath(QStringLiteral("%1-%2.orx").arg(testId).arg(name));
+    if (!rebuiltDir)
+        rebuiltDir = std::make_unique<QTemporaryDir>();
+    const QString path = rebuiltDir->filePath(QStringLiteral("%1-%2.orx").arg(testId).arg(name));
     QSaveFile file(path);
-    if (!rebuiltDir.isValid() || !file.open(QIODevice::WriteOnly) ||
+    if (!rebuiltDir->isValid() || !file.open(QIODevice::WriteOnly) ||
         !ObjectFile::write(&file, object->record, object->blocks) || !file.commit()) {
         report(tr("The archived test could not be written out: %1").arg(file.errorString()));
         return {};

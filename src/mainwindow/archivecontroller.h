@@ -72,7 +72,9 @@ private:
     // The last connection failed: a save does not try again (and wait) until the user asks.
     bool unavailable = false;
     QString error;
-    QTemporaryDir rebuiltDir;
+    // Made when a test is first rebuilt: made with the window, it was a folder left behind in the
+    // temporary folder by every run that did not end normally.
+    std::unique_ptr<QTemporaryDir> rebuiltDir;
     QMenu *archiveMenu = nullptr;
     ArchiveDock *archiveDock = nullptr;
     QLabel *baselineLabel = nullptr;
