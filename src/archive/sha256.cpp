@@ -55,15 +55,14 @@ class Digest
 public:
     Digest()
     {
-        if (!crypto().complete()) {
-            qt.emplace(QCryptographicHash::Sha256);
-            return;
-        }
-        context = crypto().contextNew();
-        if (context && !crypto().init(context, crypto().sha256(), nullptr)) {
+        if (crypto().complete()) {
+            context = crypto().contextNew();
+            if (context && crypto().init(context, crypto().sha256(), nullptr))
+                return;
             crypto().contextFree(context);
             context = nullptr;
         }
+        qt.emplace(QCryptographicHash::Sha256);
     }
     ~Digest()
     {
@@ -72,8 +71,6 @@ public:
     }
     Digest(const Digest &) = delete;
     Digest &operator=(const Digest &) = delete;
-
-    bool started() const { return context || qt; }
 
     bool add(const char *data, qint64 size)
     {
@@ -111,7 +108,7 @@ bool byOpenSsl()
 QByteArray of(QByteArrayView bytes)
 {
     Digest digest;
-    if (!digest.started() || !digest.add(bytes.data(), bytes.size()))
+    if (!digest.add(bytes.data(), bytes.size()))
         return {};
     return digest.finished();
 }
@@ -119,9 +116,9 @@ QByteArray of(QByteArrayView bytes)
 QByteArray ofFile(const QString &path)
 {
     QFile file(path);
-    Digest digest;
-    if (!digest.started() || !file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly))
         return {};
+    Digest digest;
     QByteArray chunk(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 read = file.read(chunk.data(), chunk.size());
