@@ -9,9 +9,11 @@
 
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -210,10 +212,20 @@ void TestArchiveWindow::addFolderSummarisesWhatItRead()
 // a run that ends without tidying up (killed, or the machine off) leaves no folder otherwise.
 void TestArchiveWindow::dockOpensATestRebuiltWhenItsFileIsGone()
 {
+    // A temporary folder of this test's own: the tests running beside it make theirs as well.
+    QTemporaryDir temporary(home(QStringLiteral("tmp-XXXXXX")));
+    QVERIFY(temporary.isValid());
+    const bool hadTemporary = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray oldTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    const auto restore = qScopeGuard([&] {
+        if (hadTemporary)
+            qputenv("TMPDIR", oldTemporary);
+        else
+            qunsetenv("TMPDIR");
+    });
     const auto runFolders = [] {
-        return QDir::temp()
-            .entryList({QCoreApplication::applicationName() + QStringLiteral("-*")}, QDir::Dirs)
-            .size();
+        return QDir::temp().entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
     };
     const qsizetype foldersBefore = runFolders();
     ScriptedPrompts user;
