@@ -1,6 +1,7 @@
 #include "archiveindexer.h"
 
 #include "analysis/testtype.h"
+#include "common/regularfile.h"
 #include "sha256.h"
 #include "transformer/objectfile.h"
 
@@ -50,9 +51,15 @@ std::optional<ArchivedObject> parse(const QString &path, const QByteArray &bytes
 
 bool readBytes(const QString &path, QByteArray *bytes, QString *reason)
 {
+    // A folder may hold a link named *.orx to a pipe or a device: reading it would never end.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *reason = file.errorString();
+    switch (RegularFile::open(file, reason)) {
+    case RegularFile::Outcome::Opened:
+        break;
+    case RegularFile::Outcome::NotOrdinary:
+        *reason = QStringLiteral("not an ordinary file (a folder, a device or a pipe)");
+        return false;
+    case RegularFile::Outcome::Unreadable:
         return false;
     }
     *bytes = file.readAll();

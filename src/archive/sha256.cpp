@@ -1,10 +1,12 @@
 #include "sha256.h"
 
+#include "common/regularfile.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QLibrary>
-#include <optional>
 #include <openssl/evp.h>
+#include <optional>
 #include <type_traits>
 
 namespace Sha256 {
@@ -116,7 +118,7 @@ QByteArray of(QByteArrayView bytes)
 QByteArray ofFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (RegularFile::open(file, nullptr) != RegularFile::Outcome::Opened)
         return {};
     Digest digest;
     QByteArray chunk(1 << 20, Qt::Uninitialized);

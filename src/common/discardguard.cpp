@@ -1,6 +1,7 @@
 #include "discardguard.h"
 
 #include "userprompts.h"
+#include "xmltext.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -25,6 +26,8 @@ DiscardGuard::DiscardGuard(QDialog *dialog, QPushButton *ok, QPushButton *cancel
     if (cancel)
         cancel->setDefault(false);
     dialog->installEventFilter(this);
+    // A pasted control character would make every later save of the file fail.
+    XmlText::guardEdits(dialog);
 }
 
 DiscardGuard *DiscardGuard::of(const QDialog *dialog)

@@ -6,6 +6,7 @@
 #include "archive/sha256.h"
 #include "archivedock.h"
 #include "archivetrenddialog.h"
+#include "common/savefile.h"
 #include "common/userprompts.h"
 #include "mainwindow.h"
 #include "settings/qtransformermodulesettings.h"
@@ -260,9 +261,15 @@ QString ArchiveController::fileOf(qint64 testId, bool *rebuilt)
         rebuiltDir = std::make_unique<QTemporaryDir>();
     const QString path = rebuiltDir->filePath(QStringLiteral("%1-%2.orx").arg(testId).arg(name));
     QSaveFile file(path);
-    if (!rebuiltDir->isValid() || !file.open(QIODevice::WriteOnly) ||
-        !ObjectFile::write(&file, object->record, object->blocks) || !file.commit()) {
-        report(tr("The archived test could not be written out: %1").arg(file.errorString()));
+    QString reason;
+    bool written = rebuiltDir->isValid() && file.open(QIODevice::WriteOnly);
+    if (written)
+        written = SaveFile::commit(file, ObjectFile::write(&file, object->record, object->blocks),
+                                   &reason);
+    else
+        reason = file.errorString();
+    if (!written) {
+        report(tr("The archived test could not be written out: %1").arg(reason));
         return {};
     }
     *rebuilt = true;

@@ -1,5 +1,7 @@
 #include "csvexport.h"
 
+#include "common/savefile.h"
+
 #include <QSaveFile>
 #include <charconv>
 
@@ -61,15 +63,12 @@ bool write(const QString &fileName, const QList<QAChDataSet> &points, QString *e
 {
     QSaveFile file(fileName);
     const QByteArray table = format(points, options);
-    // commit() does not notice a failed flush of its buffer (a full disk), so flush first.
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(table) == table.size() &&
-                         file.flush() && file.commit();
-    if (!written) {
+    if (!file.open(QIODevice::WriteOnly)) {
         if (errorText)
             *errorText = file.errorString();
-        file.cancelWriting();
+        return false;
     }
-    return written;
+    return SaveFile::commit(file, file.write(table) == table.size(), errorText);
 }
 
 } // namespace CsvExport

@@ -1,5 +1,7 @@
 #include "csvimport.h"
 
+#include "common/regularfile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -200,18 +202,18 @@ Result parse(const QByteArray &bytes)
 Result read(const QString &fileName)
 {
     Result result;
-    const QFileInfo info(fileName);
-    if (info.exists() && !info.isFile()) {
+    QFile file(fileName);
+    switch (RegularFile::open(file, &result.reason)) {
+    case RegularFile::Outcome::Opened:
+        return parse(file.readAll());
+    case RegularFile::Outcome::NotOrdinary:
         result.failure = Failure::NotOrdinaryFile;
         return result;
-    }
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    case RegularFile::Outcome::Unreadable:
         result.failure = Failure::Unreadable;
-        result.reason = file.errorString();
         return result;
     }
-    return parse(file.readAll());
+    return result;
 }
 
 } // namespace CsvImport

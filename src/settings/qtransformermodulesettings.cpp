@@ -1,6 +1,7 @@
 #include "qtransformermodulesettings.h"
 
 #include "common/resources.h"
+#include "measurement/rangestable.h"
 #include "settingsdialogform.h"
 
 #include <QDir>
@@ -96,10 +97,16 @@ QList<MeasurementSettingsSet> QTransformerModuleSettings::getMeasurementSettings
     settings->sync();
     QList<MeasurementSettingsSet> sets;
     settings->beginGroup(QLatin1String(rangesGroup));
-    const int n = settings->beginReadArray(QLatin1String(rangesArray));
-    sets.reserve(n);
+    // The array's size is a number in a text file: a damaged or hand-edited one must not have the
+    // program build millions of ranges. The instrument takes at most 15, and the list ends at the
+    // first range the file does not hold.
+    const int n =
+        std::min(settings->beginReadArray(QLatin1String(rangesArray)), RangesTable::maximumRanges);
+    sets.reserve(std::max(n, 0));
     for (int i = 0; i < n; ++i) {
         settings->setArrayIndex(i);
+        if (settings->childKeys().isEmpty())
+            break;
         MeasurementSettingsSet set;
         set.countPointsPerDecade =
             toPointsPerDecade(settings->value(QLatin1String(keyCount)).toString());
@@ -115,12 +122,7 @@ QList<MeasurementSettingsSet> QTransformerModuleSettings::getMeasurementSettings
 
 int QTransformerModuleSettings::countMeasurementSettingsSets()
 {
-    settings->sync();
-    settings->beginGroup(QLatin1String(rangesGroup));
-    const int n = settings->beginReadArray(QLatin1String(rangesArray));
-    settings->endArray();
-    settings->endGroup();
-    return n;
+    return int(getMeasurementSettingsSets().size());
 }
 
 void QTransformerModuleSettings::writeMeasurementSettingsSets(

@@ -1,6 +1,7 @@
 #include "measurementfile.h"
 
 #include "common/debuglines.h"
+#include "common/xmltext.h"
 #include "streamxmlreader.h"
 
 #include <QDebug>
@@ -43,9 +44,10 @@ const TextElement measurementTextElements[] = {
 
 void writeText(QXmlStreamWriter &writer, const char *name, const QString &text)
 {
-    // writeCharacters even for empty text keeps the start and end tag pair.
+    // writeCharacters even for empty text keeps the start and end tag pair. A character that
+    // XML cannot hold would fail the whole save, so it is left out.
     writer.writeStartElement(QLatin1String(name));
-    writer.writeCharacters(text);
+    writer.writeCharacters(XmlText::storable(text));
     writer.writeEndElement();
 }
 
@@ -53,8 +55,8 @@ void writeTextWithAttribute(QXmlStreamWriter &writer, const char *name, const ch
                             const QString &value, const QString &text)
 {
     writer.writeStartElement(QLatin1String(name));
-    writer.writeAttribute(QLatin1String(attribute), value);
-    writer.writeCharacters(text);
+    writer.writeAttribute(QLatin1String(attribute), XmlText::storable(value));
+    writer.writeCharacters(XmlText::storable(text));
     writer.writeEndElement();
 }
 
@@ -141,7 +143,7 @@ void writeBlock(QXmlStreamWriter &writer, const MeasurementIdentity &identity,
 {
     using F = MeasurementField;
     writer.writeStartElement(QStringLiteral("Transformer"));
-    writer.writeAttribute(QStringLiteral("identifier"), identity.objectName);
+    writer.writeAttribute(QStringLiteral("identifier"), XmlText::storable(identity.objectName));
     writeText(writer, "Date", block.text(F::Date));
     writeText(writer, "Time", block.text(F::Time));
     writeText(writer, "Manufacturer", identity.manufacturingPlantName);
@@ -151,9 +153,10 @@ void writeBlock(QXmlStreamWriter &writer, const MeasurementIdentity &identity,
 
     writer.writeStartElement(QStringLiteral("MeasurementSetup"));
     writer.writeEmptyElement(QStringLiteral("MeasuringEquipment"));
-    writer.writeAttribute(QStringLiteral("manufacturer"), identity.deviceManufacturerName);
-    writer.writeAttribute(QStringLiteral("instrument"), identity.deviceName);
-    writer.writeAttribute(QStringLiteral("serial"), identity.deviceSerialNumber);
+    writer.writeAttribute(QStringLiteral("manufacturer"),
+                          XmlText::storable(identity.deviceManufacturerName));
+    writer.writeAttribute(QStringLiteral("instrument"), XmlText::storable(identity.deviceName));
+    writer.writeAttribute(QStringLiteral("serial"), XmlText::storable(identity.deviceSerialNumber));
     writeTextWithAttribute(writer, "PeakVoltage", "unit", QStringLiteral("V"),
                            block.text(F::GeneratorAmplitude));
     writeText(writer, "ReferenceTerminal", block.text(F::InputTerminalName));

@@ -1,6 +1,7 @@
 #include "objectfile.h"
 
 #include "common/debuglines.h"
+#include "common/xmltext.h"
 #include "streamxmlreader.h"
 
 #include <QDebug>
@@ -13,9 +14,10 @@ const char *const dateFormat = "d.M.yyyy";
 
 void writeText(QXmlStreamWriter &writer, const char *name, const QString &text)
 {
-    // writeCharacters even for empty text keeps the start and end tag pair.
+    // writeCharacters even for empty text keeps the start and end tag pair. A character that
+    // XML cannot hold would fail the whole save, so it is left out.
     writer.writeStartElement(QLatin1String(name));
-    writer.writeCharacters(text);
+    writer.writeCharacters(XmlText::storable(text));
     writer.writeEndElement();
 }
 
@@ -300,7 +302,7 @@ bool write(QIODevice *device, const ObjectRecord &r, const QList<MeasurementBloc
     w.writeAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
 
     w.writeStartElement(QStringLiteral("ObjectData"));
-    w.writeAttribute(QStringLiteral("ObjectName"), r.objectName);
+    w.writeAttribute(QStringLiteral("ObjectName"), XmlText::storable(r.objectName));
     writeText(w, "ManufacturingPlantName", r.manufacturingPlantName);
     writeText(w, "ObjectLabel", r.objectLabel);
     writeText(w, "ManufacturingYear", QString::number(r.manufacturingYear));

@@ -1,3 +1,5 @@
+#include "common/regularfile.h"
+#include "common/savefile.h"
 #include "common/userprompts.h"
 #include "measurement/qmeasurement.h"
 #include "measurementfile.h"
@@ -11,46 +13,21 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTableWidget>
-#include <cerrno>
-#include <cstring>
 
-namespace {
-
-// QSaveFile (Qt 6.4) commits even when flushing its buffer failed, for example on a full disk,
-// which would put a truncated file in place of the old one; an explicit flush catches that.
-// On failure reason gets the system's word for it, taken before cancelWriting() puts its own
-// text in its place. A write that the disk cut short part way leaves Qt without the reason
-// ("Unknown error"); flushing what is left tries again and fails with it, and errno keeps it
-// when nothing was left.
-bool commitComplete(QSaveFile &file, bool written, QString &reason)
-{
-    const bool flushed = file.flush();
-    if (written && flushed && file.commit())
-        return true;
-    const int systemError = errno;
-    reason = file.errorString();
-    if (reason == QIODevice::tr("Unknown error") && systemError != 0)
-        reason = QString::fromLocal8Bit(std::strerror(systemError));
-    file.cancelWriting();
-    return false;
-}
-
-} // namespace
-
-// Only regular files are read. Opening a pipe for reading waits for a writer, and a device such
-// as /dev/zero never ends; either would hold the window for good.
+// Only regular files are read, whatever a link points to. Opening a pipe for reading waits for a
+// writer, and a device such as /dev/zero never ends; either would hold the window for good.
 bool QTransformer::openForReading(QFile &file, FileReadResult &result)
 {
-    const QFileInfo info(file.fileName());
-    if (info.exists() && !info.isFile()) {
+    switch (RegularFile::open(file, &result.reason)) {
+    case RegularFile::Outcome::Opened:
+        return true;
+    case RegularFile::Outcome::NotOrdinary:
         result.reason = tr("this is not an ordinary file (a folder, a device or a pipe)");
         return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.reason = file.errorString();
+    case RegularFile::Outcome::Unreadable:
         return false;
     }
-    return true;
+    return false;
 }
 
 MeasurementBlock QTransformer::blockOf(const QMeasurement *measure)
@@ -165,7 +142,7 @@ bool QTransformer::saveMeasureToXml(const int &index, const QString &fileName, Q
     QString reason;
     const bool written =
         MeasurementFile::write(&file, ObjectFile::identityOf(record), blockOf(measurements[index]));
-    if (!commitComplete(file, written, reason)) {
+    if (!SaveFile::commit(file, written, &reason)) {
         if (errorText)
             *errorText = reason;
         return false;
@@ -264,7 +241,7 @@ bool QTransformer::saveObjectToXml(const QString &fileName)
         blocks.reserve(measurements.size());
         for (const QMeasurement *measure : std::as_const(measurements))
             blocks.append(blockOf(measure));
-        written = commitComplete(file, ObjectFile::write(&file, record, blocks), reason);
+        written = SaveFile::commit(file, ObjectFile::write(&file, record, blocks), &reason);
     } else {
         reason = file.errorString();
     }

@@ -1,5 +1,6 @@
 #include "reportbuilder.h"
 
+#include "common/savefile.h"
 #include "reportpages.h"
 
 #include <QDir>
@@ -401,13 +402,7 @@ bool writePdf(QTextDocument &document, const QString &fileName, QString *errorTe
         ReportPages::layOut(document, writer.pageLayout());
         ReportPages::print(document, &writer, date);
     }
-    // commit() does not notice a failed flush of its buffer (a full disk), so flush first.
-    if (!file.flush() || !file.commit()) {
-        if (errorText)
-            *errorText = file.errorString();
-        return false;
-    }
-    return true;
+    return SaveFile::commit(file, true, errorText);
 }
 
 } // namespace ReportBuilder

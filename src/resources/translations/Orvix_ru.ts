@@ -1607,6 +1607,13 @@ Default</source>
     </message>
 </context>
 <context>
+    <name>SaveFile</name>
+    <message>
+        <source>the file could not be written whole</source>
+        <translation>файл не удалось записать целиком</translation>
+    </message>
+</context>
+<context>
     <name>TestPlan</name>
     <message>
         <source>Single-phase two-winding</source>

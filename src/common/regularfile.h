@@ -1,0 +1,16 @@
+#pragma once
+
+class QFile;
+class QString;
+
+namespace RegularFile {
+
+enum class Outcome { Opened, NotOrdinary, Unreadable };
+
+// Opens the file for reading only when it, or the target of the link it is, is an ordinary file.
+// A pipe waits for a writer and a device such as /dev/zero never ends: either would hold the
+// caller for good. The type is checked on the opened descriptor too, so a file swapped for a
+// pipe between the look and the open is refused as well. On Unreadable, *reason is the system's.
+Outcome open(QFile &file, QString *reason);
+
+} // namespace RegularFile
