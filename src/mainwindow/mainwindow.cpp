@@ -338,12 +338,19 @@ void MainWindow::createActions()
 }
 
 // A replacement object, already read from its file, takes the place of a new empty one.
+// The docks are the window's and live as long as it does; a replaced object only hands them
+// its widgets. Qt's layout keeps a restored arrangement of a window shown maximised until the
+// window has its final size, and that arrangement names the docks it was restored into: a dock
+// deleted before then would be laid out after its deletion.
 void MainWindow::createMainObjectDock(QTransformer *replacement)
 {
-    mainObjectDock = new QDockWidget(tr("Main Object"), this);
-    mainObjectDock->setObjectName(QStringLiteral("mainObjectDock"));
-    mainObjectDock->setAllowedAreas(Qt::RightDockWidgetArea);
-    mainObjectDock->setFeatures(QDockWidget::DockWidgetClosable);
+    const bool firstObject = !mainObjectDock;
+    if (firstObject) {
+        mainObjectDock = new QDockWidget(tr("Main Object"), this);
+        mainObjectDock->setObjectName(QStringLiteral("mainObjectDock"));
+        mainObjectDock->setAllowedAreas(Qt::RightDockWidgetArea);
+        mainObjectDock->setFeatures(QDockWidget::DockWidgetClosable);
+    }
 
     mainObject = replacement ? replacement : new QTransformer(debug, nullptr, 0);
     comparingObject = nullptr;
@@ -371,15 +378,21 @@ void MainWindow::createMainObjectDock(QTransformer *replacement)
     chart->setCurvesPerKind(settingsDialog->getChartCurvesPerKind());
 
     mainObjectDock->setWidget(mainObject->getMeasureTable());
-    addDockWidget(Qt::RightDockWidgetArea, mainObjectDock);
-    viewMenu->addAction(mainObjectDock->toggleViewAction());
-    // The user widens the dock to read long names; it starts at its former fixed width.
-    resizeDocks({mainObjectDock}, {dockWidth}, Qt::Horizontal);
+    if (firstObject) {
+        addDockWidget(Qt::RightDockWidgetArea, mainObjectDock);
+        viewMenu->addAction(mainObjectDock->toggleViewAction());
+        // The user widens the dock to read long names; it starts at its former fixed width.
+        resizeDocks({mainObjectDock}, {dockWidth}, Qt::Horizontal);
+    }
     updateTitle();
 }
 
 void MainWindow::createObjectDataDock()
 {
+    if (objectDataDock) {
+        objectDataDock->setWidget(mainObject->getSummaryBox());
+        return;
+    }
     objectDataDock = new QDockWidget(tr("Object Data"), this);
     objectDataDock->setObjectName(QStringLiteral("objectDataDock"));
     objectDataDock->setAllowedAreas(Qt::TopDockWidgetArea);

@@ -63,20 +63,15 @@ void MainWindow::replaceMainObject(QTransformer *replacement)
         releaseCompareObject();
     }
     mainObject->uncheckAllMeasures();
-    // The new docks take the places and sizes the user gave the old ones.
-    const QByteArray layout = saveState();
+    // The object takes its table and summary with it; the docks keep their places and sizes
+    // and take the new object's.
     delete mainObject;
     mainObject = nullptr;
     delete settingsDialog;
     settingsDialog = nullptr;
     chart->getPlot()->clearGraphs();
-    delete mainObjectDock;
-    mainObjectDock = nullptr;
-    delete objectDataDock;
-    objectDataDock = nullptr;
     createMainObjectDock(replacement);
     createObjectDataDock();
-    restoreState(layout);
     updateComparisonObjects();
 }
 
