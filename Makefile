@@ -64,7 +64,8 @@ bench: bootstrap
 # $(BUILD)-fuzz/corpus and seeded from fuzz/seeds. Fails when any target finds a crash, a hang or
 # a leak; the input that did it is left in $(BUILD)-fuzz/ and the log in $(BUILD)-fuzz/fuzz_*.log.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= answer pointstream measurementfile objectfile link objectwindow
+FUZZ_TARGETS ?= answer pointstream measurementfile objectfile link objectwindow csvimport \
+	settingsfile archiverows
 FUZZ_FLAGS ?= -rss_limit_mb=2048 -timeout=10 -print_final_stats=1
 
 fuzz-build:
