@@ -191,6 +191,7 @@ const std::vector<ContextTexts> &documentedTexts()
         {"ArchiveDock", {}},
         {"ArchiveTrend", {}},
         {"ArchiveTrendDialog", {}},
+        {"SweepCompleteness", {}},
     };
     return texts;
 }
@@ -208,7 +209,7 @@ const ContextCount contextCounts[] = {
     {"MainWindow", 92, 57},
     {"QAFRChart", 11, 4},
     {"QMeasurement", 20, 3},
-    {"QTransformer", 11, 6},
+    {"QTransformer", 11, 7},
     {"QTransformerModuleSettings", 10, 16},
     {"CurveComparison", 0, 5},
     {"ComparisonDock", 0, 10},
@@ -229,6 +230,7 @@ const ContextCount contextCounts[] = {
     {"ArchiveDock", 0, 19},
     {"ArchiveTrend", 0, 4},
     {"ArchiveTrendDialog", 0, 8},
+    {"SweepCompleteness", 0, 6},
 };
 
 struct TsMessage

@@ -2,6 +2,7 @@
 
 #include "common/userprompts.h"
 #include "measurement/qmeasurement.h"
+#include "measurement/sweepcompleteness.h"
 #include "objecteditorform.h"
 #include "settings/qtransformermodulesettings.h"
 #include "transformer/measurementfile.h"
@@ -13,6 +14,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
+#include <QStyle>
 #include <QTableWidget>
 #include <utility>
 
@@ -494,6 +497,7 @@ void QTransformer::addRowInTable(int index)
     when->setTextAlignment(Qt::AlignCenter);
     when->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     measureTable->setItem(index, 3, when);
+    showCompleteness(index);
 
     auto *name = new QTableWidgetItem(measure ? measure->getMeasureName() : QString());
     name->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -571,8 +575,30 @@ void QTransformer::measureChanged(QMeasurement *measure)
     }
     // A measurement being deleted is no longer in the list.
     const qsizetype row = measurements.indexOf(measure);
+    if (row >= 0)
+        showCompleteness(int(row));
     if (row >= 0 && testTypeReadings.update(*measure))
         showTestTypes(int(row));
+}
+
+// A sweep that stopped short of its ranges (stopped by the user, or kept after a failed run)
+// carries a warning sign by its date, with where it stopped as the tip.
+void QTransformer::showCompleteness(int row)
+{
+    QTableWidgetItem *when = row < measureTable->rowCount() ? measureTable->item(row, 3) : nullptr;
+    if (!when || !isMeasureIndexValid(row))
+        return;
+    const SweepCompleteness completeness = SweepCompleteness::of(*measurements[row]);
+    const bool incomplete = completeness.isIncomplete();
+    if (!incomplete && when->data(Qt::DecorationRole).isNull())
+        return;
+    const QString tip =
+        incomplete ? tr("Incomplete sweep: %1").arg(completeness.mark()) : QString();
+    if (when->toolTip() == tip)
+        return;
+    when->setToolTip(tip);
+    when->setIcon(incomplete ? measureTable->style()->standardIcon(QStyle::SP_MessageBoxWarning)
+                             : QIcon());
 }
 
 QWidget *QTransformer::createCheckBoxCell(int row, int kind)
@@ -624,6 +650,7 @@ void QTransformer::refreshTable()
                                          measure->getDateMeasureString() + QLatin1Char(' ') +
                                              measure->getTimeMeasureString()) |
                              setCellText(measureTable->item(i, 4), measure->getMeasureName());
+        showCompleteness(i);
         // A row keeps fitting its contents, as when it was added.
         if (changed)
             measureTable->resizeRowToContents(i);
@@ -647,16 +674,26 @@ void QTransformer::drawCheckedCharts(int state)
     name.measureIndex = row;
     name.ampOrPhase = kind;
 
+    // The chart finds a curve by the name it was drawn with, so the box keeps that name: the
+    // sweep's completeness, shown in the legend, may have changed since.
+    const char *const drawnName = "drawnLegendName";
     if (box->isChecked()) {
         const QMeasurement *measure = getMeasure(row);
         if (!measure)
             return;
+        const QString mark = SweepCompleteness::of(*measure).mark();
+        if (!mark.isEmpty())
+            name.measureName += QStringLiteral(" (") + mark + QLatin1Char(')');
+        box->setProperty(drawnName, name.measureName);
         if (kind == 1)
             emit checkBoxSendData(measure->getFrequencies(), measure->getAmplitudes(), name);
         else if (kind == 2)
             emit checkBoxSendData(measure->getFrequencies(), measure->getPhases(), name);
         return;
     }
+    const QVariant drawn = box->property(drawnName);
+    if (drawn.isValid())
+        name.measureName = drawn.toString();
     emit uncheckBoxSendData(name);
     paintCheckBoxCell(measureTable->cellWidget(row, kind), QColor());
 }

@@ -239,6 +239,7 @@ private:
     // is not the one the rows show; newRow as above.
     void showTestTypes(int row, int newRow = -1);
     void measureChanged(QMeasurement *measure);
+    void showCompleteness(int row);
 
     void buildMeasureTable();
     ObjectEditorForm &form();

@@ -1498,6 +1498,10 @@ Default</source>
         <source>Test type</source>
         <translation>Тип испытания</translation>
     </message>
+    <message>
+        <source>Incomplete sweep: %1</source>
+        <translation>Развертка не завершена: %1</translation>
+    </message>
 </context>
 <context>
     <name>QTransformerModuleSettings</name>
@@ -1821,6 +1825,33 @@ Default</source>
     <message>
         <source>Discard the changes you made?</source>
         <translation>Отказаться от внесенных изменений?</translation>
+    </message>
+</context>
+<context>
+    <name>SweepCompleteness</name>
+    <message>
+        <source>not measured</source>
+        <translation>не измерено</translation>
+    </message>
+    <message>
+        <source>complete</source>
+        <translation>завершено</translation>
+    </message>
+    <message>
+        <source>stopped at %1</source>
+        <translation>остановлено на %1</translation>
+    </message>
+    <message>
+        <source>%1 MHz</source>
+        <translation>%1 МГц</translation>
+    </message>
+    <message>
+        <source>%1 kHz</source>
+        <translation>%1 кГц</translation>
+    </message>
+    <message>
+        <source>%1 Hz</source>
+        <translation>%1 Гц</translation>
     </message>
 </context>
 </TS>
