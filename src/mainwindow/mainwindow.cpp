@@ -5,6 +5,7 @@
 #include "common/resources.h"
 #include "common/userprompts.h"
 #include "guidewindow.h"
+#include "recentfilesmenu.h"
 #include "settings/qtransformermodulesettings.h"
 #include "toolbarimages.h"
 #include "transformer/qtransformer.h"
@@ -173,6 +174,12 @@ void MainWindow::createActions()
     fileMenu->addAction(openObjectAct);
     fileToolBar->addAction(openObjectAct);
 
+    recentFiles = new RecentFilesMenu(fileMenu, this);
+    connect(recentFiles, &RecentFilesMenu::openRequested, this, [this](const QString &path) {
+        if (maybeSave())
+            openObjectFile(path);
+    });
+
     QAction *saveObjectAct = makeAction(tr("&Save Object"), ":/images/save_object.png",
                                         "document-save", tr("Save the object to disk"));
     saveObjectAct->setShortcuts(QKeySequence::Save);
@@ -182,7 +189,12 @@ void MainWindow::createActions()
 
     QAction *saveAsAct = makeAction(tr("Save &As..."), nullptr, "document-save-as",
                                     tr("Save the object under a new name"));
-    saveAsAct->setShortcuts(QKeySequence::SaveAs);
+    // The platform's Save As key is empty on some desktops; the guide promises Ctrl+Shift+S.
+    QList<QKeySequence> saveAsKeys = QKeySequence::keyBindings(QKeySequence::SaveAs);
+    const QKeySequence ctrlShiftS(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+    if (!saveAsKeys.contains(ctrlShiftS))
+        saveAsKeys.prepend(ctrlShiftS);
+    saveAsAct->setShortcuts(saveAsKeys);
     connect(saveAsAct, &QAction::triggered, this, &MainWindow::saveObjectAs);
     fileMenu->addAction(saveAsAct);
 

@@ -29,6 +29,7 @@ class QTimer;
 class QToolBar;
 class QTransformer;
 class QTransformerModuleSettings;
+class RecentFilesMenu;
 class QTranslator;
 
 // The program's only window. It owns the device link, the chart, the main object and the object
@@ -232,6 +233,7 @@ private:
     QMenu *viewMenu = nullptr;
     QMenu *helpMenu = nullptr;
     QPointer<QWidget> guideWindow;
+    RecentFilesMenu *recentFiles = nullptr;
 
     Commands *commands = nullptr;
     QFileSystemWatcher *deviceWatcher = nullptr;

@@ -3,6 +3,7 @@
 #include "common/filenames.h"
 #include "common/userprompts.h"
 #include "mainwindow.h"
+#include "recentfilesmenu.h"
 #include "settings/qtransformermodulesettings.h"
 #include "transformer/qtransformer.h"
 
@@ -113,8 +114,10 @@ bool MainWindow::openObjectFile(const QString &fileName, bool keepName)
     replaceMainObject(candidate);
     // A partly read file keeps no name, so that Save asks where to write instead of overwriting
     // the original with what could be read of it.
-    if (result.isComplete() && keepName)
+    if (result.isComplete() && keepName) {
         mainObject->setObjectFile(fileName);
+        recentFiles->add(fileName);
+    }
     mainObject->updateMeasuresCheckable();
     if (archive)
         archive->objectOpened(mainObject);
@@ -168,6 +171,7 @@ bool MainWindow::saveToObjectFile()
 {
     if (!mainObject->saveObjectToXml(mainObject->getObjectFilePath()))
         return false;
+    recentFiles->add(mainObject->getObjectFilePath());
     if (archive)
         archive->objectSaved(mainObject);
     return true;

@@ -88,7 +88,7 @@ MeasurementEditorForm::MeasurementEditorForm(QObject *measurement, int labelWidt
     auto *dataLayout = new QGridLayout(dataPage);
     dataLayout->setSizeConstraint(QLayout::SetFixedSize);
     const QList<QPair<QString, QWidget *>> rows = {
-        {QStringLiteral("Measurement ID: "), nameLabel},
+        {QMeasurement::tr("Measurement ID: "), nameLabel},
         {QMeasurement::tr("Measurement date: "), dateLabel},
         {QMeasurement::tr("Measurement time: "), timeLabel},
         {QMeasurement::tr("Generator connected to: "), generatorComboBox},

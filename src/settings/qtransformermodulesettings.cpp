@@ -25,6 +25,7 @@ const char *const keyDevicePort = "Device/PortName";
 const char *const keyWindowGeometry = "Window/Geometry";
 const char *const keyWindowState = "Window/State";
 const char *const keyChartCurvesPerKind = "Chart/CurvesPerKind";
+const char *const keyRecentObjectFiles = "Files/RecentObjects";
 // The archive: "local" (an SQLite file, by default in the data directory) or "server"
 // (PostgreSQL). There is no password key: libpq's password file or a prompt supplies it.
 const char *const keyArchiveKind = "Archive/Kind";
@@ -272,6 +273,20 @@ void QTransformerModuleSettings::setChartCurvesPerKind(int count)
 {
     settings->setValue(QLatin1String(keyChartCurvesPerKind),
                        std::clamp(count, minChartCurvesPerKind, maxChartCurvesPerKind));
+    settings->sync();
+}
+
+QStringList QTransformerModuleSettings::getRecentObjectFiles()
+{
+    settings->sync();
+    QStringList files = settings->value(QLatin1String(keyRecentObjectFiles)).toStringList();
+    files.removeAll(QString());
+    return files.mid(0, maxRecentObjectFiles);
+}
+
+void QTransformerModuleSettings::setRecentObjectFiles(const QStringList &files)
+{
+    settings->setValue(QLatin1String(keyRecentObjectFiles), files.mid(0, maxRecentObjectFiles));
     settings->sync();
 }
 

@@ -54,6 +54,11 @@ public:
     int getChartCurvesPerKind();
     void setChartCurvesPerKind(int count);
 
+    // The object files last opened or saved, newest first.
+    static constexpr int maxRecentObjectFiles = 8;
+    QStringList getRecentObjectFiles();
+    void setRecentObjectFiles(const QStringList &files);
+
     // Where the archive is; the password is never stored and comes back empty.
     ArchiveLocation getArchiveLocation();
     void setArchiveLocation(const ArchiveLocation &location);

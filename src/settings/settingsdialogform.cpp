@@ -26,6 +26,7 @@ constexpr int tableMinimumWidth = 648;
 SettingsDialogForm::SettingsDialogForm(QObject *settings)
 {
     dialog = new QDialog;
+    dialog->setWindowTitle(QTransformerModuleSettings::tr("Settings"));
     tabWidget = new QTabWidget(dialog);
 
     parametersPage = new QWidget;

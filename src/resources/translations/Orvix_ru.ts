@@ -1374,6 +1374,10 @@ Default</source>
         <translation>Дата проведения измерения: </translation>
     </message>
     <message>
+        <source>Measurement ID: </source>
+        <translation>Измерение: </translation>
+    </message>
+    <message>
         <source>Measurement time: </source>
         <translation>Время окончания измерения: </translation>
     </message>
@@ -1506,6 +1510,10 @@ Default</source>
 <context>
     <name>QTransformerModuleSettings</name>
     <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
         <source>Device</source>
         <translation>Устройство</translation>
     </message>
@@ -1608,6 +1616,29 @@ Default</source>
     <message>
         <source>Archive files (*.sqlite);;All files (*)</source>
         <translation>Файлы архива (*.sqlite);;Все файлы (*)</translation>
+    </message>
+</context>
+<context>
+    <name>RecentFilesMenu</name>
+    <message>
+        <source>Recent &amp;Files</source>
+        <translation>&amp;Последние файлы</translation>
+    </message>
+    <message>
+        <source>file not found</source>
+        <translation>файл не найден</translation>
+    </message>
+    <message>
+        <source>not an ordinary file</source>
+        <translation>не обычный файл</translation>
+    </message>
+    <message>
+        <source>no permission to read</source>
+        <translation>нет прав на чтение</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(нет)</translation>
     </message>
 </context>
 <context>

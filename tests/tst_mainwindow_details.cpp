@@ -1,0 +1,151 @@
+#include "mainwindow/recentfilesmenu.h"
+#include "mainwindowharness.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace Harness;
+
+// The small things a first day with the program runs into: menus and keys, texts left in
+// English, the list of recent files.
+class TestMainWindowDetails : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void saveAsAnswersCtrlShiftS();
+    void recentFilesNewestFirstWithMissingGreyed();
+    void recentListKeepsEachFileOnceAndAtMostEight_data();
+    void recentListKeepsEachFileOnceAndAtMostEight();
+    void noEnglishLeftInEditorAndSettings();
+
+private:
+    QTemporaryDir dir;
+};
+
+namespace {
+
+QMenu *recentMenu(MainWindow &window)
+{
+    auto *recent = window.findChild<QMenu *>(QStringLiteral("recentFilesMenu"));
+    if (recent)
+        emit recent->aboutToShow();
+    return recent;
+}
+
+bool saveAs(MainWindow &window, ScriptedPrompts &user, const QString &path)
+{
+    user.paths << path;
+    bool saved = false;
+    QMetaObject::invokeMethod(&window, "saveObjectAs", Qt::DirectConnection,
+                              Q_RETURN_ARG(bool, saved));
+    return saved;
+}
+
+} // namespace
+
+void TestMainWindowDetails::init()
+{
+    QTransformerModuleSettings().setRecentObjectFiles({});
+}
+
+void TestMainWindowDetails::saveAsAnswersCtrlShiftS()
+{
+    MainWindow window(QStringList(), nullptr);
+    QAction *saveAsAction = nullptr;
+    for (QAction *action : menu(window, "&File")->actions())
+        if (action->text() == mainText("Save &As..."))
+            saveAsAction = action;
+    QVERIFY(saveAsAction);
+    QVERIFY(saveAsAction->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Shift+S"))));
+}
+
+void TestMainWindowDetails::recentFilesNewestFirstWithMissingGreyed()
+{
+    ScriptedPrompts user;
+    const QString first = dir.filePath(QStringLiteral("first.orx"));
+    const QString second = dir.filePath(QStringLiteral("R&D second.orx"));
+    {
+        MainWindow window(QStringList(), nullptr);
+        QVERIFY(saveAs(window, user, first));
+        QVERIFY(saveAs(window, user, second));
+    }
+    QVERIFY(QFile::remove(first));
+
+    // A new start of the program still lists them.
+    MainWindow window(QStringList(), nullptr);
+    QMenu *recent = recentMenu(window);
+    QVERIFY(recent);
+    const QList<QAction *> entries = recent->actions();
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries[0]->text(), QStringLiteral("&1 R&&D second.orx"));
+    QVERIFY(entries[0]->isEnabled());
+    QCOMPARE(entries[1]->text(), QStringLiteral("&2 first.orx (файл не найден)"));
+    QVERIFY(!entries[1]->isEnabled());
+    QCOMPARE(entries[1]->toolTip(), QDir::toNativeSeparators(first));
+
+    // Choosing an entry opens it, asking first about unsaved changes as Open does.
+    window.currentObject()->setModified();
+    user.buttons << QMessageBox::Discard;
+    const qsizetype asked = user.prompts.size();
+    entries[0]->trigger();
+    QCOMPARE(user.kinds().mid(asked), QStringList({"warning"}));
+    QCOMPARE(window.currentObject()->getObjectFilePath(), second);
+    QVERIFY(!window.currentObject()->isModified());
+}
+
+void TestMainWindowDetails::recentListKeepsEachFileOnceAndAtMostEight_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("into an empty list") << QStringList() << "/a.orx" << QStringList({"/a.orx"});
+    QTest::newRow("already listed moves to the top")
+        << QStringList({"/a.orx", "/b.orx", "/c.orx"}) << "/c.orx"
+        << QStringList({"/c.orx", "/a.orx", "/b.orx"});
+    QTest::newRow("the same file by another path")
+        << QStringList({"/a.orx", "/d/b.orx"}) << "/d/../d/./b.orx"
+        << QStringList({"/d/b.orx", "/a.orx"});
+    QStringList eight;
+    for (int i = 1; i <= 8; ++i)
+        eight << QStringLiteral("/%1.orx").arg(i);
+    QStringList dropped = eight.mid(0, 7);
+    dropped.prepend(QStringLiteral("/new.orx"));
+    QTest::newRow("the oldest of eight drops out") << eight << "/new.orx" << dropped;
+}
+
+void TestMainWindowDetails::recentListKeepsEachFileOnceAndAtMostEight()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, added);
+    QFETCH(QStringList, after);
+    QCOMPARE(RecentFilesMenu::withFile(before, added, 8), after);
+}
+
+void TestMainWindowDetails::noEnglishLeftInEditorAndSettings()
+{
+    MainWindow window(QStringList(), nullptr);
+    QString settingsTitle;
+    whenModalOpens([&](QDialog *dialog) {
+        settingsTitle = dialog->windowTitle();
+        dialog->reject();
+    });
+    trigger(window, "settings");
+    QCOMPARE(settingsTitle, QStringLiteral("Настройки"));
+
+    QStringList labels;
+    whenModalOpens([&](QDialog *dialog) {
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            labels << label->text();
+        dialog->accept();
+    });
+    trigger(window, "newMeasure");
+    QVERIFY2(labels.contains(QStringLiteral("Измерение: ")), qPrintable(labels.join('|')));
+    QVERIFY(!labels.contains(QStringLiteral("Measurement ID: ")));
+}
+
+ORVIX_TEST_MAIN(TestMainWindowDetails)
+#include "tst_mainwindow_details.moc"
