@@ -87,13 +87,14 @@ void TestMainWindowCommands::frameIsBuiltInRussian()
                                               QStringLiteral("&Архив"), QStringLiteral("&Вид"),
                                               QStringLiteral("|"), QStringLiteral("&Помощь")}));
 
-    QCOMPARE(
-        actionTexts(menu(window, "&File")),
-        (QStringList{mainText("&New Object"), mainText("&Open Object"), mainText("&Save Object"),
-                     mainText("Save &As..."), "|", mainText("&Edit Object Data"), "|",
-                     mainText("&Print Object Report"), mainText("Save Object Report To P&df"), "|",
-                     mainText("&Compare Objects"), mainText("&Close Compared Object"), "|",
-                     mainText("&Settings..."), "|", mainText("E&xit")}));
+    QCOMPARE(actionTexts(menu(window, "&File")),
+             (QStringList{mainText("&New Object"), mainText("&Open Object"),
+                          QCoreApplication::translate("RecentFilesMenu", "Recent &Files"),
+                          mainText("&Save Object"), mainText("Save &As..."), "|",
+                          mainText("&Edit Object Data"), "|", mainText("&Print Object Report"),
+                          mainText("Save Object Report To P&df"), "|", mainText("&Compare Objects"),
+                          mainText("&Close Compared Object"), "|", mainText("&Settings..."), "|",
+                          mainText("E&xit")}));
     QCOMPARE(actionTexts(menu(window, "&Measure")),
              (QStringList{mainText("&New Measure"), mainText("New &Test Plan..."),
                           mainText("&Load Measure"), mainText("&Edit Measure"),

@@ -103,7 +103,8 @@ void TestSettingsDialog::okStoresEditedPointsPerDecade()
 {
     QTransformerModuleSettings dialog;
     whenModal([](QDialog *d) {
-        QVERIFY(d->windowTitle().isEmpty());
+        // Not the program's name in English, which Qt shows for a dialog without a title.
+        QCOMPARE(d->windowTitle(), QTransformerModuleSettings::tr("Settings"));
         qobject_cast<QSpinBox *>(table(d)->cellWidget(1, RangesTable::PointsPerDecadeColumn))
             ->setValue(300);
         button(d, QStringLiteral("OK"))->click();
