@@ -1,5 +1,6 @@
 #include "mainwindow/recentfilesmenu.h"
 #include "mainwindowharness.h"
+#include "measurement/sweepestimate.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -21,6 +22,8 @@ private slots:
     void recentListKeepsEachFileOnceAndAtMostEight_data();
     void recentListKeepsEachFileOnceAndAtMostEight();
     void noEnglishLeftInEditorAndSettings();
+    void presetFillsTheRangesWithItsDuration_data();
+    void presetFillsTheRangesWithItsDuration();
 
 private:
     QTemporaryDir dir;
@@ -145,6 +148,54 @@ void TestMainWindowDetails::noEnglishLeftInEditorAndSettings()
     trigger(window, "newMeasure");
     QVERIFY2(labels.contains(QStringLiteral("Измерение: ")), qPrintable(labels.join('|')));
     QVERIFY(!labels.contains(QStringLiteral("Measurement ID: ")));
+}
+
+void TestMainWindowDetails::presetFillsTheRangesWithItsDuration_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("perDecade");
+    QTest::newRow("quick") << 1 << "Быстрая" << 25;
+    QTest::newRow("normal") << 2 << "Обычная" << 50;
+    QTest::newRow("detailed") << 3 << "Подробная" << 100;
+}
+
+void TestMainWindowDetails::presetFillsTheRangesWithItsDuration()
+{
+    QFETCH(int, item);
+    QFETCH(QString, name);
+    QFETCH(int, perDecade);
+    MainWindow window(QStringList(), nullptr);
+    QStringList items;
+    whenModalOpens([&](QDialog *dialog) {
+        auto *presets = dialog->findChild<QComboBox *>(QStringLiteral("presetComboBox"));
+        for (int i = 0; presets && i < presets->count(); ++i)
+            items << presets->itemText(i);
+        if (presets)
+            emit presets->activated(item);
+        clickButton(dialog, QCoreApplication::translate("QMeasurement", "OK"));
+    });
+    trigger(window, "newMeasure");
+    QCOMPARE(items.size(), 4);
+    QCOMPARE(items[0], QStringLiteral("как в таблице"));
+
+    const QMeasurement *measure = window.currentObject()->getMeasure(0);
+    QVERIFY(measure);
+    QList<MeasurementSettingsSet> ranges;
+    for (int i = 0; i < measure->countRanges(); ++i)
+        ranges << measure->getMeasurementSettingsSet(i);
+    QCOMPARE(ranges.size(), 2);
+    QCOMPARE(ranges.first().startFrequency, 20.0);
+    QCOMPARE(ranges.last().stopFrequency, 2e6);
+    QCOMPARE(int(ranges.first().countPointsPerDecade), perDecade);
+    int points = 0;
+    for (const MeasurementSettingsSet &range : ranges)
+        points += QMeasurement::pointCount(range);
+    // The entry names the points and the duration of what it puts in the table.
+    QCOMPARE(items[item], QStringLiteral("%1: %2 точек, около %3")
+                              .arg(name)
+                              .arg(points)
+                              .arg(SweepEstimate::durationText(SweepEstimate::runSeconds(ranges))));
 }
 
 ORVIX_TEST_MAIN(TestMainWindowDetails)

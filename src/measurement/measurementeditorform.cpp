@@ -2,6 +2,7 @@
 
 #include "measurement/qmeasurement.h"
 #include "measurement/sweepestimate.h"
+#include "measurement/sweeppresets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -114,6 +115,14 @@ MeasurementEditorForm::MeasurementEditorForm(QObject *measurement, int labelWidt
     auto *parametersLayout = new QVBoxLayout(parametersPage);
     parametersLayout->setSizeConstraint(QLayout::SetFixedSize);
     parametersLayout->addWidget(ranges->table(), 0, Qt::AlignHCenter);
+    auto *presetRow = new QHBoxLayout;
+    presetRow->addWidget(new QLabel(QMeasurement::tr("Range set: "), parametersPage));
+    presetComboBox = new QComboBox(parametersPage);
+    presetComboBox->setObjectName(QStringLiteral("presetComboBox"));
+    fillPresets();
+    presetRow->addWidget(presetComboBox);
+    presetRow->addStretch();
+    parametersLayout->addLayout(presetRow);
     auto *amplitudeRow = new QHBoxLayout;
     amplitudeRow->addWidget(new QLabel(QMeasurement::tr("Generator amplitude: "), parametersPage));
     amplitudeRow->addWidget(generatorAmplitudeSpinBox);
@@ -141,6 +150,25 @@ MeasurementEditorForm::MeasurementEditorForm(QObject *measurement, int labelWidt
     grid->setSizeConstraint(QLayout::SetFixedSize);
     grid->addWidget(tabWidget, 0, 0, Qt::AlignHCenter);
     grid->addLayout(buttons, 0, 1, Qt::AlignRight);
+}
+
+// The first entry stands for the ranges as the table shows them; each preset names its duration,
+// so that the choice is made knowing what it costs.
+void MeasurementEditorForm::fillPresets()
+{
+    presetComboBox->clear();
+    presetComboBox->addItem(QMeasurement::tr("as in the table"));
+    for (const SweepPresets::Entry &entry : SweepPresets::all()) {
+        const double seconds = SweepEstimate::runSeconds(entry.ranges);
+        int points = 0;
+        for (const MeasurementSettingsSet &range : entry.ranges)
+            points += QMeasurement::pointCount(range);
+        presetComboBox->addItem(QMeasurement::tr("%1: %2 points, about %3")
+                                    .arg(entry.name)
+                                    .arg(points)
+                                    .arg(SweepEstimate::durationText(seconds)),
+                                int(entry.preset));
+    }
 }
 
 void MeasurementEditorForm::showEstimate()

@@ -28,6 +28,7 @@ public:
 
     // How long a sweep of the ranges as the table shows them takes.
     void showEstimate();
+    void fillPresets();
 
     QDialog *dialog;
     QTabWidget *tabWidget;
@@ -39,6 +40,7 @@ public:
     QLabel *timeLabel;
     QDoubleSpinBox *generatorAmplitudeSpinBox;
     QLabel *estimateLabel;
+    QComboBox *presetComboBox;
     QComboBox *generatorComboBox;
     QComboBox *input2ComboBox;
     QLineEdit *linkedTerminalsLineEdit;

@@ -1,6 +1,7 @@
 #include "analysis/testtype.h"
 #include "common/discardguard.h"
 #include "measurement/measurementeditorform.h"
+#include "measurement/sweeppresets.h"
 #include "qmeasurement.h"
 #include "settings/qtransformermodulesettings.h"
 
@@ -22,6 +23,14 @@ void QMeasurement::buildEditor()
     connect(editor->okButton, &QPushButton::clicked, this, &QMeasurement::canceled);
     connect(editor->applyButton, &QPushButton::clicked, this, &QMeasurement::applied);
     connect(editor->defaultButton, &QPushButton::clicked, this, &QMeasurement::loadDefault);
+    // A preset fills the editor's table; like an edit of the table, it counts once applied.
+    connect(editor->presetComboBox, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int index) {
+                const QVariant chosen = editor->presetComboBox->itemData(index);
+                for (const SweepPresets::Entry &entry : SweepPresets::all())
+                    if (chosen.isValid() && int(entry.preset) == chosen.toInt())
+                        editor->ranges->setRanges(entry.ranges);
+            });
     auto *guard = new DiscardGuard(dialog, editor->okButton, editor->cancelButton);
     // Applied ranges and loaded defaults are kept by then; Cancel no longer drops them.
     connect(editor->applyButton, &QPushButton::clicked, guard, &DiscardGuard::keep);
@@ -67,6 +76,7 @@ int QMeasurement::edit(const QString &title)
     MeasurementEditorForm &f = *editor;
     f.dialog->setWindowTitle(title);
     f.ranges->setRanges(measurementSettingsSets);
+    f.presetComboBox->setCurrentIndex(0);
 
     f.nameLabel->setText(measureName);
     f.dateLabel->setText(getDateMeasureString());

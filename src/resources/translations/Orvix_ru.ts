@@ -1378,6 +1378,18 @@ Default</source>
         <translation>Измерение: </translation>
     </message>
     <message>
+        <source>Range set: </source>
+        <translation>Набор диапазонов: </translation>
+    </message>
+    <message>
+        <source>as in the table</source>
+        <translation>как в таблице</translation>
+    </message>
+    <message>
+        <source>%1: %2 points, about %3</source>
+        <translation>%1: %2 точек, около %3</translation>
+    </message>
+    <message>
         <source>Measurement time: </source>
         <translation>Время окончания измерения: </translation>
     </message>
@@ -1639,6 +1651,21 @@ Default</source>
     <message>
         <source>(none)</source>
         <translation>(нет)</translation>
+    </message>
+</context>
+<context>
+    <name>SweepPresets</name>
+    <message>
+        <source>Quick</source>
+        <translation>Быстрая</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Обычная</translation>
+    </message>
+    <message>
+        <source>Detailed</source>
+        <translation>Подробная</translation>
     </message>
 </context>
 <context>
