@@ -161,6 +161,21 @@ bool PgTestServer::start()
     return true;
 }
 
+bool PgTestServer::resume()
+{
+    if (running)
+        return true;
+    if (!dir)
+        return start();
+    if (!runTool(QStringLiteral("pg_ctl"),
+                 {QStringLiteral("-D"), dir->filePath(QStringLiteral("data")), QStringLiteral("-l"),
+                  dir->filePath(QStringLiteral("server.log")), QStringLiteral("-w"),
+                  QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("start")}))
+        return false;
+    running = true;
+    return true;
+}
+
 void PgTestServer::stop()
 {
     if (!running)

@@ -19,7 +19,10 @@ public:
 
     // false with failureReason() when the server cannot be set up or started.
     bool start();
+    // Stops the server at once, as a crash or a pulled cable would; resume() starts it again
+    // on the same data.
     void stop();
+    bool resume();
     bool isRunning() const { return running; }
     QString failureReason() const { return reason; }
 

@@ -7,15 +7,25 @@
 #include "testenv.h"
 #include "transformer/objectfile.h"
 
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSpinBox>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Harness;
 using F = MeasurementField;
@@ -100,6 +110,30 @@ void chooseArchive(MainWindow &window, const ArchiveLocation &location)
     trigger(window, "settings");
 }
 
+// Every request the window made of the archive has been answered.
+bool settled(MainWindow &window)
+{
+    return window.archiveController()->session()->isIdle();
+}
+
+// A connection of the test's own to an SQLite file, as another program would hold.
+struct RawConnection
+{
+    explicit RawConnection(const ArchiveLocation &location)
+    {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(location.filePath);
+    }
+    ~RawConnection()
+    {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+    const QString name = QStringLiteral("holder");
+    QSqlDatabase db;
+};
+
 int unitTestCount(const ArchiveLocation &location, const QString &serial)
 {
     ArchiveStore store;
@@ -109,6 +143,56 @@ int unitTestCount(const ArchiveLocation &location, const QString &serial)
     query.serialNumber = serial;
     return store.findUnits(query).value(0).testCount;
 }
+
+// A listener on the loopback that the system accepts connections for and nobody ever reads from
+// or answers: a server that hangs.
+class BlackHole
+{
+public:
+    BlackHole()
+    {
+        socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr *>(&address), size) != 0 ||
+            ::listen(socket, 64) != 0 ||
+            ::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+            return;
+        port = ntohs(address.sin_port);
+    }
+    ~BlackHole()
+    {
+        if (socket >= 0)
+            ::close(socket);
+    }
+    BlackHole(const BlackHole &) = delete;
+    BlackHole &operator=(const BlackHole &) = delete;
+    int port = 0;
+
+private:
+    int socket = -1;
+};
+
+// The longest time the window's event loop went without running, while an instance lives.
+class StallMeter : public QObject
+{
+public:
+    StallMeter()
+    {
+        timer.setInterval(5);
+        connect(&timer, &QTimer::timeout, this,
+                [this] { longest = std::max(longest, sinceLast.restart()); });
+        sinceLast.start();
+        timer.start();
+    }
+    qint64 longest = 0;
+
+private:
+    QTimer timer;
+    QElapsedTimer sinceLast;
+};
 
 } // namespace
 
@@ -124,6 +208,9 @@ private slots:
     void dockOpensATestRebuiltWhenItsFileIsGone();
     void baselineOfferComparesWithTheEarliestTest();
     void settingsPageReopensTheArchive();
+    void theWindowNeverWaitsForTheArchive_data();
+    void theWindowNeverWaitsForTheArchive();
+    void savesWhileTheServerIsDownReachItInOrder();
 };
 
 void TestArchiveWindow::everySavedVersionIsArchived()
@@ -133,21 +220,25 @@ void TestArchiveWindow::everySavedVersionIsArchived()
     const QString path = writeTest(home(QStringLiteral("saved/t.orx")), QStringLiteral("S-1"),
                                    QStringLiteral("2.2.2022"), 0.0);
     QVERIFY(window.openObjectFile(path));
-    ArchiveStore *store = window.archiveController()->store();
-    QVERIFY2(store, qPrintable(window.archiveController()->lastError()));
+    const ArchiveLocation location = QTransformerModuleSettings().getArchiveLocation();
 
     trigger(window, "saveObject");
-    ArchiveQuery query;
-    query.serialNumber = QStringLiteral("S-1");
-    QCOMPARE(store->findUnits(query).value(0).testCount, 1);
+    QTRY_VERIFY(settled(window));
+    QCOMPARE(unitTestCount(location, QStringLiteral("S-1")), 1);
     // Saved again unchanged: the same bytes, the same version.
     trigger(window, "saveObject");
-    QCOMPARE(store->findUnits(query).value(0).testCount, 1);
+    QTRY_VERIFY(settled(window));
+    QCOMPARE(unitTestCount(location, QStringLiteral("S-1")), 1);
     setName(window.currentObject(), QStringLiteral("Т-1 после ремонта"));
     trigger(window, "saveObject");
-    const QList<ArchivedUnit> units = store->findUnits(query);
+    QTRY_VERIFY(settled(window));
+    ArchiveStore store;
+    QVERIFY(store.open(location));
+    ArchiveQuery query;
+    query.serialNumber = QStringLiteral("S-1");
+    const QList<ArchivedUnit> units = store.findUnits(query);
     QCOMPARE(units.value(0).testCount, 2);
-    QCOMPARE(store->unitTests(units[0].unitKey).last().objectName,
+    QCOMPARE(store.unitTests(units[0].unitKey).last().objectName,
              QStringLiteral("Т-1 после ремонта"));
     QVERIFY(user.kinds().isEmpty());
 }
@@ -169,11 +260,20 @@ void TestArchiveWindow::anArchiveFailureNeverFailsTheSave()
     window.currentObject()->setModified();
     QVERIFY(QMetaObject::invokeMethod(&window, "saveObject", Qt::DirectConnection));
     QVERIFY(!window.currentObject()->isModified());
+    QTRY_VERIFY(settled(window));
     QVERIFY2(
         window.statusBar()->currentMessage().startsWith(
             archiveText("The object was saved, but not put into the archive: %1").arg(QString())),
         qPrintable(window.statusBar()->currentMessage()));
     QVERIFY(user.kinds().isEmpty());
+    // The version waits in the queue, and reaches the archive once one can be opened.
+    QLabel *queue = window.archiveController()->queueLabel();
+    QVERIFY(queue->isVisibleTo(&window));
+    QCOMPARE(queue->text(), archiveText("Queued for the archive: %1").arg(1));
+    chooseArchive(window, normal);
+    QTRY_VERIFY(queue->isHidden());
+    QTRY_VERIFY(settled(window));
+    QCOMPARE(unitTestCount(normal, QStringLiteral("F-1")), 1);
     settings.setArchiveLocation(normal);
 }
 
@@ -195,6 +295,7 @@ void TestArchiveWindow::addFolderSummarisesWhatItRead()
     QAction *add = window.archiveController()->menu()->actions().value(0);
     QCOMPARE(add->text(), archiveText("Add Folder..."));
     add->trigger();
+    QTRY_VERIFY(settled(window));
     QCOMPARE(user.kinds(),
              (QStringList{QStringLiteral("existingDirectory"), QStringLiteral("information")}));
     QCOMPARE(user.prompts[0].dir, QTransformerModuleSettings().getCurrentDirName());
@@ -234,16 +335,18 @@ void TestArchiveWindow::dockOpensATestRebuiltWhenItsFileIsGone()
     const QString path = writeTest(home(QStringLiteral("gone/t.orx")), QStringLiteral("G-7"),
                                    QStringLiteral("3.3.2023"), 0.0);
     window.archiveController()->addFolder(QFileInfo(path).absolutePath());
+    QTRY_VERIFY(settled(window));
     QVERIFY(QFile::remove(path));
 
     ArchiveDock *dock = window.archiveController()->dock();
     dock->setSearchText(QStringLiteral("g-7"));
-    QCOMPARE(dock->unitList()->topLevelItemCount(), 1);
+    QTRY_COMPARE(dock->unitList()->topLevelItemCount(), 1);
     QVERIFY(dock->selectUnit(dock->unitList()->topLevelItem(0)->data(0, Qt::UserRole).toString()));
-    QCOMPARE(dock->testList()->topLevelItemCount(), 1);
+    QTRY_COMPARE(dock->testList()->topLevelItemCount(), 1);
     dock->testList()->setCurrentItem(dock->testList()->topLevelItem(0));
     emit dock->openRequested(dock->selectedTest());
-    QCOMPARE(runFolders(), foldersBefore + 1);
+    QTRY_COMPARE(runFolders(), foldersBefore + 1);
+    QTRY_VERIFY(settled(window));
 
     QTransformer *opened = window.currentObject();
     QCOMPARE(opened->getObjectName(), QStringLiteral("Т-G-7"));
@@ -269,19 +372,24 @@ void TestArchiveWindow::baselineOfferComparesWithTheEarliestTest()
     const QString later = writeTest(folder + QStringLiteral("/2024.orx"), QStringLiteral("B-5"),
                                     QStringLiteral("6.6.2024"), 1.0);
     window.archiveController()->addFolder(folder);
+    QTRY_VERIFY(settled(window));
 
     QToolButton *offer = window.archiveController()->baselineOfferButton();
     QVERIFY(window.openObjectFile(folder + QStringLiteral("/2015.orx")));
+    QTRY_VERIFY(settled(window));
     // The object on screen is its own baseline: nothing is offered.
     QVERIFY(offer->isHidden());
     QVERIFY(window.openObjectFile(later));
-    QVERIFY(!offer->isHidden());
-    QVERIFY(window.archiveController()->baselineOfferLabel()->text().contains(
-        QStringLiteral("05.05.2015")));
+    QTRY_VERIFY(!offer->isHidden());
+    // Named by date and time and what it holds: two tests on one day are common.
+    QCOMPARE(window.archiveController()->baselineOfferLabel()->text(),
+             archiveText("Baseline of this unit: %1, test types: %2")
+                 .arg(QStringLiteral("05.05.2015 11:30"))
+                 .arg(1));
     QCOMPARE(offer->text(), QStringLiteral("Сравнить с эталоном"));
 
     offer->click();
-    QVERIFY(window.comparedObject());
+    QTRY_VERIFY(window.comparedObject());
     QCOMPARE(window.comparedObject()->count(), 1);
     QCOMPARE(window.comparedObject()->getMeasure(0)->getDateMeasureString(),
              QStringLiteral("5.5.2015"));
@@ -315,40 +423,57 @@ void TestArchiveWindow::settingsPageReopensTheArchive()
     QVERIFY(window.openObjectFile(path));
 
     chooseArchive(window, shared);
+    QTRY_VERIFY(settled(window));
     QCOMPARE(window.statusBar()->currentMessage(),
              archiveText("Archive opened: %1")
                  .arg(QStringLiteral("engineer@%1:5432/shared").arg(shared.host)));
     QCOMPARE(user.kinds(), QStringList{QStringLiteral("password")});
     trigger(window, "saveObject");
+    QTRY_VERIFY(settled(window));
     QCOMPARE(unitTestCount(withPassword, QStringLiteral("M-1")), 1);
 
     const QString file = home(QStringLiteral("elsewhere/archive.sqlite"));
     chooseArchive(window, ArchiveLocation::local(file));
+    QTRY_VERIFY(settled(window));
     QCOMPARE(window.statusBar()->currentMessage(),
              archiveText("Archive opened: %1").arg(QDir::toNativeSeparators(file)));
     trigger(window, "saveObject");
+    QTRY_VERIFY(settled(window));
     QCOMPARE(unitTestCount(ArchiveLocation::local(file), QStringLiteral("M-1")), 1);
 
     // Back on the same server within the session: the password typed before is used.
     chooseArchive(window, shared);
+    QTRY_VERIFY(settled(window));
     QCOMPARE(user.kinds(), QStringList{QStringLiteral("password")});
-    QVERIFY(window.archiveController()->store());
+    QVERIFY(window.archiveController()->session()->status().open);
 
     // No server there: said in the status bar, and the work goes on.
     ArchiveLocation nowhere = shared;
     nowhere.host = home(QStringLiteral("no-server"));
     QDir().mkpath(nowhere.host);
     chooseArchive(window, nowhere);
+    QTRY_VERIFY(settled(window));
     QVERIFY2(window.statusBar()->currentMessage().startsWith(
                  archiveText("The archive could not be opened: %1").arg(QString())),
              qPrintable(window.statusBar()->currentMessage()));
-    // One line in the status bar: the driver's first, which names the socket that failed.
+    // One line in the status bar: the user's words, then the driver's first line, which names
+    // the socket that failed.
+    QVERIFY(window.statusBar()->currentMessage().contains(
+        archiveText("the archive server cannot be reached")));
     QVERIFY(window.statusBar()->currentMessage().contains(nowhere.host));
     QVERIFY(!window.statusBar()->currentMessage().contains(QLatin1Char('\n')));
-    QCOMPARE(user.kinds().count(QStringLiteral("password")), 2);
+    // No server there is no question of a password.
+    QCOMPARE(user.kinds().count(QStringLiteral("password")), 1);
     QCOMPARE(window.archiveController()->dock()->unitList()->topLevelItemCount(), 0);
+    setName(window.currentObject(), QStringLiteral("М-1 без сервера"));
     trigger(window, "saveObject");
     QVERIFY(!window.currentObject()->isModified());
+    QTRY_VERIFY(settled(window));
+    // Back on the server: the version saved meanwhile is recorded there.
+    chooseArchive(window, shared);
+    QTRY_VERIFY(window.archiveController()->queueLabel()->isHidden());
+    QTRY_VERIFY(settled(window));
+    QCOMPARE(unitTestCount(withPassword, QStringLiteral("M-1")), 2);
 
     // The password went nowhere: not into the settings file, not into the log.
     QTransformerModuleSettings settings;
@@ -361,6 +486,145 @@ void TestArchiveWindow::settingsPageReopensTheArchive()
     for (const QString &line : log.captured)
         QVERIFY2(!line.contains(password), qPrintable(line));
     settings.setArchiveLocation(normal);
+}
+
+void TestArchiveWindow::theWindowNeverWaitsForTheArchive_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::newRow("a server that accepts and never answers") << true;
+    QTest::newRow("an SQLite file another program holds locked") << false;
+}
+
+// Each request waits out its bound on the archive's thread (the connect timeout, or the SQLite
+// busy timeout) while the window goes on; the saved version waits in the queue.
+void TestArchiveWindow::theWindowNeverWaitsForTheArchive()
+{
+    QFETCH(bool, server);
+    ScriptedPrompts user;
+    const ArchiveLocation normal = QTransformerModuleSettings().getArchiveLocation();
+    BlackHole blackHole;
+    ArchiveLocation stuck;
+    std::unique_ptr<RawConnection> holder;
+    if (server) {
+        // Connections are taken by the system and never read from.
+        QVERIFY(blackHole.port);
+        stuck.kind = ArchiveLocation::Kind::Server;
+        stuck.host = QStringLiteral("127.0.0.1");
+        stuck.port = blackHole.port;
+        stuck.databaseName = QStringLiteral("archive");
+        stuck.userName = QStringLiteral("engineer");
+    } else {
+        stuck = ArchiveLocation::local(home(QStringLiteral("locked/archive.sqlite")));
+        QDir().mkpath(QFileInfo(stuck.filePath).absolutePath());
+        {
+            ArchiveStore made;
+            QVERIFY(made.open(stuck));
+        }
+        holder = std::make_unique<RawConnection>(stuck);
+        QVERIFY(holder->db.open());
+        QSqlQuery lock(holder->db);
+        QVERIFY(lock.exec(QStringLiteral("PRAGMA journal_mode = DELETE")));
+        lock.next();
+        lock.finish();
+        QVERIFY2(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(lock.lastError().text()));
+    }
+
+    MainWindow window(QStringList(), nullptr);
+    const QString path = writeTest(home(QStringLiteral("stall/t.orx")), QStringLiteral("W-1"),
+                                   QStringLiteral("7.7.2024"), 0.0);
+    QVERIFY(window.openObjectFile(path));
+    chooseArchive(window, stuck);
+    QTRY_VERIFY(settled(window));
+
+    StallMeter meter;
+    window.currentObject()->setModified();
+    trigger(window, "saveObject");
+    ArchiveDock *dock = window.archiveController()->dock();
+    dock->setSearchText(QStringLiteral("W-1"));
+    QVERIFY(window.openObjectFile(path));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(window), 30000);
+    QVERIFY2(meter.longest < 100, qPrintable(QString::number(meter.longest)));
+
+    QCOMPARE(window.archiveController()->queueLabel()->text(),
+             archiveText("Queued for the archive: %1").arg(1));
+    QVERIFY(window.statusBar()->currentMessage().contains(
+        archiveText(server ? "the archive server did not answer in time"
+                           : "the archive file is held by another program")));
+    QCOMPARE(dock->unitList()->topLevelItemCount(), 0);
+    // Not asked for a password that would not have helped.
+    QVERIFY2(!user.kinds().contains(QStringLiteral("password")),
+             qPrintable(user.kinds().join(',')));
+
+    // Free again: the queued version reaches the archive.
+    holder.reset();
+    if (!server) {
+        window.archiveController()->session()->retryNow();
+        QTRY_VERIFY_WITH_TIMEOUT(window.archiveController()->queueLabel()->isHidden(), 20000);
+        QCOMPARE(unitTestCount(stuck, QStringLiteral("W-1")), 1);
+    }
+    chooseArchive(window, normal);
+    QTRY_VERIFY_WITH_TIMEOUT(window.archiveController()->queueLabel()->isHidden(), 20000);
+    QTRY_VERIFY(settled(window));
+}
+
+// The server stops (its connection drops) and comes back: the versions saved meanwhile are
+// recorded in the order saved, each once, and the status shows the queue until it is empty.
+void TestArchiveWindow::savesWhileTheServerIsDownReachItInOrder()
+{
+    PgTestServer server;
+    QVERIFY2(server.start(), qPrintable(server.failureReason()));
+    const ArchiveLocation shared = server.createDatabase(QStringLiteral("team"));
+    const ArchiveLocation normal = QTransformerModuleSettings().getArchiveLocation();
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    const QString path = writeTest(home(QStringLiteral("offline/t.orx")), QStringLiteral("Q-1"),
+                                   QStringLiteral("8.8.2024"), 0.0);
+    QVERIFY(window.openObjectFile(path));
+    chooseArchive(window, shared);
+    QTRY_VERIFY(settled(window));
+    QVERIFY(window.archiveController()->session()->status().open);
+
+    server.stop();
+    QLabel *queue = window.archiveController()->queueLabel();
+    const QStringList names{QStringLiteral("первая"), QStringLiteral("вторая")};
+    for (const QString &name : names) {
+        setName(window.currentObject(), name);
+        trigger(window, "saveObject");
+        QTRY_VERIFY_WITH_TIMEOUT(settled(window), 20000);
+    }
+    // Saved twice more unchanged: the same bytes are queued once.
+    trigger(window, "saveObject");
+    QTRY_VERIFY_WITH_TIMEOUT(settled(window), 20000);
+    QCOMPARE(queue->text(), archiveText("Queued for the archive: %1").arg(2));
+    QVERIFY(!user.kinds().contains(QStringLiteral("password")));
+
+    QVERIFY2(server.resume(), qPrintable(server.failureReason()));
+    window.archiveController()->session()->retryNow();
+    QTRY_VERIFY_WITH_TIMEOUT(queue->isHidden(), 20000);
+    QTRY_VERIFY(settled(window));
+    ArchiveStore store;
+    QVERIFY2(store.open(shared), qPrintable(store.lastError()));
+    ArchiveQuery query;
+    query.serialNumber = QStringLiteral("Q-1");
+    const QList<ArchivedUnit> units = store.findUnits(query);
+    QCOMPARE(units.size(), 1);
+    QList<qint64> ids;
+    QStringList recorded;
+    for (const ArchivedTest &test : store.unitTests(units[0].unitKey)) {
+        ids << test.id;
+        recorded << test.objectName;
+    }
+    std::sort(ids.begin(), ids.end());
+    QStringList inOrder;
+    for (const qint64 id : ids)
+        inOrder << store.load(id)->record.objectName;
+    QCOMPARE(inOrder, names);
+    // Nothing is sent twice when the queue is tried again.
+    window.archiveController()->session()->retryNow();
+    QTRY_VERIFY(settled(window));
+    QCOMPARE(store.unitTests(units[0].unitKey).size(), 2);
+    chooseArchive(window, normal);
+    QTRY_VERIFY(settled(window));
 }
 
 ORVIX_TEST_MAIN(TestArchiveWindow)

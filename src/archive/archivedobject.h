@@ -19,6 +19,8 @@ struct ArchivedObject
     QString filePath;
     QByteArray sha256; // of the file's bytes
     QDateTime recordedAt;
+    // The unit the version belongs to; empty: the one its record names.
+    QString unitKey;
 };
 
 // One test of a unit, as the history lists it.
@@ -31,6 +33,7 @@ struct ArchivedTest
     QString objectName;
     QString filePath;
     int measurementCount = 0;
+    int testTypeCount = 0; // the distinct test types its measurements were taken as
     QByteArray sha256;     // of the file's bytes as recorded
     bool baseline = false; // the unit's baseline: marked by the user, else the earliest test
 };

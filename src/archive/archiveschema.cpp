@@ -187,8 +187,100 @@ bool createVersion2(QSqlDatabase &db, QString *error)
     return true;
 }
 
+// Version 3 knows a unit however its maker is spelled: keys of the normal forms, recomputed for
+// the versions already recorded, a key of the serial number alone, the answers users gave to
+// "the same unit?", and a journal of the tests moved between units so that a move can be undone.
+// The index on the raw serial number goes: no search used it, and a long one overflowed a
+// server's index row.
+bool createVersion3(QSqlDatabase &db, QString *error)
+{
+    if (!runAll(db,
+                {QStringLiteral("ALTER TABLE objects ADD COLUMN serial_key TEXT"),
+                 QStringLiteral("DROP INDEX objects_serial"),
+                 QStringLiteral("CREATE INDEX objects_serial_key ON objects (serial_key)"),
+                 QStringLiteral("CREATE TABLE archive_changes (id %KEY%, kind TEXT NOT NULL, "
+                                "changed_by TEXT, changed_at TEXT NOT NULL, "
+                                "undone INTEGER NOT NULL DEFAULT 0)"),
+                 QStringLiteral("CREATE TABLE unit_moves (change_id BIGINT NOT NULL REFERENCES "
+                                "archive_changes (id) ON DELETE CASCADE, object_id BIGINT NOT "
+                                "NULL REFERENCES objects (id) ON DELETE CASCADE, "
+                                "old_unit_key TEXT NOT NULL, new_unit_key TEXT NOT NULL)"),
+                 QStringLiteral("CREATE INDEX unit_moves_change ON unit_moves (change_id)"),
+                 QStringLiteral("CREATE TABLE unit_answers (new_key TEXT NOT NULL, "
+                                "known_key TEXT NOT NULL, same INTEGER NOT NULL, "
+                                "PRIMARY KEY (new_key, known_key))")},
+                error))
+        return false;
+
+    struct Keys
+    {
+        QVariant id;
+        QString unitKey;
+        QString serialKey;
+    };
+    QList<Keys> keys;
+    {
+        QSqlQuery rows(db);
+        rows.setForwardOnly(true);
+        if (!rows.exec(QStringLiteral("SELECT * FROM objects"))) {
+            *error = rows.lastError().text();
+            return false;
+        }
+        while (rows.next()) {
+            ObjectRecord record;
+            ArchiveSchema::readRecord(rows.record(), record);
+            QString key = ArchiveCodec::unitKey(record);
+            if (key.isEmpty())
+                key = rows.value(QStringLiteral("unit_key")).toString();
+            keys.append({rows.value(QStringLiteral("id")), key, ArchiveCodec::serialKey(record)});
+        }
+    }
+    QSqlQuery update(db);
+    update.prepare(QStringLiteral("UPDATE objects SET unit_key = ?, serial_key = ? WHERE id = ?"));
+    for (const Keys &row : keys) {
+        update.addBindValue(row.unitKey);
+        update.addBindValue(row.serialKey.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
+                                                    : QVariant(row.serialKey));
+        update.addBindValue(row.id);
+        if (!update.exec()) {
+            *error = update.lastError().text();
+            return false;
+        }
+    }
+    // A baseline follows its test into the unit's new key; where two old keys became one, the
+    // earlier marked test stays the baseline.
+    QList<std::pair<QVariant, QString>> marked;
+    {
+        QSqlQuery rows(db);
+        if (!rows.exec(QStringLiteral("SELECT b.object_id, o.unit_key FROM baselines b JOIN "
+                                      "objects o ON o.id = b.object_id ORDER BY b.object_id"))) {
+            *error = rows.lastError().text();
+            return false;
+        }
+        while (rows.next())
+            marked.append({rows.value(0), rows.value(1).toString()});
+    }
+    if (!run(db, QStringLiteral("DELETE FROM baselines"), error))
+        return false;
+    QStringList done;
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("INSERT INTO baselines (unit_key, object_id) VALUES (?, ?)"));
+    for (const auto &[objectId, unitKey] : marked) {
+        if (done.contains(unitKey))
+            continue;
+        done << unitKey;
+        insert.addBindValue(unitKey);
+        insert.addBindValue(objectId);
+        if (!insert.exec()) {
+            *error = insert.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
 using Step = bool (*)(QSqlDatabase &, QString *);
-const Step steps[] = {createVersion1, createVersion2};
+const Step steps[] = {createVersion1, createVersion2, createVersion3};
 static_assert(sizeof steps / sizeof steps[0] == ArchiveSchema::currentVersion);
 
 } // namespace
@@ -205,8 +297,13 @@ int version(QSqlDatabase &db, QString *error)
     if (!db.tables().contains(QStringLiteral("archive_schema")))
         return 0;
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT version FROM archive_schema")) || !query.next()) {
+    if (!query.exec(QStringLiteral("SELECT version FROM archive_schema"))) {
         *error = query.lastError().text();
+        return -1;
+    }
+    if (!query.next()) {
+        *error = QStringLiteral("the archive_schema table holds no version: the archive was left "
+                                "half made or was emptied by hand");
         return -1;
     }
     return query.value(0).toInt();
@@ -288,6 +385,20 @@ QVariantList unitValues(const ObjectRecord &record, const QString &sha256)
         key, ArchiveCodec::searchForm(record.transformerSerialNumber),
         ArchiveCodec::searchForm(record.objectName),
         ArchiveCodec::searchForm(record.objectPlaceName + QLatin1Char(' ') + record.locationName)};
+}
+
+QStringList foreignTables(const QStringList &tables)
+{
+    QStringList ours{QStringLiteral("archive_schema"),  QStringLiteral("objects"),
+                     QStringLiteral("measurements"),    QStringLiteral("baselines"),
+                     QStringLiteral("archive_changes"), QStringLiteral("unit_moves"),
+                     QStringLiteral("unit_answers")};
+    QStringList foreign;
+    for (const QString &table : tables) {
+        if (!ours.contains(table) && !table.startsWith(QLatin1String("sqlite_")))
+            foreign << table;
+    }
+    return foreign;
 }
 
 QString beginWriteStatement(const QSqlDatabase &db)

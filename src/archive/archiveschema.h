@@ -14,7 +14,8 @@ namespace ArchiveSchema {
 
 // 1: objects and their measurements.
 // 2: the unit key and the search forms of each object, the baselines the users marked.
-constexpr int currentVersion = 2;
+// 3: unit keys of the normal forms, the serial key, the answers and the journal of moves.
+constexpr int currentVersion = 3;
 
 bool isPostgres(const QSqlDatabase &db);
 
@@ -33,6 +34,10 @@ void readRecord(const QSqlRecord &row, ObjectRecord &record);
 // The unit key and the search forms of the search columns unit_key, search_serial, search_name
 // and search_site, in that order.
 QVariantList unitValues(const ObjectRecord &record, const QString &sha256);
+
+// The tables of a database that are not the archive's: a database holding any, without the
+// archive's own, belongs to another program and is left as it is.
+QStringList foreignTables(const QStringList &tables);
 
 // Statements of the write transaction: SQLite takes its write lock at the start, so that two
 // writers queue on the busy timeout instead of failing when the first one commits.

@@ -4,11 +4,16 @@
 #include "archiveschema.h"
 
 #include <QAtomicInt>
+#include <QDebug>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+#ifdef Q_OS_UNIX
+#include <dlfcn.h>
+#endif
 
 namespace {
 
@@ -81,7 +86,8 @@ QDateTime testTime(const ArchivedObject &object)
 // A search part as a LIKE pattern: contained anywhere, its own % and _ taken literally.
 QString containsPattern(const QString &text)
 {
-    QString escaped = ArchiveCodec::searchForm(text);
+    QString escaped =
+        ArchiveCodec::searchForm(text).remove(QChar(0)).left(ArchiveCodec::searchLimit);
     escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
     escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
@@ -99,12 +105,36 @@ ArchivedTest testFrom(const QSqlQuery &query)
     test.filePath = query.value(5).toString();
     test.measurementCount = query.value(6).toInt();
     test.sha256 = QByteArray::fromHex(query.value(7).toByteArray());
+    test.testTypeCount = query.value(8).toInt();
     return test;
 }
 
 const char *const testColumns =
     "SELECT o.id, o.unit_key, o.tested_at, o.recorded_at, o.object_name, o.file_path, "
-    "(SELECT COUNT(*) FROM measurements m WHERE m.object_id = o.id), o.sha256 FROM objects o ";
+    "(SELECT COUNT(*) FROM measurements m WHERE m.object_id = o.id), o.sha256, "
+    "(SELECT COUNT(DISTINCT m.test_type) FROM measurements m WHERE m.object_id = o.id AND "
+    "m.test_type <> '') FROM objects o ";
+
+// Tests taken out of the archive keep their rows under a key of this prefix, so that taking
+// one out can be undone; no search lists them.
+const char *const removedPrefix = "r:";
+
+// Text a server's column can hold: PostgreSQL refuses NUL in text, which no object file holds
+// either.
+QVariant storable(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QString)
+        return value;
+    QString text = value.toString();
+    if (!text.contains(QChar(0)))
+        return value;
+    return text.remove(QChar(0));
+}
+
+QString who(const QString &name)
+{
+    return name.left(ArchiveCodec::keyLimit);
+}
 
 } // namespace
 
@@ -136,19 +166,69 @@ bool ArchiveStore::isPostgres() const
 bool ArchiveStore::fail(const QSqlQuery &query)
 {
     error = query.lastError().text();
+    failure = classify(error);
     return false;
 }
 
-bool ArchiveStore::fail(const QString &text)
+bool ArchiveStore::fail(const QString &text, Failure kind)
 {
     error = text;
+    failure = kind;
     return false;
+}
+
+bool ArchiveStore::refuseDamaged()
+{
+    return fail(QStringLiteral("the archive file is damaged (it fails its integrity check) and "
+                               "is not written to"),
+                Failure::Damaged);
+}
+
+ArchiveStore::Failure ArchiveStore::classify(const QString &driverText)
+{
+    const QString text = driverText.toLower();
+    const auto has = [&text](const char *words) { return text.contains(QLatin1String(words)); };
+    if (has("password") || has("authentication") || has("fe_sendauth"))
+        return Failure::Authentication;
+    if (has("timeout") || has("timed out"))
+        return Failure::Timeout;
+    if (has("disk is full") || has("no space left") || has("disk full"))
+        return Failure::DiskFull;
+    if (has("database is locked") || has("database is busy") || has("database table is locked"))
+        return Failure::Busy;
+    if (has("malformed") || has("not a database") || has("corrupt"))
+        return Failure::Damaged;
+    if (has("refused") || has("no such file") || has("could not connect") ||
+        has("could not translate host") || has("closed the connection") ||
+        has("no connection to the server") || has("connection reset") || has("broken pipe") ||
+        has("network is unreachable") || has("no route to host") || has("server closed") ||
+        has("connection to server") || has("unable to connect"))
+        return Failure::Unreachable;
+    return Failure::Other;
+}
+
+int ArchiveStore::socketDescriptor() const
+{
+    if (!isOpen() || !isPostgres())
+        return -1;
+#ifdef Q_OS_UNIX
+    // libpq is in the process already, loaded by Qt's PostgreSQL driver.
+    using SocketOf = int (*)(const void *);
+    static const auto socketOf = reinterpret_cast<SocketOf>(dlsym(RTLD_DEFAULT, "PQsocket"));
+    const QVariant handle = database().driver()->handle();
+    void *connection = handle.isValid() ? *static_cast<void *const *>(handle.constData()) : nullptr;
+    return socketOf && connection ? socketOf(connection) : -1;
+#else
+    return -1;
+#endif
 }
 
 bool ArchiveStore::open(const ArchiveLocation &location)
 {
     close();
     error.clear();
+    failure = Failure::None;
+    damaged = false;
     const bool server = location.kind == ArchiveLocation::Kind::Server;
     const QString driver = server ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
     if (!QSqlDatabase::isDriverAvailable(driver))
@@ -162,29 +242,91 @@ bool ArchiveStore::open(const ArchiveLocation &location)
             db.setUserName(location.userName);
             // Empty: libpq looks in its own password file.
             db.setPassword(location.password);
-            db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+            db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(connectTimeoutSeconds));
         } else {
             db.setDatabaseName(location.filePath);
-            // A second writer waits for the first one's transaction instead of failing.
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+            // A second writer waits for the first one's transaction instead of failing, for a
+            // while.
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
         }
         if (!db.open()) {
             error = db.lastError().text();
+            failure = classify(error);
             db = QSqlDatabase();
             close();
             return false;
         }
-        if (!server) {
-            QSqlQuery pragma(db);
-            pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-            // Readers go on reading while a writer writes.
-            pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        if (server) {
+            QSqlQuery limit(db);
+            limit.exec(QStringLiteral("SET statement_timeout = %1").arg(statementTimeoutMs));
         }
     }
+    int version = 0;
+    if (!inspect(&version)) {
+        close();
+        return false;
+    }
+    if (!server && !damaged) {
+        QSqlQuery pragma(database());
+        // Readers go on reading while a writer writes. Only an archive of ours is switched.
+        pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    }
+    if (version == ArchiveSchema::currentVersion || damaged)
+        return true;
     if (!beginWrite() || !migrate() || !commit()) {
         close();
         return false;
     }
+    return true;
+}
+
+// What the database holds, read before anything in it is changed: a database of another program
+// is refused as it is, an SQLite file failing its integrity check opens for reading only.
+bool ArchiveStore::inspect(int *version)
+{
+    QSqlDatabase db = database();
+    const bool server = isPostgres();
+    if (!server) {
+        QSqlQuery check(db);
+        if (!check.exec(QStringLiteral("PRAGMA integrity_check(20)"))) {
+            fail(check);
+            if (failure == Failure::Damaged || failure == Failure::Other)
+                return fail(QStringLiteral("the archive file is not a database or is damaged: %1")
+                                .arg(error),
+                            Failure::Damaged);
+            return false;
+        }
+        QStringList problems;
+        while (check.next()) {
+            const QString line = check.value(0).toString();
+            if (line != QLatin1String("ok"))
+                problems << line;
+        }
+        if (!problems.isEmpty()) {
+            damaged = true;
+            qWarning().noquote() << "Archive: integrity check failed:" << problems.mid(0, 5);
+        }
+        QSqlQuery foreignKeys(db);
+        foreignKeys.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    }
+    const QStringList tables = db.tables();
+    if (!tables.contains(QStringLiteral("archive_schema")) && !tables.isEmpty()) {
+        const QStringList foreign = ArchiveSchema::foreignTables(tables);
+        return fail(QStringLiteral("the database is not an archive of this program (it holds "
+                                   "the tables %1); it was left unchanged")
+                        .arg(foreign.mid(0, 5).join(QLatin1String(", "))),
+                    Failure::Foreign);
+    }
+    QString versionError;
+    *version = ArchiveSchema::version(db, &versionError);
+    if (*version < 0)
+        return fail(versionError, damaged ? Failure::Damaged : Failure::Other);
+    if (*version > ArchiveSchema::currentVersion)
+        return fail(QStringLiteral("archive schema version %1 is newer than this program's %2")
+                        .arg(*version)
+                        .arg(ArchiveSchema::currentVersion));
+    if (damaged && *version < ArchiveSchema::currentVersion)
+        return refuseDamaged();
     return true;
 }
 
@@ -200,6 +342,9 @@ bool ArchiveStore::migrate()
 
 void ArchiveStore::close()
 {
+    testsQuery.reset();
+    markedQuery.reset();
+    earliestQuery.reset();
     if (!QSqlDatabase::contains(connectionName))
         return;
     {
@@ -251,19 +396,29 @@ ArchiveStore::Outcome ArchiveStore::record(ArchivedObject &object)
         fail(QStringLiteral("the archive is not open"));
         return Outcome::Failed;
     }
+    if (damaged) {
+        refuseDamaged();
+        return Outcome::Failed;
+    }
     if (!object.recordedAt.isValid())
         object.recordedAt = QDateTime::currentDateTime();
     const QString hash = QString::fromLatin1(object.sha256.toHex());
     const QStringList columns =
-        QStringList{QStringLiteral("sha256"),      QStringLiteral("file_path"),
-                    QStringLiteral("recorded_at"), QStringLiteral("tested_at"),
-                    QStringLiteral("unit_key"),    QStringLiteral("search_serial"),
-                    QStringLiteral("search_name"), QStringLiteral("search_site")} +
+        QStringList{QStringLiteral("sha256"),        QStringLiteral("file_path"),
+                    QStringLiteral("recorded_at"),   QStringLiteral("tested_at"),
+                    QStringLiteral("serial_key"),    QStringLiteral("unit_key"),
+                    QStringLiteral("search_serial"), QStringLiteral("search_name"),
+                    QStringLiteral("search_site")} +
         ArchiveSchema::recordColumns();
-    const QVariantList values = QVariantList{hash, object.filePath, timeText(object.recordedAt),
-                                             timeText(testTime(object))} +
-                                ArchiveSchema::unitValues(object.record, hash) +
-                                ArchiveSchema::recordValues(object.record);
+    const QString serialKey = ArchiveCodec::serialKey(object.record);
+    QVariantList unit = ArchiveSchema::unitValues(object.record, hash);
+    if (!object.unitKey.isEmpty())
+        unit[0] = object.unitKey;
+    const QVariantList values =
+        QVariantList{hash, object.filePath, timeText(object.recordedAt), timeText(testTime(object)),
+                     serialKey.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
+                                         : QVariant(serialKey)} +
+        unit + ArchiveSchema::recordValues(object.record);
 
     if (!beginWrite())
         return Outcome::Failed;
@@ -273,7 +428,7 @@ ArchiveStore::Outcome ArchiveStore::record(ArchivedObject &object)
                                   "ON CONFLICT (sha256) DO NOTHING RETURNING id")
                        .arg(columns.join(QLatin1String(", ")), placeholders(columns.size())));
     for (const QVariant &value : values)
-        insert.addBindValue(value);
+        insert.addBindValue(storable(value));
     if (!insert.exec()) {
         fail(insert);
         rollback();
@@ -314,7 +469,7 @@ bool ArchiveStore::insertMeasurements(qint64 objectId, const ArchivedObject &obj
         insert.addBindValue(ArchiveCodec::encodeRanges(block.ranges));
         insert.addBindValue(ArchiveCodec::encodePoints(block.points));
         for (const FieldColumn &column : fieldColumns)
-            insert.addBindValue(block.has(column.field) ? QVariant(block.text(column.field))
+            insert.addBindValue(block.has(column.field) ? storable(block.text(column.field))
                                                         : QVariant(QMetaType(QMetaType::QString)));
         if (!insert.exec())
             return fail(insert);
@@ -324,7 +479,7 @@ bool ArchiveStore::insertMeasurements(qint64 objectId, const ArchivedObject &obj
 
 QList<ArchivedUnit> ArchiveStore::findUnits(const ArchiveQuery &query)
 {
-    QStringList conditions;
+    QStringList conditions{QStringLiteral("unit_key NOT LIKE 'r:%'")};
     QVariantList values;
     if (!query.anyText.trimmed().isEmpty()) {
         conditions << QStringLiteral("(search_serial LIKE ? ESCAPE '\\' OR search_name LIKE ? "
@@ -350,9 +505,7 @@ QList<ArchivedUnit> ArchiveStore::findUnits(const ArchiveQuery &query)
         conditions << QStringLiteral("tested_at < ?");
         values << timeText(query.to.addDays(1).startOfDay());
     }
-    const QString where = conditions.isEmpty()
-                              ? QString()
-                              : QStringLiteral("WHERE ") + conditions.join(QLatin1String(" AND "));
+    const QString where = QStringLiteral("WHERE ") + conditions.join(QLatin1String(" AND "));
 
     QSqlQuery select(database());
     select.setForwardOnly(true);
@@ -385,16 +538,27 @@ QList<ArchivedUnit> ArchiveStore::findUnits(const ArchiveQuery &query)
     return units;
 }
 
+QSqlQuery &ArchiveStore::prepared(std::unique_ptr<QSqlQuery> &slot, const QString &statement)
+{
+    if (!slot) {
+        slot = std::make_unique<QSqlQuery>(database());
+        slot->setForwardOnly(true);
+        if (!slot->prepare(statement))
+            fail(*slot);
+    }
+    return *slot;
+}
+
 QList<ArchivedTest> ArchiveStore::unitTests(const QString &unitKey)
 {
     QList<ArchivedTest> tests;
-    QSqlQuery select(database());
-    select.setForwardOnly(true);
-    select.prepare(QLatin1String(testColumns) +
-                   QLatin1String("WHERE o.unit_key = ? ORDER BY o.tested_at, o.id"));
-    select.addBindValue(unitKey);
+    QSqlQuery &select =
+        prepared(testsQuery, QLatin1String(testColumns) +
+                                 QLatin1String("WHERE o.unit_key = ? ORDER BY o.tested_at, o.id"));
+    select.bindValue(0, unitKey);
     if (!select.exec()) {
         fail(select);
+        testsQuery.reset();
         return tests;
     }
     while (select.next())
@@ -410,34 +574,270 @@ QList<ArchivedTest> ArchiveStore::unitTests(const QString &unitKey)
 
 std::optional<ArchivedTest> ArchiveStore::baselineOf(const QString &unitKey)
 {
+    const std::pair<std::unique_ptr<QSqlQuery> *, const char *> steps[] = {
+        // A marked test moved to another unit since is no longer this unit's baseline.
+        {&markedQuery, "WHERE o.unit_key = ? AND o.id IN (SELECT b.object_id FROM baselines b "
+                       "WHERE b.unit_key = o.unit_key)"},
+        {&earliestQuery, "WHERE o.unit_key = ? ORDER BY o.tested_at, o.id LIMIT 1"}};
+    for (const auto &[slot, condition] : steps) {
+        QSqlQuery &select = prepared(*slot, QLatin1String(testColumns) + QLatin1String(condition));
+        select.bindValue(0, unitKey);
+        if (!select.exec()) {
+            fail(select);
+            slot->reset();
+            return std::nullopt;
+        }
+        if (select.next()) {
+            ArchivedTest test = testFrom(select);
+            select.finish();
+            test.baseline = true;
+            return test;
+        }
+        select.finish();
+    }
+    return std::nullopt;
+}
+
+QList<qint64> ArchiveStore::testIds()
+{
+    QList<qint64> ids;
     QSqlQuery select(database());
     select.setForwardOnly(true);
-    select.prepare(QLatin1String(testColumns) +
-                   QLatin1String("WHERE o.id = (SELECT b.object_id FROM baselines b "
-                                 "WHERE b.unit_key = ?)"));
+    if (!select.exec(QStringLiteral("SELECT id FROM objects ORDER BY id"))) {
+        fail(select);
+        return ids;
+    }
+    while (select.next())
+        ids << select.value(0).toLongLong();
+    return ids;
+}
+
+bool ArchiveStore::erase(qint64 testId)
+{
+    if (damaged)
+        return refuseDamaged();
+    if (!beginWrite())
+        return false;
+    QSqlQuery query(database());
+    for (const char *statement :
+         {"DELETE FROM measurements WHERE object_id = ?",
+          "DELETE FROM baselines WHERE object_id = ?", "DELETE FROM unit_moves WHERE object_id = ?",
+          "DELETE FROM objects WHERE id = ?"}) {
+        query.prepare(QLatin1String(statement));
+        query.addBindValue(testId);
+        if (!query.exec()) {
+            fail(query);
+            rollback();
+            return false;
+        }
+    }
+    return commit();
+}
+
+QStringList ArchiveStore::sameSerialUnits(const QString &unitKey, const QString &serialKey)
+{
+    QStringList units;
+    if (serialKey.isEmpty())
+        return units;
+    QSqlQuery select(database());
+    select.setForwardOnly(true);
+    select.prepare(QStringLiteral(
+        "SELECT DISTINCT o.unit_key FROM objects o WHERE o.serial_key = ? AND o.unit_key <> ? "
+        "AND o.unit_key NOT LIKE 'r:%' AND NOT EXISTS (SELECT 1 FROM unit_answers a WHERE "
+        "a.new_key = ? AND a.known_key = o.unit_key) ORDER BY o.unit_key"));
+    select.addBindValue(serialKey);
+    select.addBindValue(unitKey);
     select.addBindValue(unitKey);
     if (!select.exec()) {
         fail(select);
+        return units;
+    }
+    while (select.next())
+        units << select.value(0).toString();
+    return units;
+}
+
+bool ArchiveStore::rememberAnswer(const QString &newKey, const QString &knownKey, bool same)
+{
+    if (damaged)
+        return refuseDamaged();
+    if (!beginWrite())
+        return false;
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral("DELETE FROM unit_answers WHERE new_key = ? AND known_key = ?"));
+    query.addBindValue(newKey);
+    query.addBindValue(knownKey);
+    bool done = query.exec();
+    if (done) {
+        query.prepare(
+            QStringLiteral("INSERT INTO unit_answers (new_key, known_key, same) VALUES (?, ?, ?)"));
+        query.addBindValue(newKey);
+        query.addBindValue(knownKey);
+        query.addBindValue(same ? 1 : 0);
+        done = query.exec();
+    }
+    if (!done) {
+        fail(query);
+        rollback();
+        return false;
+    }
+    return commit();
+}
+
+QString ArchiveStore::unitOf(const ObjectRecord &record, const QByteArray &sha256)
+{
+    if (!sha256.isEmpty()) {
+        QSqlQuery select(database());
+        select.setForwardOnly(true);
+        select.prepare(QStringLiteral("SELECT unit_key FROM objects WHERE sha256 = ?"));
+        select.addBindValue(QString::fromLatin1(sha256.toHex()));
+        if (select.exec() && select.next())
+            return select.value(0).toString();
+    }
+    const QString key = ArchiveCodec::unitKey(record);
+    const QString answered = key.isEmpty() ? QString() : sameUnitAs(key);
+    return answered.isEmpty() ? key : answered;
+}
+
+QString ArchiveStore::sameUnitAs(const QString &unitKey)
+{
+    QSqlQuery select(database());
+    select.setForwardOnly(true);
+    select.prepare(QStringLiteral("SELECT known_key FROM unit_answers WHERE new_key = ? AND "
+                                  "same = 1 ORDER BY known_key LIMIT 1"));
+    select.addBindValue(unitKey);
+    if (!select.exec() || !select.next())
+        return {};
+    return select.value(0).toString();
+}
+
+bool ArchiveStore::moveTest(qint64 testId, const QString &unitKey, const QString &who)
+{
+    return moveTests(QStringLiteral("move"), {testId}, unitKey, who);
+}
+
+bool ArchiveStore::removeTest(qint64 testId, const QString &who)
+{
+    return moveTests(QStringLiteral("remove"), {testId},
+                     QLatin1String(removedPrefix) + QString::number(testId), who);
+}
+
+bool ArchiveStore::mergeUnits(const QString &fromKey, const QString &intoKey, const QString &who)
+{
+    QList<qint64> tests;
+    for (const ArchivedTest &test : unitTests(fromKey))
+        tests << test.id;
+    if (tests.isEmpty())
+        return fail(QStringLiteral("the archive holds no tests of the unit"));
+    return moveTests(QStringLiteral("merge"), tests, intoKey, who);
+}
+
+bool ArchiveStore::moveTests(const QString &kind, const QList<qint64> &tests,
+                             const QString &unitKey, const QString &changedBy)
+{
+    if (damaged)
+        return refuseDamaged();
+    if (unitKey.isEmpty())
+        return fail(QStringLiteral("no unit to move the tests to"));
+    if (!beginWrite())
+        return false;
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral("INSERT INTO archive_changes (kind, changed_by, changed_at) "
+                                 "VALUES (?, ?, ?) RETURNING id"));
+    query.addBindValue(kind);
+    query.addBindValue(who(changedBy));
+    query.addBindValue(timeText(QDateTime::currentDateTime()));
+    if (!query.exec() || !query.next()) {
+        fail(query);
+        rollback();
+        return false;
+    }
+    const qint64 change = query.value(0).toLongLong();
+    query.finish();
+    for (const qint64 test : tests) {
+        query.prepare(QStringLiteral("INSERT INTO unit_moves (change_id, object_id, "
+                                     "old_unit_key, new_unit_key) SELECT ?, id, unit_key, ? "
+                                     "FROM objects WHERE id = ?"));
+        query.addBindValue(change);
+        query.addBindValue(unitKey);
+        query.addBindValue(test);
+        bool done = query.exec();
+        if (done && query.numRowsAffected() != 1) {
+            rollback();
+            return fail(QStringLiteral("no archived test %1").arg(test));
+        }
+        if (done) {
+            query.prepare(QStringLiteral("UPDATE objects SET unit_key = ? WHERE id = ?"));
+            query.addBindValue(unitKey);
+            query.addBindValue(test);
+            done = query.exec();
+        }
+        if (!done) {
+            fail(query);
+            rollback();
+            return false;
+        }
+    }
+    return commit();
+}
+
+std::optional<ArchiveStore::Change> ArchiveStore::lastChange()
+{
+    QSqlQuery select(database());
+    select.setForwardOnly(true);
+    if (!select.exec(QStringLiteral(
+            "SELECT c.id, c.kind, c.changed_by, c.changed_at, (SELECT COUNT(*) FROM unit_moves m "
+            "WHERE m.change_id = c.id) FROM archive_changes c WHERE c.undone = 0 "
+            "ORDER BY c.id DESC LIMIT 1"))) {
+        fail(select);
         return std::nullopt;
     }
-    if (!select.next()) {
-        select.prepare(QLatin1String(testColumns) +
-                       QLatin1String("WHERE o.unit_key = ? ORDER BY o.tested_at, o.id LIMIT 1"));
-        select.addBindValue(unitKey);
-        if (!select.exec()) {
-            fail(select);
-            return std::nullopt;
-        }
-        if (!select.next())
-            return std::nullopt;
+    if (!select.next())
+        return std::nullopt;
+    Change change;
+    change.id = select.value(0).toLongLong();
+    change.kind = select.value(1).toString();
+    change.who = select.value(2).toString();
+    change.at = timeFrom(select.value(3));
+    change.tests = select.value(4).toInt();
+    return change;
+}
+
+bool ArchiveStore::undoLastChange()
+{
+    if (damaged)
+        return refuseDamaged();
+    const std::optional<Change> change = lastChange();
+    if (!change)
+        return fail(QStringLiteral("there is no change to undo"));
+    if (!beginWrite())
+        return false;
+    QSqlQuery query(database());
+    // Only where the test still is where the change put it: a later change stays.
+    query.prepare(QStringLiteral(
+        "UPDATE objects SET unit_key = (SELECT m.old_unit_key FROM unit_moves m WHERE "
+        "m.change_id = ? AND m.object_id = objects.id) WHERE id IN (SELECT m.object_id FROM "
+        "unit_moves m WHERE m.change_id = ? AND m.new_unit_key = objects.unit_key)"));
+    query.addBindValue(change->id);
+    query.addBindValue(change->id);
+    bool done = query.exec();
+    if (done) {
+        query.prepare(QStringLiteral("UPDATE archive_changes SET undone = 1 WHERE id = ?"));
+        query.addBindValue(change->id);
+        done = query.exec();
     }
-    ArchivedTest test = testFrom(select);
-    test.baseline = true;
-    return test;
+    if (!done) {
+        fail(query);
+        rollback();
+        return false;
+    }
+    return commit();
 }
 
 bool ArchiveStore::markBaseline(qint64 testId)
 {
+    if (damaged)
+        return refuseDamaged();
     if (!beginWrite())
         return false;
     QSqlQuery query(database());

@@ -3,6 +3,7 @@
 #include "archive/archivecodec.h"
 #include "archive/archiveindexer.h"
 #include "archive/archivestore.h"
+#include "archive/archivetrend.h"
 #include "archive/sha256.h"
 #include "archivedock.h"
 #include "archivetrenddialog.h"
@@ -14,6 +15,7 @@
 #include "transformer/qtransformer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QSaveFile>
 #include <QStatusBar>
@@ -31,8 +34,8 @@ namespace {
 
 // How long a message about the archive stays in the status bar.
 constexpr int messageMs = 10000;
-// The progress bar repaints at most this often while a folder is read.
-constexpr int repaintMs = 40;
+// The progress bar is moved at most this often while a folder is read.
+constexpr int progressMs = 40;
 
 // Where an archive is, for the status bar: the file, or user@server:port/database.
 QString describe(const ArchiveLocation &location)
@@ -45,11 +48,30 @@ QString describe(const ArchiveLocation &location)
         .arg(location.databaseName);
 }
 
+// The driver explains over several lines; the first says what failed.
+QString firstLine(const QString &text)
+{
+    return text.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
+QString userName()
+{
+    QString name = qEnvironmentVariable("USER");
+    if (name.isEmpty())
+        name = qEnvironmentVariable("USERNAME");
+    return name;
+}
+
 } // namespace
 
 ArchiveController::ArchiveController(MainWindow *window) : QObject(window), window(window)
 {
-    archiveDock = new ArchiveDock([this] { return store(); }, window);
+    archive = new ArchiveSession(
+        window->settingsDialog->getDataDirName() + QStringLiteral("/archive-queue.sqlite"), this);
+    connect(archive, &ArchiveSession::statusChanged, this, &ArchiveController::statusChanged);
+    connect(archive, &ArchiveSession::recorded, this, &ArchiveController::versionRecorded);
+
+    archiveDock = new ArchiveDock(archive, window);
     window->addDockWidget(Qt::LeftDockWidgetArea, archiveDock);
     archiveDock->hide();
     connect(archiveDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
@@ -57,7 +79,8 @@ ArchiveController::ArchiveController(MainWindow *window) : QObject(window), wind
             archiveDock->refresh();
     });
     connect(archiveDock, &ArchiveDock::openRequested, this, &ArchiveController::openTest);
-    connect(archiveDock, &ArchiveDock::compareRequested, this, &ArchiveController::compareTest);
+    connect(archiveDock, &ArchiveDock::compareRequested, this,
+            [this](qint64 testId) { compareTest(testId); });
     connect(archiveDock, &ArchiveDock::trendRequested, this, &ArchiveController::showTrend);
 
     archiveMenu = new QMenu(tr("&Archive"), window);
@@ -75,12 +98,53 @@ ArchiveController::ArchiveController(MainWindow *window) : QObject(window), wind
     baselineButton = new QToolButton(window);
     baselineButton->setText(tr("Compare with Baseline"));
     connect(baselineButton, &QToolButton::clicked, this, &ArchiveController::compareWithBaseline);
+    queueStatus = new QLabel(window);
+    queueStatus->setObjectName(QStringLiteral("archiveQueueLabel"));
+    queueStatus->hide();
+    window->statusBar()->addPermanentWidget(queueStatus);
     window->statusBar()->addPermanentWidget(baselineLabel);
     window->statusBar()->addPermanentWidget(baselineButton);
     hideBaselineOffer();
+    applyLocation();
 }
 
 ArchiveController::~ArchiveController() = default;
+
+QString ArchiveController::failureWords(ArchiveStore::Failure failure)
+{
+    using F = ArchiveStore::Failure;
+    switch (failure) {
+    case F::None:
+        return {};
+    case F::Unreachable:
+        return tr("the archive server cannot be reached");
+    case F::Timeout:
+        return tr("the archive server did not answer in time");
+    case F::Authentication:
+        return tr("the archive server did not accept the user name or password");
+    case F::Busy:
+        return tr("the archive file is held by another program");
+    case F::DiskFull:
+        return tr("the disk holding the archive is full");
+    case F::Damaged:
+        return tr("the archive file is damaged");
+    case F::Foreign:
+        return tr("the database belongs to another program and was left unchanged");
+    case F::Other:
+        break;
+    }
+    return tr("the archive reported an error");
+}
+
+QString ArchiveController::lastError() const
+{
+    const ArchiveSession::Status status = archive->status();
+    if (status.failure == ArchiveStore::Failure::None)
+        return {};
+    const QString detail = firstLine(status.error);
+    return detail.isEmpty() ? failureWords(status.failure)
+                            : tr("%1 (%2)").arg(failureWords(status.failure), detail);
+}
 
 void ArchiveController::setEnabled(bool enabled)
 {
@@ -95,87 +159,199 @@ void ArchiveController::report(const QString &text)
     window->statusBar()->showMessage(text, messageMs);
 }
 
-ArchiveStore *ArchiveController::store()
+void ArchiveController::refreshDock()
 {
-    const ArchiveLocation location = window->settingsDialog->getArchiveLocation();
-    if (archive && archive->isOpen() && location.sameArchive(openLocation))
-        return archive.get();
-    archive = std::make_unique<ArchiveStore>();
-    openLocation = location;
+    if (archiveDock->isVisible())
+        archiveDock->refresh();
+}
+
+ArchiveLocation ArchiveController::currentLocation()
+{
+    ArchiveLocation location = window->settingsDialog->getArchiveLocation();
     // A password belongs to the server and user it was typed for.
-    const bool passwordKnown = location.sameArchive(passwordLocation);
-    ArchiveLocation attempt = location;
-    attempt.password = passwordKnown ? sessionPassword : QString();
-    if (location.kind == ArchiveLocation::Kind::Local)
-        QDir().mkpath(QFileInfo(location.filePath).absolutePath());
-    bool opened = archive->open(attempt);
-    // A server that refuses gets a password asked for; one typed earlier may have been changed
-    // on the server since.
-    if (!opened && location.kind == ArchiveLocation::Kind::Server) {
-        if (passwordKnown)
-            sessionPassword.clear();
-        const QString typed = UserPrompts::current().password(
-            window, tr("Archive"),
-            tr("The archive server did not accept the connection:\n%1\n\nPassword of %2:")
-                .arg(archive->lastError().trimmed(), location.userName));
-        if (!typed.isEmpty()) {
-            attempt.password = typed;
-            opened = archive->open(attempt);
-            if (opened) {
-                sessionPassword = typed;
-                passwordLocation = location;
-            }
-        }
-    }
-    unavailable = !opened;
-    if (!opened) {
-        error = archive->lastError();
-        archive.reset();
-        return nullptr;
-    }
-    error.clear();
-    return archive.get();
+    location.password = location.sameArchive(passwordLocation) ? sessionPassword : QString();
+    return location;
+}
+
+void ArchiveController::applyLocation()
+{
+    openLocation = currentLocation();
+    if (openLocation.kind == ArchiveLocation::Kind::Local)
+        QDir().mkpath(QFileInfo(openLocation.filePath).absolutePath());
+    archive->setLocation(openLocation);
 }
 
 void ArchiveController::reopen()
 {
     // The dock's tests are rows of the archive that was open: never to be opened in another one.
     archiveDock->forgetArchive();
-    archive.reset();
-    unavailable = false;
-    if (!store()) {
-        qWarning().noquote() << "Archive: could not be opened:" << error.trimmed();
-        // The driver explains over several lines; the first says what failed.
-        const QString firstLine = error.trimmed().section(QLatin1Char('\n'), 0, 0);
-        window->statusBar()->showMessage(tr("The archive could not be opened: %1").arg(firstLine),
-                                         messageMs);
-        return;
+    passwordDeclined = false;
+    applyLocation();
+    probe(true);
+    archive->retryNow();
+}
+
+void ArchiveController::probe(bool announce)
+{
+    probing = true;
+    archive->run([](ArchiveStore *) {},
+                 [this, announce] {
+                     probing = false;
+                     const ArchiveSession::Status status = archive->status();
+                     if (status.open) {
+                         if (announce) {
+                             const QString text =
+                                 tr("Archive opened: %1").arg(describe(openLocation));
+                             qInfo().noquote() << text;
+                             window->statusBar()->showMessage(text, messageMs);
+                         }
+                         refreshDock();
+                         return;
+                     }
+                     // Only the server's own refusal of the credentials asks for a password:
+                     // a server that is not there or does not answer would not take one either.
+                     if (status.failure == ArchiveStore::Failure::Authentication &&
+                         askPassword(status.error)) {
+                         probe(announce);
+                         return;
+                     }
+                     qWarning().noquote() << "Archive: could not be opened:" << status.error;
+                     if (announce)
+                         window->statusBar()->showMessage(
+                             tr("The archive could not be opened: %1").arg(lastError()), messageMs);
+                 });
+}
+
+bool ArchiveController::askPassword(const QString &detail)
+{
+    if (passwordDeclined)
+        return false;
+    const ArchiveLocation location = window->settingsDialog->getArchiveLocation();
+    if (location.kind != ArchiveLocation::Kind::Server)
+        return false;
+    const QString typed = UserPrompts::current().password(
+        window, tr("Archive"),
+        tr("The archive server asks for the password:\n%1\n\nPassword of %2:")
+            .arg(firstLine(detail), location.userName));
+    if (typed.isEmpty()) {
+        passwordDeclined = true;
+        return false;
     }
-    const QString text = tr("Archive opened: %1").arg(describe(openLocation));
-    qInfo().noquote() << text;
-    window->statusBar()->showMessage(text, messageMs);
-    if (archiveDock->isVisible())
-        archiveDock->refresh();
+    sessionPassword = typed;
+    passwordLocation = location;
+    applyLocation();
+    return true;
+}
+
+void ArchiveController::statusChanged()
+{
+    const ArchiveSession::Status status = archive->status();
+    if (status.queued > 0) {
+        queueStatus->setText(tr("Queued for the archive: %1").arg(status.queued));
+        queueStatus->setToolTip(lastError());
+        queueStatus->show();
+    } else if (status.damaged) {
+        queueStatus->setText(tr("The archive file is damaged"));
+        queueStatus->setToolTip(lastError());
+        queueStatus->show();
+    } else {
+        queueStatus->hide();
+    }
+    if (status.failure == ArchiveStore::Failure::Authentication && !probing && !passwordDeclined)
+        probe(false);
 }
 
 void ArchiveController::objectSaved(QTransformer *object)
 {
-    ArchiveStore *archiveStore = unavailable ? nullptr : store();
-    if (!archiveStore) {
-        report(tr("The object was saved, but not put into the archive: %1").arg(error));
+    // The object in memory is what was just written: the file is only hashed, never parsed.
+    ArchivedObject version;
+    version.record = object->getRecord();
+    version.blocks = object->blocks();
+    version.testTypes = ArchiveIndexer::testTypeKeys(version.blocks);
+    version.filePath = QFileInfo(object->getObjectFilePath()).absoluteFilePath();
+    version.sha256 = Sha256::ofFile(version.filePath);
+    if (version.sha256.isEmpty()) {
+        report(tr("The object was saved, but not put into the archive: %1")
+                   .arg(tr("the saved file cannot be read back")));
         return;
     }
-    const ArchiveIndexer::FileOutcome outcome =
-        ArchiveIndexer::recordFile(*archiveStore, object->getObjectFilePath());
-    if (outcome.outcome == ArchiveStore::Outcome::Failed) {
-        report(tr("The object was saved, but not put into the archive: %1").arg(outcome.reason));
-        // The connection may have gone; the next use opens it again.
-        archive.reset();
+    archive->record(std::move(version));
+}
+
+void ArchiveController::versionRecorded(const ArchivedObject &object, ArchiveStore::Outcome outcome,
+                                        bool queued, const QString &reason,
+                                        const QStringList &sameSerial)
+{
+    if (outcome == ArchiveStore::Outcome::Failed) {
+        const ArchiveSession::Status status = archive->status();
+        QString why = lastError();
+        if (why.isEmpty() || !queued)
+            why = firstLine(reason);
+        reportedFailure = tr("The object was saved, but not put into the archive: %1").arg(why);
+        if (queued)
+            reportedFailure +=
+                tr("; it waits in the queue and is recorded when the archive is back");
+        report(reportedFailure);
+        Q_UNUSED(status);
         return;
     }
-    if (archiveDock->isVisible())
-        archiveDock->refresh();
-    offerBaseline(object, outcome.sha256);
+    // A failure said earlier is over once a version reached the archive.
+    if (!reportedFailure.isEmpty() && window->statusBar()->currentMessage() == reportedFailure)
+        window->statusBar()->clearMessage();
+    reportedFailure.clear();
+    refreshDock();
+    QTransformer *shown = window->currentObject();
+    if (shown && QFileInfo(shown->getObjectFilePath()).absoluteFilePath() == object.filePath)
+        offerBaseline(shown, object.sha256);
+    if (!sameSerial.isEmpty())
+        askSameUnit(object, sameSerial);
+}
+
+void ArchiveController::askSameUnit(const ArchivedObject &object, const QStringList &units)
+{
+    const QString ownKey = object.unitKey;
+    const QString known = units.first();
+    // The known unit's maker as its tests spell it.
+    auto makers = std::make_shared<QList<ArchivedUnit>>();
+    const QString serial = object.record.transformerSerialNumber;
+    archive->run(
+        [makers, serial](ArchiveStore *store) {
+            if (!store)
+                return;
+            ArchiveQuery query;
+            query.serialNumber = serial;
+            *makers = store->findUnits(query);
+        },
+        [this, makers, ownKey, known, object] {
+            QString knownMaker;
+            for (const ArchivedUnit &unit : std::as_const(*makers)) {
+                if (unit.unitKey == known)
+                    knownMaker = unit.manufacturer;
+            }
+            const QString text =
+                tr("The archive already holds a unit with the serial number %1 made by "
+                   "\"%2\"; this test names the maker \"%3\".\n\nIs this the same unit?")
+                    .arg(object.record.transformerSerialNumber, knownMaker,
+                         object.record.manufacturingPlantName);
+            const bool same = UserPrompts::current().question(
+                                  window, tr("Is this the same unit?"), text,
+                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+            const QString who = userName();
+            archive->run(
+                [ownKey, known, same, who](ArchiveStore *store) {
+                    if (!store)
+                        return;
+                    store->rememberAnswer(ownKey, known, same);
+                    if (same)
+                        store->mergeUnits(ownKey, known, who);
+                },
+                [this] { refreshDock(); });
+            if (same) {
+                QTransformer *shown = window->currentObject();
+                if (shown)
+                    offerBaseline(shown);
+            }
+        });
 }
 
 void ArchiveController::objectOpened(QTransformer *object)
@@ -183,8 +359,14 @@ void ArchiveController::objectOpened(QTransformer *object)
     offerBaseline(object);
 }
 
+void ArchiveController::objectReplaced()
+{
+    hideBaselineOffer();
+}
+
 void ArchiveController::hideBaselineOffer()
 {
+    ++offerGeneration;
     offeredBaseline = 0;
     baselineLabel->hide();
     baselineButton->hide();
@@ -193,118 +375,169 @@ void ArchiveController::hideBaselineOffer()
 void ArchiveController::offerBaseline(QTransformer *object, QByteArray fileSha256)
 {
     hideBaselineOffer();
-    const ObjectRecord &record = object->getRecord();
+    const ObjectRecord record = object->getRecord();
     if (record.transformerSerialNumber.trimmed().isEmpty())
         return;
-    ArchiveStore *archiveStore = unavailable ? nullptr : store();
-    if (!archiveStore)
-        return;
-    const std::optional<ArchivedTest> baseline =
-        archiveStore->baselineOf(ArchiveCodec::unitKey(record));
-    if (!baseline)
-        return;
-    // The object on screen is the baseline itself: nothing to compare with.
+    // The object on screen may be the baseline itself: nothing to compare with then.
     if (!object->getObjectFileName().isEmpty() && fileSha256.isEmpty())
         fileSha256 = Sha256::ofFile(object->getObjectFilePath());
-    if (!fileSha256.isEmpty() && baseline->sha256 == fileSha256)
-        return;
-    offeredBaseline = baseline->id;
-    baselineLabel->setText(tr("Baseline of this unit: %1")
-                               .arg(baseline->testedAt.toString(QStringLiteral("dd.MM.yyyy"))));
-    baselineLabel->show();
-    baselineButton->show();
+    const int generation = offerGeneration;
+    auto baseline = std::make_shared<std::optional<ArchivedTest>>();
+    archive->run(
+        [baseline, record, fileSha256](ArchiveStore *store) {
+            if (store)
+                *baseline = store->baselineOf(store->unitOf(record, fileSha256));
+        },
+        [this, baseline, fileSha256, generation] {
+            if (generation != offerGeneration || !*baseline)
+                return;
+            const ArchivedTest &test = **baseline;
+            if (!fileSha256.isEmpty() && test.sha256 == fileSha256)
+                return;
+            offeredBaseline = test.id;
+            baselineLabel->setText(
+                tr("Baseline of this unit: %1, test types: %2")
+                    .arg(test.testedAt.toString(QStringLiteral("dd.MM.yyyy hh:mm")))
+                    .arg(test.testTypeCount));
+            baselineLabel->show();
+            baselineButton->show();
+        });
 }
 
 void ArchiveController::compareWithBaseline()
 {
-    qint64 baseline = offeredBaseline;
-    if (!baseline) {
-        const ObjectRecord &record = window->currentObject()->getRecord();
-        ArchiveStore *archiveStore = store();
-        const std::optional<ArchivedTest> test =
-            archiveStore ? archiveStore->baselineOf(ArchiveCodec::unitKey(record)) : std::nullopt;
-        if (!test) {
-            UserPrompts::current().information(window, tr("Archive"),
-                                               tr("The archive holds no baseline of this unit."));
-            return;
-        }
-        baseline = test->id;
+    if (offeredBaseline) {
+        compareTest(offeredBaseline, true);
+        return;
     }
-    window->closeCompareObject();
-    compareTest(baseline);
-    if (window->comparedObject())
-        window->compareAll();
+    const ObjectRecord record = window->currentObject()->getRecord();
+    const QString path = window->currentObject()->getObjectFileName().isEmpty()
+                             ? QString()
+                             : window->currentObject()->getObjectFilePath();
+    const QByteArray sha256 = path.isEmpty() ? QByteArray() : Sha256::ofFile(path);
+    auto baseline = std::make_shared<std::optional<ArchivedTest>>();
+    archive->run(
+        [baseline, record, sha256](ArchiveStore *store) {
+            if (store)
+                *baseline = store->baselineOf(store->unitOf(record, sha256));
+        },
+        [this, baseline] {
+            if (!*baseline) {
+                UserPrompts::current().information(
+                    window, tr("Archive"), tr("The archive holds no baseline of this unit."));
+                return;
+            }
+            compareTest((*baseline)->id, true);
+        });
 }
 
-QString ArchiveController::fileOf(qint64 testId, bool *rebuilt)
+QString ArchiveController::writeRebuilt(const ArchivedObject &object)
 {
-    *rebuilt = false;
-    if (!testId)
-        return {};
-    ArchiveStore *archiveStore = store();
-    if (!archiveStore) {
-        report(tr("The archive is not available: %1").arg(error));
-        return {};
-    }
-    const std::optional<ArchivedObject> object = archiveStore->load(testId);
-    if (!object) {
-        report(tr("The archived test could not be read: %1").arg(archiveStore->lastError()));
-        return {};
-    }
-    if (QFileInfo(object->filePath).isFile() && Sha256::ofFile(object->filePath) == object->sha256)
-        return object->filePath;
-    // The file is gone or holds another version now: the archive's copy is written out.
-    QString name = QFileInfo(object->filePath).completeBaseName();
+    QString name = QFileInfo(object.filePath).completeBaseName();
     if (name.isEmpty())
         name = QStringLiteral("archived");
     if (!rebuiltDir)
         rebuiltDir = std::make_unique<QTemporaryDir>();
-    const QString path = rebuiltDir->filePath(QStringLiteral("%1-%2.orx").arg(testId).arg(name));
+    const QString path = rebuiltDir->filePath(QStringLiteral("%1-%2.orx").arg(object.id).arg(name));
     QSaveFile file(path);
     QString reason;
     bool written = rebuiltDir->isValid() && file.open(QIODevice::WriteOnly);
     if (written)
-        written = SaveFile::commit(file, ObjectFile::write(&file, object->record, object->blocks),
-                                   &reason);
+        written =
+            SaveFile::commit(file, ObjectFile::write(&file, object.record, object.blocks), &reason);
     else
         reason = file.errorString();
     if (!written) {
         report(tr("The archived test could not be written out: %1").arg(reason));
         return {};
     }
-    *rebuilt = true;
     report(tr("The file %1 is gone or has changed; the test was rebuilt from the archive.")
-               .arg(QDir::toNativeSeparators(object->filePath)));
+               .arg(QDir::toNativeSeparators(object.filePath)));
     return path;
+}
+
+void ArchiveController::fileOf(qint64 testId, std::function<void(const QString &, bool)> done)
+{
+    if (!testId)
+        return;
+    struct Result
+    {
+        bool reached = false;
+        std::optional<ArchivedObject> object;
+        bool fileHoldsIt = false;
+        QString error;
+    };
+    auto result = std::make_shared<Result>();
+    archive->run(
+        [result, testId](ArchiveStore *store) {
+            if (!store)
+                return;
+            result->reached = true;
+            result->object = store->load(testId);
+            if (!result->object) {
+                result->error = store->lastError();
+                return;
+            }
+            const QString path = result->object->filePath;
+            result->fileHoldsIt =
+                QFileInfo(path).isFile() && Sha256::ofFile(path) == result->object->sha256;
+        },
+        [this, result, done = std::move(done)] {
+            if (!result->reached) {
+                report(tr("The archive is not available: %1").arg(lastError()));
+                return;
+            }
+            if (!result->object) {
+                report(tr("The archived test could not be read: %1").arg(result->error));
+                return;
+            }
+            if (result->fileHoldsIt) {
+                done(result->object->filePath, false);
+                return;
+            }
+            // The file is gone or holds another version now: the archive's copy is written out.
+            const QString path = writeRebuilt(*result->object);
+            if (!path.isEmpty())
+                done(path, true);
+        });
 }
 
 void ArchiveController::openTest(qint64 testId)
 {
-    bool rebuilt = false;
-    const QString path = fileOf(testId, &rebuilt);
-    if (path.isEmpty())
-        return;
-    // A rebuilt object keeps no file name, so that Save asks where it goes.
-    window->openObjectFile(path, !rebuilt);
+    fileOf(testId, [this](const QString &path, bool rebuilt) {
+        // A rebuilt object keeps no file name, so that Save asks where it goes.
+        window->openObjectFile(path, !rebuilt);
+    });
 }
 
-void ArchiveController::compareTest(qint64 testId)
+void ArchiveController::compareTest(qint64 testId, bool wholeObject)
 {
-    bool rebuilt = false;
-    const QString path = fileOf(testId, &rebuilt);
-    if (path.isEmpty())
-        return;
-    window->closeCompareObject();
-    window->compareObjectFile(path);
+    fileOf(testId, [this, wholeObject](const QString &path, bool) {
+        window->closeCompareObject();
+        window->compareObjectFile(path);
+        if (wholeObject && window->comparedObject())
+            window->compareAll();
+    });
 }
 
 void ArchiveController::showTrend(const QString &unitKey)
 {
-    ArchiveStore *archiveStore = store();
-    if (!archiveStore || unitKey.isEmpty())
+    if (unitKey.isEmpty())
         return;
-    ArchiveTrendDialog dialog(*archiveStore, unitKey, window);
-    dialog.exec();
+    auto history = std::make_shared<std::optional<ArchiveTrend::History>>();
+    archive->run(
+        [history, unitKey](ArchiveStore *store) {
+            if (store)
+                *history = ArchiveTrend::history(*store, unitKey);
+        },
+        [this, history] {
+            if (!*history) {
+                report(tr("The archive is not available: %1").arg(lastError()));
+                return;
+            }
+            ArchiveTrendDialog dialog(std::move(**history), window);
+            dialog.exec();
+        });
 }
 
 void ArchiveController::chooseFolder()
@@ -317,43 +550,52 @@ void ArchiveController::chooseFolder()
 
 void ArchiveController::addFolder(const QString &folder)
 {
-    ArchiveStore *archiveStore = store();
-    if (!archiveStore) {
-        UserPrompts::current().warning(window, tr("Archive"),
-                                       tr("The archive is not available:\n%1").arg(error));
-        return;
-    }
-    QProgressBar *bar = window->progressBarWidget();
     window->prepareProgressBar(tr("Reading the folder into the archive"), 0, 0);
-    QElapsedTimer repaint;
-    repaint.start();
-    const ArchiveIndexer::FolderSummary summary =
-        ArchiveIndexer::indexFolder(*archiveStore, folder, [&](int done, int total) {
-            bar->setRange(0, total);
-            bar->setValue(done);
-            if (repaint.elapsed() >= repaintMs) {
-                repaint.restart();
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QPointer<QProgressBar> bar = window->progressBarWidget();
+    auto summary = std::make_shared<std::optional<ArchiveIndexer::FolderSummary>>();
+    archive->run(
+        [summary, folder, bar, self = QPointer<ArchiveController>(this)](ArchiveStore *store) {
+            if (!store)
+                return;
+            QElapsedTimer shown;
+            shown.start();
+            *summary = ArchiveIndexer::indexFolder(*store, folder, [&](int done, int total) {
+                if (shown.elapsed() >= progressMs || done == total) {
+                    shown.restart();
+                    QMetaObject::invokeMethod(qApp, [bar, done, total] {
+                        if (bar) {
+                            bar->setRange(0, total);
+                            bar->setValue(done);
+                        }
+                    });
+                }
+                return !self.isNull();
+            });
+        },
+        [this, summary] {
+            window->clearProgressBar();
+            window->progressBarWidget()->setRange(0, 100);
+            if (!*summary) {
+                UserPrompts::current().warning(
+                    window, tr("Archive"),
+                    tr("The archive is not available:\n%1").arg(lastError()));
+                return;
             }
-            return true;
+            const ArchiveIndexer::FolderSummary &done = **summary;
+            QString text = tr("Files read: %1\nSkipped (already in the archive): %2\nDamaged: %3")
+                               .arg(done.read)
+                               .arg(done.skipped)
+                               .arg(done.damaged);
+            if (done.failed)
+                text += tr("\nNot recorded: %1 (%2)").arg(done.failed).arg(done.lastError);
+            constexpr int listed = 10;
+            for (int i = 0; i < std::min<int>(listed, done.damagedFiles.size()); ++i)
+                text += QStringLiteral("\n    ") + QDir::toNativeSeparators(done.damagedFiles[i]);
+            if (done.damagedFiles.size() > listed)
+                text += QStringLiteral("\n    …");
+            for (const QString &damaged : done.damagedFiles)
+                qWarning().noquote() << "Archive: damaged file skipped:" << damaged;
+            UserPrompts::current().information(window, tr("Archive"), text);
+            refreshDock();
         });
-    window->clearProgressBar();
-    bar->setRange(0, 100);
-
-    QString text = tr("Files read: %1\nSkipped (already in the archive): %2\nDamaged: %3")
-                       .arg(summary.read)
-                       .arg(summary.skipped)
-                       .arg(summary.damaged);
-    if (summary.failed)
-        text += tr("\nNot recorded: %1 (%2)").arg(summary.failed).arg(summary.lastError);
-    constexpr int listed = 10;
-    for (int i = 0; i < std::min<int>(listed, summary.damagedFiles.size()); ++i)
-        text += QStringLiteral("\n    ") + QDir::toNativeSeparators(summary.damagedFiles[i]);
-    if (summary.damagedFiles.size() > listed)
-        text += QStringLiteral("\n    …");
-    for (const QString &damaged : summary.damagedFiles)
-        qWarning().noquote() << "Archive: damaged file skipped:" << damaged;
-    UserPrompts::current().information(window, tr("Archive"), text);
-    if (archiveDock->isVisible())
-        archiveDock->refresh();
 }

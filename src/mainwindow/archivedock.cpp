@@ -1,6 +1,7 @@
 #include "archivedock.h"
 
-#include "archive/archivestore.h"
+#include "archive/archivecodec.h"
+#include "archive/archivesession.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>
@@ -36,8 +37,8 @@ QTreeWidget *makeList(const QStringList &headers, QWidget *parent)
 
 } // namespace
 
-ArchiveDock::ArchiveDock(StoreProvider provider, QWidget *parent)
-    : QDockWidget(tr("Archive"), parent), store(std::move(provider))
+ArchiveDock::ArchiveDock(ArchiveSession *session, QWidget *parent)
+    : QDockWidget(tr("Archive"), parent), session(session)
 {
     setObjectName(QStringLiteral("archiveDock"));
     setFeatures(QDockWidget::DockWidgetClosable);
@@ -61,6 +62,7 @@ void ArchiveDock::ensureBody()
     searchField = new QLineEdit(body);
     searchField->setPlaceholderText(tr("Serial number, identifier or site"));
     searchField->setClearButtonEnabled(true);
+    searchField->setMaxLength(ArchiveCodec::searchLimit);
     layout->addWidget(searchField);
     searchTimer = new QTimer(this);
     searchTimer->setSingleShot(true);
@@ -69,7 +71,8 @@ void ArchiveDock::ensureBody()
     connect(searchTimer, &QTimer::timeout, this, &ArchiveDock::search);
 
     auto *splitter = new QSplitter(Qt::Vertical, body);
-    units = makeList({tr("Serial number"), tr("Object"), tr("Site"), tr("Tests"), tr("Last test")},
+    units = makeList({tr("Serial number"), tr("Manufacturer"), tr("Object"), tr("Site"),
+                      tr("Tests"), tr("Last test")},
                      splitter);
     tests = makeList(
         {tr("Test date"), tr("Object"), tr("Measurements"), tr("Baseline"), tr("File")}, splitter);
@@ -147,33 +150,49 @@ void ArchiveDock::search()
 {
     const QString chosen = selectedUnit();
     const qint64 chosenTest = selectedTest();
-    ArchiveStore *archive = store();
-    if (!archive) {
-        forgetArchive();
-        return;
-    }
-    units->clear();
-    tests->clear();
     ArchiveQuery query;
     query.anyText = searchField->text();
-    const QList<ArchivedUnit> found = archive->findUnits(query);
+    const int generation = ++searchGeneration;
+    auto found = std::make_shared<std::optional<QList<ArchivedUnit>>>();
+    auto error = std::make_shared<QString>();
+    session->run(
+        [found, error, query](ArchiveStore *store) {
+            if (!store)
+                return;
+            *found = store->findUnits(query);
+            *error = store->lastError();
+        },
+        [this, found, error, generation, chosen, chosenTest] {
+            if (generation != searchGeneration)
+                return;
+            if (!*found) {
+                forgetArchive();
+                return;
+            }
+            showUnits(**found, found->value().isEmpty() && !error->isEmpty() ? *error : QString());
+            testToChoose = chosenTest;
+            if (!selectUnit(chosen))
+                testToChoose = 0;
+            updateButtons();
+        });
+}
+
+void ArchiveDock::showUnits(const QList<ArchivedUnit> &found, const QString &error)
+{
+    units->clear();
+    tests->clear();
     message->setVisible(found.isEmpty());
-    message->setText(found.isEmpty() ? tr("No archived tests found.") : QString());
+    message->setText(!error.isEmpty()  ? tr("The archive could not be searched: %1").arg(error)
+                     : found.isEmpty() ? tr("No archived tests found.")
+                                       : QString());
     for (const ArchivedUnit &unit : found) {
-        auto *item =
-            new QTreeWidgetItem(units, {unit.serialNumber, unit.objectName, unit.site,
-                                        QString::number(unit.testCount), dateText(unit.lastTest)});
+        auto *item = new QTreeWidgetItem(
+            units, {unit.serialNumber, unit.manufacturer, unit.objectName, unit.site,
+                    QString::number(unit.testCount), dateText(unit.lastTest)});
         item->setData(0, keyRole, unit.unitKey);
     }
     for (int column = 0; column < units->columnCount() - 1; ++column)
         units->resizeColumnToContents(column);
-    if (selectUnit(chosen) && chosenTest) {
-        for (int i = 0; i < tests->topLevelItemCount(); ++i) {
-            if (tests->topLevelItem(i)->data(0, keyRole).toLongLong() == chosenTest)
-                tests->setCurrentItem(tests->topLevelItem(i));
-        }
-    }
-    updateButtons();
 }
 
 bool ArchiveDock::selectUnit(const QString &unitKey)
@@ -204,44 +223,72 @@ qint64 ArchiveDock::selectedTest() const
 void ArchiveDock::showUnitTests()
 {
     tests->clear();
+    updateButtons();
     const QString unit = selectedUnit();
-    ArchiveStore *archive = unit.isEmpty() ? nullptr : store();
-    if (archive) {
-        for (const ArchivedTest &test : archive->unitTests(unit)) {
-            auto *item = new QTreeWidgetItem(tests, {dateText(test.testedAt), test.objectName,
-                                                     QString::number(test.measurementCount),
-                                                     test.baseline ? tr("baseline") : QString(),
-                                                     test.filePath});
-            item->setData(0, keyRole, test.id);
-            if (test.baseline) {
-                QFont font = item->font(0);
-                font.setBold(true);
-                for (int column = 0; column < tests->columnCount(); ++column)
-                    item->setFont(column, font);
-            }
+    const int generation = ++testsGeneration;
+    if (unit.isEmpty())
+        return;
+    auto found = std::make_shared<QList<ArchivedTest>>();
+    session->run(
+        [found, unit](ArchiveStore *store) {
+            if (store)
+                *found = store->unitTests(unit);
+        },
+        [this, found, generation] {
+            if (generation != testsGeneration)
+                return;
+            fillTests(*found);
+        });
+}
+
+void ArchiveDock::fillTests(const QList<ArchivedTest> &found)
+{
+    tests->clear();
+    for (const ArchivedTest &test : found) {
+        auto *item =
+            new QTreeWidgetItem(tests, {dateText(test.testedAt), test.objectName,
+                                        QString::number(test.measurementCount),
+                                        test.baseline ? tr("baseline") : QString(), test.filePath});
+        item->setData(0, keyRole, test.id);
+        if (test.baseline) {
+            QFont font = item->font(0);
+            font.setBold(true);
+            for (int column = 0; column < tests->columnCount(); ++column)
+                item->setFont(column, font);
         }
-        for (int column = 0; column < tests->columnCount() - 1; ++column)
-            tests->resizeColumnToContents(column);
+    }
+    for (int column = 0; column < tests->columnCount() - 1; ++column)
+        tests->resizeColumnToContents(column);
+    const qint64 chosen = std::exchange(testToChoose, 0);
+    for (int i = 0; chosen && i < tests->topLevelItemCount(); ++i) {
+        if (tests->topLevelItem(i)->data(0, keyRole).toLongLong() == chosen)
+            tests->setCurrentItem(tests->topLevelItem(i));
     }
     updateButtons();
 }
 
 void ArchiveDock::markBaseline()
 {
-    ArchiveStore *archive = store();
     const qint64 test = selectedTest();
-    if (!archive || !test)
+    if (!test)
         return;
-    if (!archive->markBaseline(test)) {
-        message->setText(tr("The baseline was not marked: %1").arg(archive->lastError()));
-        message->show();
-        return;
-    }
-    showUnitTests();
-    for (int i = 0; i < tests->topLevelItemCount(); ++i) {
-        if (tests->topLevelItem(i)->data(0, keyRole).toLongLong() == test)
-            tests->setCurrentItem(tests->topLevelItem(i));
-    }
+    auto error = std::make_shared<std::optional<QString>>();
+    session->run(
+        [error, test](ArchiveStore *store) {
+            if (!store)
+                *error = QString();
+            else if (!store->markBaseline(test))
+                *error = store->lastError();
+        },
+        [this, error, test] {
+            if (*error) {
+                message->setText(tr("The baseline was not marked: %1").arg(**error));
+                message->show();
+                return;
+            }
+            testToChoose = test;
+            showUnitTests();
+        });
 }
 
 void ArchiveDock::updateButtons()

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QDockWidget>
-#include <functional>
+#include "archive/archivedobject.h"
 
-class ArchiveStore;
+#include <QDockWidget>
+
+class ArchiveSession;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -11,16 +12,14 @@ class QTimer;
 class QTreeWidget;
 
 // The "Archive" dock: a search over the archived units, the chosen unit's tests by date, and what
-// can be done with a test. The dock asks for the store each time it needs it, because the
-// archive opens on first use and may be pointed elsewhere by the settings.
+// can be done with a test. Every search and list is asked of the archive's session and filled
+// in when the answer comes; an answer overtaken by a newer question is dropped.
 class ArchiveDock : public QDockWidget
 {
     Q_OBJECT
 
 public:
-    using StoreProvider = std::function<ArchiveStore *()>;
-
-    ArchiveDock(StoreProvider provider, QWidget *parent = nullptr);
+    ArchiveDock(ArchiveSession *session, QWidget *parent = nullptr);
 
     // Runs the search again, keeping the chosen unit when it is still found.
     void refresh();
@@ -45,10 +44,17 @@ private:
     void ensureBody();
     void search();
     void showUnitTests();
+    void showUnits(const QList<ArchivedUnit> &found, const QString &error);
+    void fillTests(const QList<ArchivedTest> &found);
     void markBaseline();
     void updateButtons();
 
-    StoreProvider store;
+    ArchiveSession *session;
+    // Count the questions asked, so that only the answer to the latest fills a list.
+    int searchGeneration = 0;
+    int testsGeneration = 0;
+    // The test to choose again once the unit's tests are listed anew.
+    qint64 testToChoose = 0;
     QLineEdit *searchField = nullptr;
     QTimer *searchTimer = nullptr;
     QTreeWidget *units = nullptr;

@@ -23,8 +23,8 @@ double valueOrGap(const std::optional<double> &value)
 
 } // namespace
 
-ArchiveTrendDialog::ArchiveTrendDialog(ArchiveStore &store, const QString &unitKey, QWidget *parent)
-    : QDialog(parent), history(ArchiveTrend::history(store, unitKey))
+ArchiveTrendDialog::ArchiveTrendDialog(ArchiveTrend::History history, QWidget *parent)
+    : QDialog(parent), history(std::move(history))
 {
     setWindowTitle(tr("Trend against the baseline"));
     resize(900, 560);

@@ -4,7 +4,6 @@
 
 #include <QDialog>
 
-class ArchiveStore;
 class QComboBox;
 class QCustomPlot;
 class QLabel;
@@ -16,7 +15,8 @@ class ArchiveTrendDialog : public QDialog
     Q_OBJECT
 
 public:
-    ArchiveTrendDialog(ArchiveStore &store, const QString &unitKey, QWidget *parent = nullptr);
+    // history: the unit's tests, read from the archive beforehand.
+    ArchiveTrendDialog(ArchiveTrend::History history, QWidget *parent = nullptr);
 
     QCustomPlot *plot() const { return chart; }
     QComboBox *connectionBox() const { return connections; }

@@ -74,6 +74,8 @@ void MainWindow::replaceMainObject(QTransformer *replacement)
     createMainObjectDock(replacement);
     createObjectDataDock();
     updateComparisonObjects();
+    if (archive)
+        archive->objectReplaced();
 }
 
 void MainWindow::newObject()
@@ -197,6 +199,9 @@ bool MainWindow::saveObjectAs()
 void MainWindow::editObject()
 {
     mainObject->editObjectData();
+    // The identity may have changed: the archive's offer follows it.
+    if (archive)
+        archive->objectOpened(mainObject);
 }
 
 bool MainWindow::askReportConclusion()

@@ -56,6 +56,8 @@ public:
     const ObjectRecord &getRecord() const { return record; }
     // Replaces the record as the object file does: directly, without any change signal.
     void setRecord(const ObjectRecord &newRecord) { record = newRecord; }
+    // Every measurement as its file block, in the table's order: what a save writes.
+    QList<MeasurementBlock> blocks() const;
     int getTransformerIndex() const { return transformerIndex; }
     void setObjectFile(const QString &path);
     QString getObjectFilePath() const;

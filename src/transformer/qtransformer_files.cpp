@@ -230,6 +230,15 @@ bool QTransformer::replaceMeasureFromXml(const int &index, const QString &fileNa
     return true;
 }
 
+QList<MeasurementBlock> QTransformer::blocks() const
+{
+    QList<MeasurementBlock> list;
+    list.reserve(measurements.size());
+    for (const QMeasurement *measure : std::as_const(measurements))
+        list.append(blockOf(measure));
+    return list;
+}
+
 bool QTransformer::saveObjectToXml(const QString &fileName)
 {
     // As with measurements: the old file is replaced only by a complete new one.
@@ -237,11 +246,7 @@ bool QTransformer::saveObjectToXml(const QString &fileName)
     QString reason;
     bool written = file.open(QIODevice::WriteOnly);
     if (written) {
-        QList<MeasurementBlock> blocks;
-        blocks.reserve(measurements.size());
-        for (const QMeasurement *measure : std::as_const(measurements))
-            blocks.append(blockOf(measure));
-        written = SaveFile::commit(file, ObjectFile::write(&file, record, blocks), &reason);
+        written = SaveFile::commit(file, ObjectFile::write(&file, record, blocks()), &reason);
     } else {
         reason = file.errorString();
     }

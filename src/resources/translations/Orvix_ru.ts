@@ -109,10 +109,6 @@ Not recorded: %1 (%2)</source>
         <translation>Архив</translation>
     </message>
     <message>
-        <source>Baseline of this unit: %1</source>
-        <translation>Эталон этого аппарата: %1</translation>
-    </message>
-    <message>
         <source>Compare with Baseline</source>
         <translation>Сравнить с эталоном</translation>
     </message>
@@ -151,16 +147,6 @@ Damaged: %3</source>
         <translation>Архив недоступен: %1</translation>
     </message>
     <message>
-        <source>The archive server did not accept the connection:
-%1
-
-Password of %2:</source>
-        <translation>Сервер архива не принял подключение:
-%1
-
-Пароль пользователя %2:</translation>
-    </message>
-    <message>
         <source>The archived test could not be read: %1</source>
         <translation>Не удалось прочитать испытание из архива: %1</translation>
     </message>
@@ -175,6 +161,84 @@ Password of %2:</source>
     <message>
         <source>The object was saved, but not put into the archive: %1</source>
         <translation>Объект сохранён, но не помещён в архив: %1</translation>
+    </message>
+    <message>
+        <source>the archive server cannot be reached</source>
+        <translation>сервер архива недоступен</translation>
+    </message>
+    <message>
+        <source>the archive server did not answer in time</source>
+        <translation>сервер архива не ответил вовремя</translation>
+    </message>
+    <message>
+        <source>the archive server did not accept the user name or password</source>
+        <translation>сервер архива не принял имя пользователя или пароль</translation>
+    </message>
+    <message>
+        <source>the archive file is held by another program</source>
+        <translation>файл архива занят другой программой</translation>
+    </message>
+    <message>
+        <source>the disk holding the archive is full</source>
+        <translation>диск с архивом заполнен</translation>
+    </message>
+    <message>
+        <source>the archive file is damaged</source>
+        <translation>файл архива повреждён</translation>
+    </message>
+    <message>
+        <source>the database belongs to another program and was left unchanged</source>
+        <translation>база данных принадлежит другой программе и оставлена без изменений</translation>
+    </message>
+    <message>
+        <source>the archive reported an error</source>
+        <translation>ошибка архива</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>The archive server asks for the password:
+%1
+
+Password of %2:</source>
+        <translation>Сервер архива запрашивает пароль:
+%1
+
+Пароль пользователя %2:</translation>
+    </message>
+    <message>
+        <source>Queued for the archive: %1</source>
+        <translation>В очереди на архив: %1</translation>
+    </message>
+    <message>
+        <source>The archive file is damaged</source>
+        <translation>Файл архива повреждён</translation>
+    </message>
+    <message>
+        <source>the saved file cannot be read back</source>
+        <translation>сохранённый файл не читается</translation>
+    </message>
+    <message>
+        <source>; it waits in the queue and is recorded when the archive is back</source>
+        <translation>; он ждёт в очереди и будет записан, когда архив снова станет доступен</translation>
+    </message>
+    <message>
+        <source>The archive already holds a unit with the serial number %1 made by &quot;%2&quot;; this test names the maker &quot;%3&quot;.
+
+Is this the same unit?</source>
+        <translation>В архиве уже есть аппарат с заводским номером %1 изготовителя «%2»; в этом испытании указан изготовитель «%3».
+
+Это тот же аппарат?</translation>
+    </message>
+    <message>
+        <source>Is this the same unit?</source>
+        <translation>Это тот же аппарат?</translation>
+    </message>
+    <message>
+        <source>Baseline of this unit: %1, test types: %2</source>
+        <translation>Эталон этого аппарата: %1, видов испытаний: %2</translation>
     </message>
 </context>
 <context>
@@ -254,6 +318,14 @@ Password of %2:</source>
     <message>
         <source>baseline</source>
         <translation>эталон</translation>
+    </message>
+    <message>
+        <source>Manufacturer</source>
+        <translation>Изготовитель</translation>
+    </message>
+    <message>
+        <source>The archive could not be searched: %1</source>
+        <translation>Поиск в архиве не удался: %1</translation>
     </message>
 </context>
 <context>
