@@ -16,9 +16,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
 #include <QtTest>
 
 using F = MeasurementField;
+using FileOutcome = ArchiveIndexer::FileOutcome;
 
 namespace {
 
@@ -167,6 +169,19 @@ private slots:
     void indexesAFolderSkippingDamagedFiles_data() { backends(); }
     void indexesAFolderSkippingDamagedFiles();
     void fileIdentityIsItsSha256();
+    void unitKeysReadTheMakerInItsNormalForm_data();
+    void unitKeysReadTheMakerInItsNormalForm();
+    void driverTextsTellTheFailure_data();
+    void driverTextsTellTheFailure();
+    void onlyTheSerialMatchingIsAskedOnce_data() { backends(); }
+    void onlyTheSerialMatchingIsAskedOnce();
+    void unitChangesAreJournalledAndUndone_data() { backends(); }
+    void unitChangesAreJournalledAndUndone();
+    void longAndOddValuesAreStoredAndFound_data() { backends(); }
+    void longAndOddValuesAreStoredAndFound();
+    void aForeignDatabaseIsLeftUnchanged();
+    void anEmptySchemaTableGivesAReason();
+    void aDamagedFileIsReadButNeverWritten();
 
 private:
     void backends();
@@ -594,6 +609,318 @@ void TestArchiveStore::fileIdentityIsItsSha256()
         QCOMPARE(Sha256::ofFile(path), expected);
     }
     QVERIFY(Sha256::ofFile(dir.filePath(QStringLiteral("missing.orx"))).isEmpty());
+}
+
+void TestArchiveStore::unitKeysReadTheMakerInItsNormalForm_data()
+{
+    QTest::addColumn<QString>("maker");
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QString>("otherMaker");
+    QTest::addColumn<QString>("otherSerial");
+    QTest::addColumn<bool>("sameUnit");
+    QTest::addColumn<bool>("sameSerial");
+    const QString plant = QStringLiteral("Запорожтрансформатор");
+    const QString serial = QStringLiteral("SN-77123");
+    QTest::newRow("legal form and quotes") << QStringLiteral("ООО \"Запорожтрансформатор\"")
+                                           << serial << plant << serial << true << true;
+    QTest::newRow("АО and guillemets")
+        << QStringLiteral("АО «Запорожтрансформатор»") << serial << plant << serial << true << true;
+    QTest::newRow("case and blanks")
+        << QStringLiteral("  ЗАПОРОЖ  трансформатор ") << serial
+        << QStringLiteral("Запорож-трансформатор") << serial << true << true;
+    // "ТМЗ" typed with the Latin T and M.
+    QTest::newRow("Latin look-alikes")
+        << QStringLiteral("TMЗ") << serial << QStringLiteral("ТМЗ") << serial << true << true;
+    QTest::newRow("serial with spaces")
+        << plant << QStringLiteral("SN 77 123") << plant << serial << true << true;
+    QTest::newRow("serial with a Cyrillic С")
+        << plant << QStringLiteral("С-15") << plant << QStringLiteral("C15") << true << true;
+    QTest::newRow("empty maker") << QString() << serial << plant << serial << false << true;
+    QTest::newRow("another maker")
+        << QStringLiteral("Тольятти") << serial << plant << serial << false << true;
+    QTest::newRow("another serial")
+        << plant << serial << plant << QStringLiteral("SN-77124") << false << false;
+    const QString longSerial(3000, QLatin1Char('7'));
+    QTest::newRow("long serials differing at the end")
+        << plant << longSerial + QLatin1Char('1') << plant << longSerial + QLatin1Char('2') << false
+        << false;
+}
+
+void TestArchiveStore::unitKeysReadTheMakerInItsNormalForm()
+{
+    QFETCH(QString, maker);
+    QFETCH(QString, serial);
+    QFETCH(QString, otherMaker);
+    QFETCH(QString, otherSerial);
+    QFETCH(bool, sameUnit);
+    QFETCH(bool, sameSerial);
+    ObjectRecord one, other;
+    one.manufacturingPlantName = maker;
+    one.transformerSerialNumber = serial;
+    other.manufacturingPlantName = otherMaker;
+    other.transformerSerialNumber = otherSerial;
+    QCOMPARE(ArchiveCodec::unitKey(one) == ArchiveCodec::unitKey(other), sameUnit);
+    QCOMPARE(ArchiveCodec::serialKey(one) == ArchiveCodec::serialKey(other), sameSerial);
+    QVERIFY(ArchiveCodec::unitKey(one).size() <= ArchiveCodec::keyLimit);
+    QVERIFY(ArchiveCodec::serialKey(one).size() <= ArchiveCodec::keyLimit);
+}
+
+void TestArchiveStore::driverTextsTellTheFailure_data()
+{
+    using F = ArchiveStore::Failure;
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<F>("failure");
+    QTest::newRow("no socket")
+        << QStringLiteral(
+               "connection to server on socket \"/tmp/x/.s.PGSQL.5432\" failed: No such file or "
+               "directory\n\tIs the server running locally?\nQPSQL: Unable to connect")
+        << F::Unreachable;
+    QTest::newRow("refused") << QStringLiteral("connection to server at \"10.0.0.9\", port "
+                                               "5432 failed: Connection refused")
+                             << F::Unreachable;
+    QTest::newRow("dropped") << QStringLiteral("server closed the connection unexpectedly")
+                             << F::Unreachable;
+    QTest::newRow("silent") << QStringLiteral("connection to server at \"127.0.0.1\", port "
+                                              "39 failed: timeout expired")
+                            << F::Timeout;
+    QTest::newRow("wrong password")
+        << QStringLiteral("FATAL:  password authentication failed for user \"engineer\"")
+        << F::Authentication;
+    QTest::newRow("no password") << QStringLiteral("fe_sendauth: no password supplied")
+                                 << F::Authentication;
+    QTest::newRow("locked") << QStringLiteral("database is locked Unable to fetch row") << F::Busy;
+    QTest::newRow("full") << QStringLiteral("database or disk is full") << F::DiskFull;
+    QTest::newRow("not a database") << QStringLiteral("file is not a database") << F::Damaged;
+}
+
+void TestArchiveStore::driverTextsTellTheFailure()
+{
+    QFETCH(QString, text);
+    QFETCH(ArchiveStore::Failure, failure);
+    QCOMPARE(ArchiveStore::classify(text), failure);
+}
+
+void TestArchiveStore::onlyTheSerialMatchingIsAskedOnce()
+{
+    const ArchiveLocation location = freshArchive();
+    if (QTest::currentTestFailed())
+        return;
+    ArchiveStore store;
+    QVERIFY2(store.open(location), qPrintable(store.lastError()));
+    Unit known{QStringLiteral("SN-77123"), QStringLiteral("Т-7"), QString(),
+               QStringLiteral("3.1.2020")};
+    Unit stray = known;
+    stray.manufacturer.clear();
+    stray.date = QStringLiteral("3.1.2027");
+    const auto outcome = [&](const QString &name, const Unit &unit) {
+        return ArchiveIndexer::recordFile(store, write(name, unitFile(unit)));
+    };
+    QCOMPARE(outcome(QStringLiteral("known.orx"), known).outcome, ArchiveStore::Outcome::Recorded);
+    QCOMPARE(outcome(QStringLiteral("stray.orx"), stray).outcome, ArchiveStore::Outcome::Recorded);
+    ObjectRecord strayRecord, knownRecord;
+    strayRecord.transformerSerialNumber = stray.serial;
+    knownRecord.transformerSerialNumber = known.serial;
+    knownRecord.manufacturingPlantName = known.manufacturer;
+    const QString strayKey = ArchiveCodec::unitKey(strayRecord);
+    const QString knownKey = ArchiveCodec::unitKey(knownRecord);
+    QCOMPARE(store.sameSerialUnits(strayKey, ArchiveCodec::serialKey(strayRecord)),
+             QStringList{knownKey});
+
+    // "No" is remembered too: not asked again.
+    QVERIFY(store.rememberAnswer(strayKey, knownKey, false));
+    QVERIFY(store.sameSerialUnits(strayKey, ArchiveCodec::serialKey(strayRecord)).isEmpty());
+    QVERIFY(store.sameUnitAs(strayKey).isEmpty());
+    QVERIFY(store.rememberAnswer(strayKey, knownKey, true));
+    QCOMPARE(store.sameUnitAs(strayKey), knownKey);
+    QCOMPARE(store.unitOf(strayRecord, {}), knownKey);
+    QVERIFY2(store.mergeUnits(strayKey, knownKey, QStringLiteral("ivanov")),
+             qPrintable(store.lastError()));
+    const QList<ArchivedTest> tests = store.unitTests(knownKey);
+    QCOMPARE(tests.size(), 2);
+    // The baseline of the unit is still its earliest test.
+    QCOMPARE(store.baselineOf(knownKey)->testedAt.date(), QDate(2020, 1, 3));
+    QCOMPARE(store.findUnits({}).size(), 1);
+}
+
+void TestArchiveStore::unitChangesAreJournalledAndUndone()
+{
+    const ArchiveLocation location = freshArchive();
+    if (QTest::currentTestFailed())
+        return;
+    ArchiveStore store;
+    QVERIFY2(store.open(location), qPrintable(store.lastError()));
+    const Unit units[] = {
+        {QStringLiteral("100"), QStringLiteral("Т-1"), QString(), QStringLiteral("1.1.2010")},
+        {QStringLiteral("100"), QStringLiteral("Т-1"), QString(), QStringLiteral("1.1.2015")},
+        {QStringLiteral("200"), QStringLiteral("Т-2"), QString(), QStringLiteral("1.1.2020")},
+    };
+    QList<qint64> ids;
+    for (const Unit &unit : units)
+        ids << ArchiveIndexer::recordFile(store,
+                                          write(unit.date + QStringLiteral(".orx"), unitFile(unit)))
+                   .id;
+    const auto keyOf = [&](const QString &serial) {
+        ArchiveQuery query;
+        query.serialNumber = serial;
+        return store.findUnits(query).value(0).unitKey;
+    };
+    const QString first = keyOf(QStringLiteral("100"));
+    const QString second = keyOf(QStringLiteral("200"));
+    const auto counts = [&] {
+        return QStringLiteral("%1/%2/%3")
+            .arg(store.unitTests(first).size())
+            .arg(store.unitTests(second).size())
+            .arg(store.findUnits({}).size());
+    };
+    QVERIFY(!store.lastChange());
+    QVERIFY(store.markBaseline(ids[1]));
+
+    QVERIFY2(store.moveTest(ids[1], second, QStringLiteral("petrov")),
+             qPrintable(store.lastError()));
+    QCOMPARE(counts(), QStringLiteral("1/2/2"));
+    const std::optional<ArchiveStore::Change> change = store.lastChange();
+    QVERIFY(change);
+    QCOMPARE(change->kind, QStringLiteral("move"));
+    QCOMPARE(change->who, QStringLiteral("petrov"));
+    QVERIFY(change->at.secsTo(QDateTime::currentDateTime()) < 60);
+    // The test marked went with the move: the first unit falls back to its earliest.
+    QCOMPARE(store.baselineOf(first)->id, ids[0]);
+    QVERIFY(store.undoLastChange());
+    QCOMPARE(counts(), QStringLiteral("2/1/2"));
+    QCOMPARE(store.baselineOf(first)->id, ids[1]);
+
+    QVERIFY(store.mergeUnits(second, first, QStringLiteral("petrov")));
+    QCOMPARE(counts(), QStringLiteral("3/0/1"));
+    QCOMPARE(store.lastChange()->tests, 1);
+    QVERIFY(store.removeTest(ids[0], QStringLiteral("sidorov")));
+    QCOMPARE(counts(), QStringLiteral("2/0/1"));
+    QCOMPARE(store.lastChange()->kind, QStringLiteral("remove"));
+    // Undone last change first: the removal, then the merge.
+    QVERIFY(store.undoLastChange());
+    QCOMPARE(counts(), QStringLiteral("3/0/1"));
+    QVERIFY(store.undoLastChange());
+    QCOMPARE(counts(), QStringLiteral("2/1/2"));
+    QVERIFY(!store.undoLastChange());
+    QVERIFY(!store.moveTest(424242, first, QStringLiteral("petrov")));
+    QCOMPARE(counts(), QStringLiteral("2/1/2"));
+}
+
+// Values no editor would let through still never fail a store or a search: a server's index
+// row holds about 2.7 kB, SQLite's LIKE refuses patterns over 50 kB, PostgreSQL's text no NUL.
+void TestArchiveStore::longAndOddValuesAreStoredAndFound()
+{
+    const ArchiveLocation location = freshArchive();
+    if (QTest::currentTestFailed())
+        return;
+    ArchiveStore store;
+    QVERIFY2(store.open(location), qPrintable(store.lastError()));
+    Unit unit{QString(3000, QLatin1Char('9')) + QStringLiteral("-X"), QStringLiteral("Т-1"),
+              QStringLiteral("ГРЭС"), QStringLiteral("1.1.2020")};
+    unit.manufacturer = QString(3000, QChar(u'Ж'));
+    const FileOutcome outcome =
+        ArchiveIndexer::recordFile(store, write(QStringLiteral("long.orx"), unitFile(unit)));
+    QVERIFY2(outcome.outcome == ArchiveStore::Outcome::Recorded, qPrintable(outcome.reason));
+    ArchivedObject withNul = *store.load(outcome.id);
+    withNul.sha256 = QByteArray(32, '\x01');
+    withNul.record.objectName = QStringLiteral("Т-2") + QChar(0) + QStringLiteral("б");
+    QCOMPARE(store.record(withNul), ArchiveStore::Outcome::Recorded);
+    QCOMPARE(store.load(withNul.id)->record.objectName, QStringLiteral("Т-2б"));
+
+    const QString searches[] = {QString(60000, QLatin1Char('9')), QStringLiteral("9") + QChar(0),
+                                QString(3000, QLatin1Char('9'))};
+    for (const QString &text : searches) {
+        ArchiveQuery query;
+        query.anyText = text;
+        const QList<ArchivedUnit> found = store.findUnits(query);
+        QVERIFY2(store.lastError().isEmpty(), qPrintable(store.lastError()));
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found[0].testCount, 2);
+    }
+}
+
+void TestArchiveStore::aForeignDatabaseIsLeftUnchanged()
+{
+    const QString path = dir.filePath(QStringLiteral("accounts.sqlite"));
+    {
+        RawConnection raw(ArchiveLocation::local(path));
+        QVERIFY(raw.db.open());
+        QSqlQuery query(raw.db);
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE customers (name TEXT)")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO customers VALUES ('Иванов')")));
+    }
+    const QByteArray before = fileBytes(path);
+    ArchiveStore store;
+    QVERIFY(!store.open(ArchiveLocation::local(path)));
+    QCOMPARE(store.lastFailure(), ArchiveStore::Failure::Foreign);
+    QVERIFY2(store.lastError().contains(QStringLiteral("customers")),
+             qPrintable(store.lastError()));
+    QCOMPARE(fileBytes(path), before);
+    // Not switched to write-ahead logging either.
+    QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+}
+
+void TestArchiveStore::anEmptySchemaTableGivesAReason()
+{
+    const QString path = dir.filePath(QStringLiteral("emptied.sqlite"));
+    {
+        ArchiveStore store;
+        QVERIFY(store.open(ArchiveLocation::local(path)));
+    }
+    {
+        RawConnection raw(ArchiveLocation::local(path));
+        QVERIFY(raw.db.open());
+        QSqlQuery query(raw.db);
+        QVERIFY(query.exec(QStringLiteral("DELETE FROM archive_schema")));
+    }
+    ArchiveStore store;
+    QVERIFY(!store.open(ArchiveLocation::local(path)));
+    QVERIFY2(store.lastError().contains(QStringLiteral("archive_schema")),
+             qPrintable(store.lastError()));
+}
+
+// A few bytes flipped inside a table page: the file still opens, fails its integrity check, and
+// is read but never written.
+void TestArchiveStore::aDamagedFileIsReadButNeverWritten()
+{
+    const QString path = dir.filePath(QStringLiteral("flipped.sqlite"));
+    {
+        ArchiveStore store;
+        QVERIFY(store.open(ArchiveLocation::local(path)));
+        for (int i = 0; i < 40; ++i) {
+            const Unit unit{QStringLiteral("F-%1").arg(i), QStringLiteral("Т-%1").arg(i),
+                            QStringLiteral("ГРЭС"), QStringLiteral("1.1.2020")};
+            QCOMPARE(ArchiveIndexer::recordFile(
+                         store, write(QStringLiteral("flip/%1.orx").arg(i), unitFile(unit, 40)))
+                         .outcome,
+                     ArchiveStore::Outcome::Recorded);
+        }
+    }
+    QVERIFY(!QFile::exists(path + QStringLiteral("-wal")) ||
+            QFileInfo(path + QStringLiteral("-wal")).size() == 0);
+    QByteArray bytes = fileBytes(path);
+    const int pageSize = qFromBigEndian<quint16>(bytes.constData() + 16);
+    QVERIFY(bytes.size() > 8 * pageSize);
+    // The page header of the fifth page from the end: a b-tree page of the archive's tables.
+    const qsizetype page = bytes.size() - 5 * pageSize;
+    for (int i = 0; i < 8; ++i)
+        bytes[page + i] = char(0x55);
+    QVERIFY(writeFile(path, bytes));
+
+    ArchiveStore store;
+    const bool opened = store.open(ArchiveLocation::local(path));
+    QVERIFY2(opened ? store.isDamaged() : store.lastFailure() == ArchiveStore::Failure::Damaged,
+             qPrintable(store.lastError()));
+    if (!opened)
+        return;
+    const QByteArray damagedBytes = fileBytes(path);
+    ArchivedObject object;
+    object.sha256 = QByteArray(32, '\x02');
+    object.record.transformerSerialNumber = QStringLiteral("NEW");
+    QCOMPARE(store.record(object), ArchiveStore::Outcome::Failed);
+    QCOMPARE(store.lastFailure(), ArchiveStore::Failure::Damaged);
+    QVERIFY(!store.markBaseline(1));
+    store.close();
+    QCOMPARE(fileBytes(path), damagedBytes);
 }
 
 ORVIX_TEST_MAIN(TestArchiveStore)

@@ -1,3 +1,4 @@
+#include "archive/archiveindexer.h"
 #include "archive/archivestore.h"
 #include "mainwindow/archivecontroller.h"
 #include "mainwindow/archivedock.h"
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QtEndian>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -211,6 +213,8 @@ private slots:
     void theWindowNeverWaitsForTheArchive_data();
     void theWindowNeverWaitsForTheArchive();
     void savesWhileTheServerIsDownReachItInOrder();
+    void aDamagedArchiveIsRebuiltFromItsFiles();
+    void aStrayMakerSpellingIsAskedAboutOnce();
 };
 
 void TestArchiveWindow::everySavedVersionIsArchived()
@@ -547,9 +551,11 @@ void TestArchiveWindow::theWindowNeverWaitsForTheArchive()
 
     QCOMPARE(window.archiveController()->queueLabel()->text(),
              archiveText("Queued for the archive: %1").arg(1));
-    QVERIFY(window.statusBar()->currentMessage().contains(
-        archiveText(server ? "the archive server did not answer in time"
-                           : "the archive file is held by another program")));
+    // Said in the user's words (the status bar's message may have timed out by now).
+    QVERIFY2(window.archiveController()->lastError().startsWith(
+                 archiveText(server ? "the archive server did not answer in time"
+                                    : "the archive file is held by another program")),
+             qPrintable(window.archiveController()->lastError()));
     QCOMPARE(dock->unitList()->topLevelItemCount(), 0);
     // Not asked for a password that would not have helped.
     QVERIFY2(!user.kinds().contains(QStringLiteral("password")),
@@ -625,6 +631,112 @@ void TestArchiveWindow::savesWhileTheServerIsDownReachItInOrder()
     QCOMPARE(store.unitTests(units[0].unitKey).size(), 2);
     chooseArchive(window, normal);
     QTRY_VERIFY(settled(window));
+}
+
+void TestArchiveWindow::aDamagedArchiveIsRebuiltFromItsFiles()
+{
+    const ArchiveLocation normal = QTransformerModuleSettings().getArchiveLocation();
+    const ArchiveLocation local =
+        ArchiveLocation::local(home(QStringLiteral("flip/archive.sqlite")));
+    const QString folder = home(QStringLiteral("flip/objects"));
+    for (int i = 0; i < 30; ++i)
+        writeTest(folder + QStringLiteral("/%1.orx").arg(i), QStringLiteral("D-%1").arg(i),
+                  QStringLiteral("1.1.2020"), i);
+    {
+        ArchiveStore store;
+        QVERIFY(store.open(local));
+        QCOMPARE(ArchiveIndexer::indexFolder(store, folder).read, 30);
+    }
+    QFile file(local.filePath);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const QByteArray header = file.read(100);
+    const int pageSize = qFromBigEndian<quint16>(header.constData() + 16);
+    QVERIFY(file.seek(file.size() - 5 * pageSize));
+    file.write(QByteArray(8, char(0x55)));
+    file.close();
+
+    ScriptedPrompts user;
+    user.unscripted = QMessageBox::Yes;
+    MainWindow window(QStringList(), nullptr);
+    chooseArchive(window, local);
+    QTRY_VERIFY(user.kinds().contains(QStringLiteral("information")));
+    QTRY_VERIFY(settled(window));
+    QCOMPARE(user.prompts.value(0).kind, QStringLiteral("question"));
+    QVERIFY(user.prompts[0].text.contains(QDir::toNativeSeparators(local.filePath)));
+    const QString rebuilt =
+        archiveText("The archive was rebuilt from %1 object files; the damaged file is kept as "
+                    "%2.")
+            .arg(30);
+    QVERIFY2(user.prompts[1].text.startsWith(rebuilt.left(rebuilt.indexOf(QStringLiteral("%2")))),
+             qPrintable(user.prompts[1].text));
+    ArchiveStore store;
+    QVERIFY(store.open(local));
+    QVERIFY(!store.isDamaged());
+    QCOMPARE(store.findUnits({}).size(), 30);
+    QCOMPARE(QDir(QFileInfo(local.filePath).absolutePath())
+                 .entryList({QStringLiteral("archive.sqlite.damaged-*")})
+                 .size(),
+             1);
+    chooseArchive(window, normal);
+    QTRY_VERIFY(settled(window));
+}
+
+// A second test of a unit with the maker left empty: asked once whether it is the same unit;
+// "yes" puts it into that unit, and the offer then names the unit's baseline.
+void TestArchiveWindow::aStrayMakerSpellingIsAskedAboutOnce()
+{
+    const ArchiveLocation location = QTransformerModuleSettings().getArchiveLocation();
+    const QString folder = home(QStringLiteral("stray"));
+    const QString first = writeTest(folder + QStringLiteral("/2020.orx"),
+                                    QStringLiteral("SN-77123"), QStringLiteral("3.1.2020"), 0.0);
+    {
+        ObjectRecord record;
+        QList<MeasurementBlock> blocks;
+        QFile in(first);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        ObjectFile::read(&in, record, blocks, {}, false);
+        in.close();
+        record.manufacturingPlantName = QStringLiteral("ООО «Запорожтрансформатор»");
+        QFile out(first);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QVERIFY(ObjectFile::write(&out, record, blocks));
+    }
+    const QString second = writeTest(folder + QStringLiteral("/2027.orx"),
+                                     QStringLiteral("SN 77123"), QStringLiteral("3.1.2027"), 1.0);
+    ScriptedPrompts user;
+    user.unscripted = QMessageBox::Yes;
+    MainWindow window(QStringList(), nullptr);
+    {
+        ArchiveStore store;
+        QVERIFY(store.open(location));
+        QCOMPARE(ArchiveIndexer::recordFile(store, first).outcome, ArchiveStore::Outcome::Recorded);
+    }
+    QVERIFY(window.openObjectFile(second));
+    window.currentObject()->setModified();
+    user.prompts.clear();
+    trigger(window, "saveObject");
+    QTRY_VERIFY(user.kinds().contains(QStringLiteral("question")));
+    QTRY_VERIFY(settled(window));
+    const auto question = std::find_if(user.prompts.begin(), user.prompts.end(),
+                                       [](const auto &p) { return p.kind == "question"; });
+    QCOMPARE(question->title, QStringLiteral("Это тот же аппарат?"));
+    QVERIFY(question->text.contains(QStringLiteral("ООО «Запорожтрансформатор»")));
+    QTRY_VERIFY(!window.archiveController()->baselineOfferButton()->isHidden());
+    QVERIFY(window.archiveController()->baselineOfferLabel()->text().contains(
+        QStringLiteral("03.01.2020")));
+    QCOMPARE(unitTestCount(location, QStringLiteral("SN-77123")), 2);
+
+    // Saved again after a change: the answer holds, nobody is asked again.
+    setName(window.currentObject(), QStringLiteral("Т-77123 после ремонта"));
+    trigger(window, "saveObject");
+    QTRY_VERIFY(settled(window));
+    QCOMPARE(user.kinds().count(QStringLiteral("question")), 1);
+    QCOMPARE(unitTestCount(location, QStringLiteral("SN-77123")), 3);
+
+    // New Object: the offer goes with the object it was made for.
+    trigger(window, "newObject");
+    QVERIFY(window.archiveController()->baselineOfferButton()->isHidden());
+    QCOMPARE(window.archiveController()->offeredTest(), 0);
 }
 
 ORVIX_TEST_MAIN(TestArchiveWindow)

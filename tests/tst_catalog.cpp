@@ -230,7 +230,7 @@ const ContextCount contextCounts[] = {
     {"ObjectComparisonDock", 0, 2},
     {"ObjectComparisonTable", 0, 13},
     {"ObjectComparisonReport", 0, 1},
-    {"ArchiveController", 0, 36},
+    {"ArchiveController", 0, 39},
     {"ArchiveDock", 0, 21},
     {"ArchiveTrend", 0, 4},
     {"ArchiveTrendDialog", 0, 8},

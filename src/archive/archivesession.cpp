@@ -100,6 +100,11 @@ private:
         busySince = 0;
         status.open = store && store->isOpen();
         status.damaged = store && store->isDamaged();
+        // A request may have put a fresh archive in place of a damaged one.
+        if (status.open && !status.damaged && status.failure == ArchiveStore::Failure::Damaged) {
+            status.failure = ArchiveStore::Failure::None;
+            status.error.clear();
+        }
         status.queued = queuedCount();
         const ArchiveSession::Status report = status;
         QMetaObject::invokeMethod(session, [session = session, report] {

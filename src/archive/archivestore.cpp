@@ -94,6 +94,23 @@ QString containsPattern(const QString &text)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
+QString likeEscaped(QString text)
+{
+    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    text.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    text.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return text;
+}
+
+// The serial number's normal form as a LIKE pattern over the serial keys.
+QString serialPattern(const QString &text)
+{
+    const QString form =
+        ArchiveCodec::serialForm(QString(text).remove(QChar(0)).left(ArchiveCodec::searchLimit));
+    return form.isEmpty() ? QStringLiteral("-")
+                          : QLatin1Char('%') + likeEscaped(form) + QLatin1Char('%');
+}
+
 ArchivedTest testFrom(const QSqlQuery &query)
 {
     ArchivedTest test;
@@ -482,15 +499,20 @@ QList<ArchivedUnit> ArchiveStore::findUnits(const ArchiveQuery &query)
     QStringList conditions{QStringLiteral("unit_key NOT LIKE 'r:%'")};
     QVariantList values;
     if (!query.anyText.trimmed().isEmpty()) {
-        conditions << QStringLiteral("(search_serial LIKE ? ESCAPE '\\' OR search_name LIKE ? "
-                                     "ESCAPE '\\' OR search_site LIKE ? ESCAPE '\\')");
+        conditions << QStringLiteral("(search_serial LIKE ? ESCAPE '\\' OR serial_key LIKE ? "
+                                     "ESCAPE '\\' OR search_name LIKE ? ESCAPE '\\' OR "
+                                     "search_site LIKE ? ESCAPE '\\')");
         const QString pattern = containsPattern(query.anyText);
-        values << pattern << pattern << pattern;
+        values << pattern << serialPattern(query.anyText) << pattern << pattern;
     }
-    const std::pair<const QString *, const char *> parts[] = {
-        {&query.serialNumber, "search_serial"},
-        {&query.objectName, "search_name"},
-        {&query.site, "search_site"}};
+    if (!query.serialNumber.trimmed().isEmpty()) {
+        // A serial number is found however its blanks and dashes were typed.
+        conditions << QStringLiteral(
+            "(search_serial LIKE ? ESCAPE '\\' OR serial_key LIKE ? ESCAPE '\\')");
+        values << containsPattern(query.serialNumber) << serialPattern(query.serialNumber);
+    }
+    const std::pair<const QString *, const char *> parts[] = {{&query.objectName, "search_name"},
+                                                              {&query.site, "search_site"}};
     for (const auto &[text, column] : parts) {
         if (text->trimmed().isEmpty())
             continue;
@@ -610,6 +632,20 @@ QList<qint64> ArchiveStore::testIds()
     while (select.next())
         ids << select.value(0).toLongLong();
     return ids;
+}
+
+QStringList ArchiveStore::filePaths()
+{
+    QStringList paths;
+    QSqlQuery select(database());
+    select.setForwardOnly(true);
+    if (!select.exec(QStringLiteral("SELECT DISTINCT file_path FROM objects"))) {
+        fail(select);
+        return paths;
+    }
+    while (select.next())
+        paths << select.value(0).toString();
+    return paths;
 }
 
 bool ArchiveStore::erase(qint64 testId)

@@ -71,6 +71,8 @@ public:
     std::optional<ArchivedObject> load(qint64 testId);
     // The ids of every version, the earliest recorded first.
     QList<qint64> testIds();
+    // The files of every version, as far as they can still be read.
+    QStringList filePaths();
     // Forgets a version entirely (the queue of versions waiting for a server uses it).
     bool erase(qint64 testId);
 

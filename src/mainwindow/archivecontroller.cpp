@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QSaveFile>
@@ -259,6 +261,95 @@ void ArchiveController::statusChanged()
     }
     if (status.failure == ArchiveStore::Failure::Authentication && !probing && !passwordDeclined)
         probe(false);
+    if (status.damaged && openLocation.kind == ArchiveLocation::Kind::Local &&
+        damageOffered != openLocation.filePath) {
+        damageOffered = openLocation.filePath;
+        // Asked once the current request is done, outside of the status change itself.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const QMessageBox::StandardButton answer = UserPrompts::current().question(
+                    window, tr("Archive"),
+                    tr("The archive file %1 is damaged: it fails its integrity check. It is read, "
+                       "but nothing is written to it; saved versions wait in the queue.\n\nRebuild "
+                       "the archive from the object files it names? The damaged file is kept "
+                       "beside it.")
+                        .arg(QDir::toNativeSeparators(openLocation.filePath)),
+                    QMessageBox::Yes | QMessageBox::No);
+                if (answer == QMessageBox::Yes)
+                    rebuildDamaged();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void ArchiveController::rebuildDamaged()
+{
+    const ArchiveLocation location = openLocation;
+    if (location.kind != ArchiveLocation::Kind::Local)
+        return;
+    struct Result
+    {
+        QString keptAs;
+        QString error;
+        ArchiveIndexer::FolderSummary summary;
+    };
+    auto result = std::make_shared<Result>();
+    archive->run(
+        [location, result](ArchiveStore *store) {
+            if (!store) {
+                result->error = QStringLiteral("the archive cannot be opened");
+                return;
+            }
+            const QStringList files = store->filePaths();
+            store->close();
+            const QString aside =
+                location.filePath + QStringLiteral(".damaged-") +
+                QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+            for (const QString &suffix :
+                 {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+                if (QFile::exists(location.filePath + suffix) &&
+                    !QFile::rename(location.filePath + suffix, aside + suffix) &&
+                    suffix.isEmpty()) {
+                    result->error = QStringLiteral("the damaged file cannot be renamed");
+                    store->open(location);
+                    return;
+                }
+            }
+            result->keptAs = aside;
+            if (!store->open(location)) {
+                result->error = store->lastError();
+                return;
+            }
+            for (const QString &file : files) {
+                if (!QFileInfo(file).isFile())
+                    continue;
+                const ArchiveIndexer::FileOutcome outcome =
+                    ArchiveIndexer::recordFile(*store, file);
+                if (outcome.damaged)
+                    ++result->summary.damaged;
+                else if (outcome.outcome == ArchiveStore::Outcome::Recorded)
+                    ++result->summary.read;
+                else if (outcome.outcome == ArchiveStore::Outcome::Failed)
+                    ++result->summary.failed;
+            }
+        },
+        [this, result] {
+            if (!result->error.isEmpty()) {
+                UserPrompts::current().warning(
+                    window, tr("Archive"),
+                    tr("The archive could not be rebuilt: %1").arg(result->error));
+                return;
+            }
+            UserPrompts::current().information(
+                window, tr("Archive"),
+                tr("The archive was rebuilt from %1 object files; the damaged file is kept as "
+                   "%2.")
+                    .arg(result->summary.read)
+                    .arg(QDir::toNativeSeparators(result->keptAs)));
+            archive->retryNow();
+            refreshDock();
+        });
 }
 
 void ArchiveController::objectSaved(QTransformer *object)

@@ -60,6 +60,10 @@ public:
     void compareWithBaseline();
     void showTrend(const QString &unitKey);
 
+    // Puts the damaged archive file aside and makes a new one from the object files the old one
+    // names, as far as it can still be read and the files are still there.
+    void rebuildDamaged();
+
     // The user's words for an archive failure.
     static QString failureWords(ArchiveStore::Failure failure);
 
@@ -96,6 +100,8 @@ private:
     // The user cancelled the password prompt: not asked again until the settings change.
     bool passwordDeclined = false;
     bool probing = false;
+    // The archive file the rebuild was offered for: offered once per file and session.
+    QString damageOffered;
     // Made when a test is first rebuilt: made with the window, it was a folder left behind in the
     // temporary folder by every run that did not end normally.
     std::unique_ptr<QTemporaryDir> rebuiltDir;

@@ -240,6 +240,22 @@ Is this the same unit?</source>
         <source>Baseline of this unit: %1, test types: %2</source>
         <translation>Эталон этого аппарата: %1, видов испытаний: %2</translation>
     </message>
+    <message>
+        <source>The archive file %1 is damaged: it fails its integrity check. It is read, but nothing is written to it; saved versions wait in the queue.
+
+Rebuild the archive from the object files it names? The damaged file is kept beside it.</source>
+        <translation>Файл архива %1 повреждён: он не проходит проверку целостности. Из него можно читать, но ничего не записывается; сохранённые версии ждут в очереди.
+
+Перестроить архив по файлам объектов, которые в нём названы? Повреждённый файл будет сохранён рядом.</translation>
+    </message>
+    <message>
+        <source>The archive could not be rebuilt: %1</source>
+        <translation>Архив не удалось перестроить: %1</translation>
+    </message>
+    <message>
+        <source>The archive was rebuilt from %1 object files; the damaged file is kept as %2.</source>
+        <translation>Архив перестроен по %1 файлам объектов; повреждённый файл сохранён как %2.</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveDock</name>
