@@ -208,7 +208,7 @@ struct ContextCount
 };
 const ContextCount contextCounts[] = {
     {"Commands", 22, 0},
-    {"MainWindow", 92, 57},
+    {"MainWindow", 92, 58},
     {"QAFRChart", 11, 4},
     {"QMeasurement", 20, 7},
     {"QTransformer", 11, 7},

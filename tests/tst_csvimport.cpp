@@ -102,6 +102,30 @@ void TestCsvImport::readsTheTable_data()
     QTest::newRow("linear amplitude that is not positive")
         << QByteArray("Hz;ratio\n20;0,01\n30;0\n2000;0,001\n")
         << Points{{20.0, -40.0, 0.0}, {2000.0, -60.0, 0.0}} << false << QList<int>({3}) << ok;
+    // "Частота, кГц;Амплитуда, дБ;Фаза, град" as a Russian Windows spreadsheet saves it.
+    const QByteArray cp1251Frequency("\xD7\xE0\xF1\xF2\xEE\xF2\xE0, \xEA\xC3\xF6");
+    const QByteArray cp1251Amplitude("\xC0\xEC\xEF\xEB\xE8\xF2\xF3\xE4\xE0, \xE4\xC1");
+    const QByteArray cp1251Phase("\xD4\xE0\xE7\xE0, \xE3\xF0\xE0\xE4");
+    QTest::newRow("Windows-1251 header in kHz")
+        << cp1251Frequency + ';' + cp1251Amplitude + ';' + cp1251Phase +
+               "\r\n0,02;-40,5;-80,25\r\n2;-60;10\r\n"
+        << twoPoints << true << QList<int>() << ok;
+    QTest::newRow("Windows-1251 header, columns in another order")
+        << cp1251Phase + ';' + cp1251Frequency + ';' + cp1251Amplitude +
+               "\n-80,25;0,02;-40,5\n10;2;-60\n"
+        << twoPoints << true << QList<int>() << ok;
+    static const char16_t utf16[] = u"Hz\tdB\tdeg\n20\t-40.5\t-80.25\n2000\t-60\t10\n";
+    QTest::newRow("UTF-16 with a byte order mark")
+        << QByteArray("\xFF\xFE") +
+               QByteArray(reinterpret_cast<const char *>(utf16), sizeof utf16 - sizeof(char16_t))
+        << twoPoints << true << QList<int>() << ok;
+    QTest::newRow("a header that names no column is refused, not guessed at")
+        << QByteArray("X;Y;Z\n20;-40,5;-80,25\n2000;-60;10\n") << Points() << false << QList<int>()
+        << CsvImport::Failure::UnknownHeader;
+    QTest::newRow("values that overflow once scaled")
+        << QByteArray("Frequency, MHz;dB;Phase, rad\n0,00002;-40;-3,14159265358979\n1e308;-50;0\n"
+                      "0,001;-55;1e308\n0,002;-60;1,5707963267949\n")
+        << Points{{20.0, -40.0, -180.0}, {2000.0, -60.0, 90.0}} << true << QList<int>({3, 4}) << ok;
     QTest::newRow("fewer than two points")
         << QByteArray("frequency_hz,amplitude_db,phase_deg\n20,-40.5,-80.25\n2000,x,10\n")
         << Points() << true << QList<int>({3}) << CsvImport::Failure::TooFewPoints;
@@ -125,6 +149,8 @@ void TestCsvImport::readsTheTable()
     for (const CsvImport::BadRow &row : result.badRows)
         lines << row.line;
     QCOMPARE(lines, badLines);
+    if (failure == CsvImport::Failure::UnknownHeader)
+        QCOMPARE(result.header.line, 1);
 }
 
 void TestCsvImport::exportReadsBackToTheSamePoints_data()

@@ -376,13 +376,20 @@ void TestMainWindowFiles::csvImportOfTooFewPointsAddsNothing()
     QVERIFY(TestEnv::writeBytes(table, "frequency_hz,amplitude_db\n20,-40\n30,abc\n"));
     ScriptedPrompts user;
     MainWindow window(QStringList(), nullptr);
-    user.paths << table << QStringLiteral("/dev/zero");
+    // A header that names no column it knows is refused rather than read in column order.
+    const QString unknown = dir.filePath(QStringLiteral("unknown.csv"));
+    QVERIFY(TestEnv::writeBytes(unknown, "X;Y;Z\n20;-40;10\n30;-41;11\n"));
+    user.paths << table << QStringLiteral("/dev/zero") << unknown;
     trigger(window, "importMeasureCsv");
     trigger(window, "importMeasureCsv");
-    QCOMPARE(user.kinds(), QStringList({"openFileName", "warning", "openFileName", "warning"}));
+    trigger(window, "importMeasureCsv");
+    QCOMPARE(user.kinds(), QStringList({"openFileName", "warning", "openFileName", "warning",
+                                        "openFileName", "warning"}));
     QVERIFY2(user.prompts[1].text.contains(mainText("line %1: %2").arg(3).arg("30,abc")),
              qPrintable(user.prompts[1].text));
     QVERIFY(user.prompts[3].text.contains(QStringLiteral("/dev/zero")));
+    QVERIFY2(user.prompts[5].text.contains(QStringLiteral("X;Y;Z")),
+             qPrintable(user.prompts[5].text));
     QCOMPARE(window.currentObject()->count(), 0);
     QVERIFY(!window.currentObject()->isModified());
 }

@@ -60,6 +60,14 @@ void MainWindow::importMeasureCsv()
         case CsvImport::Failure::Unreadable:
             text = tr("Cannot read file %1:\n%2.").arg(name, result.reason);
             break;
+        case CsvImport::Failure::UnknownHeader:
+            text = tr("The columns of file %1 cannot be told from its header (line %2):\n%3\n"
+                      "Nothing was imported. Name the columns frequency, amplitude and phase with "
+                      "their units.")
+                       .arg(name)
+                       .arg(result.header.line)
+                       .arg(result.header.text.left(120));
+            break;
         case CsvImport::Failure::TooFewPoints:
         case CsvImport::Failure::None:
             text = tr("The file %1 holds fewer than two points that can be read; nothing was "

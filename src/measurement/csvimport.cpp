@@ -1,6 +1,7 @@
 #include "csvimport.h"
 
 #include "common/regularfile.h"
+#include "csvimportencoding.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,7 @@ enum class Separator { Tab, Semicolon, Comma, Blanks };
 
 struct Columns
 {
+    bool known = true; // false: a header whose frequency or amplitude column was not found
     int frequency = 0;
     int amplitude = 1;
     int phase = 2; // -1: none
@@ -114,8 +116,8 @@ Columns columnsOf(const QStringList &header)
         }
     }
     if (frequency < 0 || amplitude < 0) {
-        columns.phase = header.size() > 2 ? 2 : -1;
-        return Columns{0, 1, columns.phase};
+        columns.known = false;
+        return columns;
     }
     columns.frequency = frequency;
     columns.amplitude = amplitude;
@@ -145,6 +147,9 @@ bool toPoint(const QStringList &fields, const Columns &columns, bool decimalComm
     }
     if (columns.radians)
         phase *= 180.0 / M_PI;
+    // A finite number in MHz or radians may still overflow once scaled.
+    if (!std::isfinite(frequency) || !std::isfinite(amplitude) || !std::isfinite(phase))
+        return false;
     point = {frequency, amplitude, phase};
     return true;
 }
@@ -153,10 +158,7 @@ bool toPoint(const QStringList &fields, const Columns &columns, bool decimalComm
 
 Result parse(const QByteArray &bytes)
 {
-    QString text = QString::fromUtf8(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QStringList lines = CsvImportEncoding::decode(bytes).text.split(QLatin1Char('\n'));
 
     Result result;
     bool started = false;
@@ -181,9 +183,17 @@ Result parse(const QByteArray &bytes)
             double first = 0.0;
             if (!toNumber(fields.value(0), decimalComma, first)) {
                 columns = columnsOf(fields);
+                if (!columns.known) {
+                    // Taking the columns in their order would turn an amplitude into a phase or
+                    // ignore a unit without a word.
+                    result.failure = Failure::UnknownHeader;
+                    result.header = {i + 1, line};
+                    return result;
+                }
                 continue;
             }
-            columns = Columns{0, 1, fields.size() > 2 ? 2 : -1};
+            columns = Columns();
+            columns.phase = fields.size() > 2 ? 2 : -1;
         }
         QAChDataSet point;
         if (toPoint(fields, columns, decimalComma, point))

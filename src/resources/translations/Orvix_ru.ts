@@ -1220,6 +1220,14 @@ Its %2 measured points will be lost.</source>
         <translation>В файле %1 меньше двух точек, которые можно прочитать; ничего не импортировано.</translation>
     </message>
     <message>
+        <source>The columns of file %1 cannot be told from its header (line %2):
+%3
+Nothing was imported. Name the columns frequency, amplitude and phase with their units.</source>
+        <translation>По заголовку файла %1 (строка %2) нельзя понять, какие в нём столбцы:
+%3
+Ничего не импортировано. Назовите столбцы: частота, амплитуда и фаза, с единицами измерения.</translation>
+    </message>
+    <message>
         <source>Imported from %1</source>
         <translation>Импортировано из %1</translation>
     </message>
