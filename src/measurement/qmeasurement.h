@@ -73,6 +73,12 @@ public:
     QString getTimeMeasureString() const;
     // When the measurement was taken; invalid when its date is not known.
     QDateTime getMeasuredAt() const { return QDateTime(dateMeasure, timeMeasure); }
+    // The values themselves, for writers that keep every digit (the text forms round them).
+    QDate getDateMeasure() const { return dateMeasure; }
+    QTime getTimeMeasure() const { return timeMeasure; }
+    double getTransformerTemperature() const { return transformerTemperature; }
+    double getUnshieldedCableLength() const { return unshieldedCableLength; }
+    bool getFilling() const { return filling; }
     void setTimeMeasure(const QTime &time);
     void setTimeMeasureString(const QString &text);
     double getGeneratorAmplitude() const;
