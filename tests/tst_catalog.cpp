@@ -194,6 +194,7 @@ const std::vector<ContextTexts> &documentedTexts()
         {"ArchiveTrend", {}},
         {"ArchiveTrendDialog", {}},
         {"SweepCompleteness", {}},
+        {"ExchangeCommands", {}},
     };
     return texts;
 }
@@ -235,6 +236,7 @@ const ContextCount contextCounts[] = {
     {"ArchiveTrend", 0, 4},
     {"ArchiveTrendDialog", 0, 8},
     {"SweepCompleteness", 0, 6},
+    {"ExchangeCommands", 0, 32},
 };
 
 struct TsMessage

@@ -55,6 +55,11 @@ QStringList viewEntries(MainWindow &window)
 }
 
 // The curve comparison's dock is always there, hidden until used; its toggle is the last entry.
+QString exchangeText(const char *source)
+{
+    return QCoreApplication::translate("ExchangeCommands", source);
+}
+
 QString comparisonEntry()
 {
     return QCoreApplication::translate("ComparisonDock", "Comparison");
@@ -88,12 +93,27 @@ void TestMainWindowCommands::frameIsBuiltInRussian()
                                               QStringLiteral("|"), QStringLiteral("&Помощь")}));
 
     QCOMPARE(actionTexts(menu(window, "&File")),
-             (QStringList{mainText("&New Object"), mainText("&Open Object"),
+             (QStringList{mainText("&New Object"),
+                          mainText("&Open Object"),
                           QCoreApplication::translate("RecentFilesMenu", "Recent &Files"),
-                          mainText("&Save Object"), mainText("Save &As..."), "|",
-                          mainText("&Edit Object Data"), "|", mainText("&Print Object Report"),
-                          mainText("Save Object Report To P&df"), "|", mainText("&Compare Objects"),
-                          mainText("&Close Compared Object"), "|", mainText("&Settings..."), "|",
+                          mainText("&Save Object"),
+                          mainText("Save &As..."),
+                          "|",
+                          mainText("&Edit Object Data"),
+                          "|",
+                          mainText("&Print Object Report"),
+                          mainText("Save Object Report To P&df"),
+                          "|",
+                          mainText("&Compare Objects"),
+                          mainText("&Close Compared Object"),
+                          "|",
+                          exchangeText("Open Exchange File..."),
+                          exchangeText("Export Object to Exchange File..."),
+                          exchangeText("Export Sweeps to CSV Folder..."),
+                          exchangeText("Export Indicators Table..."),
+                          "|",
+                          mainText("&Settings..."),
+                          "|",
                           mainText("E&xit")}));
     QCOMPARE(actionTexts(menu(window, "&Measure")),
              (QStringList{mainText("&New Measure"), mainText("New &Test Plan..."),

@@ -4,6 +4,7 @@
 #include "chart/qafrchart.h"
 #include "common/resources.h"
 #include "common/userprompts.h"
+#include "exchangecommands.h"
 #include "guidewindow.h"
 #include "recentfilesmenu.h"
 #include "settings/qtransformermodulesettings.h"
@@ -238,6 +239,7 @@ void MainWindow::createActions()
     connect(closeCompareAct, &QAction::triggered, this, &MainWindow::closeCompareObject);
     fileMenu->addAction(closeCompareAct);
     fileToolBar->addAction(closeCompareAct);
+    (new ExchangeCommands(this))->addTo(fileMenu);
 
     fileMenu->addSeparator();
 

@@ -140,6 +140,7 @@ private slots:
 private:
     // The archive's menu, dock and status bar offer reach the window's commands and bar.
     friend class ArchiveController;
+    friend class ExchangeCommands;
 
     void setupForm();
     void createActions();

@@ -35,9 +35,19 @@ QByteArray number(double value, Style style)
     return text;
 }
 
+Options russianExcel()
+{
+    Options options;
+    options.style = Style::DecimalComma;
+    options.byteOrderMark = true;
+    return options;
+}
+
 QByteArray format(const QList<QAChDataSet> &points, const Options &options)
 {
     QByteArray table;
+    if (options.byteOrderMark)
+        table += "\xEF\xBB\xBF";
     for (QString comment : options.comments) {
         comment.replace(QLatin1String("\r\n"), QLatin1String(" "));
         comment.replace(QLatin1Char('\n'), QLatin1Char(' '));

@@ -22,6 +22,9 @@ enum class Style { RoundTrip, DecimalComma };
 struct Options
 {
     Style style = Style::RoundTrip;
+    // A UTF-8 byte order mark first, without which Excel reads the Cyrillic of the comments and
+    // headers as Windows-1251.
+    bool byteOrderMark = false;
     // One comment line each, written before the header; line breaks become blanks.
     QStringList comments;
 };
@@ -30,6 +33,10 @@ QByteArray header(Style style = Style::RoundTrip);
 
 // The whole table, lines ended by "\n".
 QByteArray format(const QList<QAChDataSet> &points, const Options &options = Options());
+
+// The options for a spreadsheet set up for Russian (Excel): semicolons, decimal comma, UTF-8 with
+// a byte order mark.
+Options russianExcel();
 
 // One double as the table writes it.
 QByteArray number(double value, Style style = Style::RoundTrip);

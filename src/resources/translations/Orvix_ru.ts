@@ -2008,4 +2008,141 @@ Default</source>
         <translation>%1 Гц</translation>
     </message>
 </context>
+<context>
+    <name>ExchangeCommands</name>
+    <message>
+        <source>Open Exchange File...</source>
+        <translation>Открыть файл обмена...</translation>
+    </message>
+    <message>
+        <source>Open a whole test from an SFRA exchange file as the main object</source>
+        <translation>Открыть всё испытание из файла обмена SFRA как основной объект</translation>
+    </message>
+    <message>
+        <source>Export Object to Exchange File...</source>
+        <translation>Экспорт объекта в файл обмена...</translation>
+    </message>
+    <message>
+        <source>Write the whole object with every sweep to an SFRA exchange file</source>
+        <translation>Записать весь объект со всеми измерениями в файл обмена SFRA</translation>
+    </message>
+    <message>
+        <source>Export Sweeps to CSV Folder...</source>
+        <translation>Экспорт измерений в папку CSV...</translation>
+    </message>
+    <message>
+        <source>Write one CSV file per sweep into a folder</source>
+        <translation>Записать каждое измерение в отдельный файл CSV в папке</translation>
+    </message>
+    <message>
+        <source>Export Indicators Table...</source>
+        <translation>Экспорт таблицы показателей...</translation>
+    </message>
+    <message>
+        <source>Write every sweep&apos;s indicators against its reference to a CSV table</source>
+        <translation>Записать показатели каждого измерения относительно опорного в таблицу CSV</translation>
+    </message>
+    <message>
+        <source>Error!</source>
+        <translation>Ошибка!</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Экспорт</translation>
+    </message>
+    <message>
+        <source>Write the tables for a Russian Excel (semicolons, decimal comma, UTF-8 with a byte order mark)?
+No writes them with commas and a decimal point.</source>
+        <translation>Записать таблицы для русского Excel (точка с запятой, десятичная запятая, UTF-8 с BOM)?
+«Нет» — запятые и десятичная точка.</translation>
+    </message>
+    <message>
+        <source>Open SFRA exchange file</source>
+        <translation>Открыть файл обмена SFRA</translation>
+    </message>
+    <message>
+        <source>SFRA exchange files (*.sfra.json);;JSON files (*.json);;All files (*)</source>
+        <translation>Файлы обмена SFRA (*.sfra.json);;Файлы JSON (*.json);;Все файлы (*)</translation>
+    </message>
+    <message>
+        <source>Cannot read file %1:
+%2.</source>
+        <translation>Невозможно прочитать файл %1:
+%2.</translation>
+    </message>
+    <message>
+        <source>this is not an ordinary file of a size an exchange file has</source>
+        <translation>это не обычный файл такого размера, какой бывает у файла обмена</translation>
+    </message>
+    <message>
+        <source>The file %1 is not a JSON document (line %2: %3); nothing was opened.</source>
+        <translation>Файл %1 — не документ JSON (строка %2: %3); ничего не открыто.</translation>
+    </message>
+    <message>
+        <source>The file %1 is not an SFRA exchange file; nothing was opened.</source>
+        <translation>Файл %1 — не файл обмена SFRA; ничего не открыто.</translation>
+    </message>
+    <message>
+        <source>The file %1 is of exchange format version %2, which this program cannot read; nothing was opened.</source>
+        <translation>Файл %1 записан в версии %2 формата обмена, которую эта программа прочитать не может; ничего не открыто.</translation>
+    </message>
+    <message>
+        <source>The file %1 holds a value that cannot be read at %2 (%3); nothing was opened.</source>
+        <translation>В файле %1 не читается значение %2 (%3); ничего не открыто.</translation>
+    </message>
+    <message>
+        <source>Export object to SFRA exchange file</source>
+        <translation>Экспорт объекта в файл обмена SFRA</translation>
+    </message>
+    <message>
+        <source>SFRA exchange files (*.sfra.json)</source>
+        <translation>Файлы обмена SFRA (*.sfra.json)</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Невозможно записать файл %1:
+%2.</translation>
+    </message>
+    <message>
+        <source>The object has no sweeps to export.</source>
+        <translation>У объекта нет измерений для экспорта.</translation>
+    </message>
+    <message>
+        <source>Export sweeps to a folder of CSV files</source>
+        <translation>Экспорт измерений в папку файлов CSV</translation>
+    </message>
+    <message>
+        <source>Object: %1</source>
+        <translation>Объект: %1</translation>
+    </message>
+    <message>
+        <source>Measurement: %1</source>
+        <translation>Измерение: %1</translation>
+    </message>
+    <message>
+        <source>Files written before it: %1.</source>
+        <translation>Файлов записано до него: %1.</translation>
+    </message>
+    <message>
+        <source>Sweeps written to %1: %2.</source>
+        <translation>Измерений записано в %1: %2.</translation>
+    </message>
+    <message>
+        <source>No sweep of the object has a reference to be compared with: open the baseline with Compare Objects, or measure the other phases.</source>
+        <translation>Ни одному измерению объекта не с чем сравниться: откройте базовые данные командой «Сравнить объекты» или измерьте другие фазы.</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>Файлы CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>CSV for a Russian Excel (*.csv)</source>
+        <translation>CSV для русского Excel (*.csv)</translation>
+    </message>
+    <message>
+        <source>Export indicators table</source>
+        <translation>Экспорт таблицы показателей</translation>
+    </message>
+</context>
 </TS>

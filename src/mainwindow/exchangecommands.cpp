@@ -1,0 +1,210 @@
+#include "exchangecommands.h"
+
+#include "common/filenames.h"
+#include "common/userprompts.h"
+#include "mainwindow.h"
+#include "measurement/csvexport.h"
+#include "measurement/csvexportindicators.h"
+#include "measurement/qmeasurement.h"
+#include "transformer/exchangefile.h"
+#include "transformer/exchangeobject.h"
+#include "transformer/objectsweeps.h"
+#include "transformer/qtransformer.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+
+namespace {
+
+// An exchange file of a few thousand sweeps stays far below this; anything larger is not one.
+constexpr qint64 largestExchangeFile = 512LL * 1024 * 1024;
+
+} // namespace
+
+ExchangeCommands::ExchangeCommands(MainWindow *window) : QObject(window), window(window)
+{
+    setObjectName(QStringLiteral("exchangeCommands"));
+}
+
+void ExchangeCommands::addTo(QMenu *fileMenu)
+{
+    fileMenu->addSeparator();
+    const auto add = [this, fileMenu](const QString &text, const QString &tip, auto slot) {
+        QAction *action = fileMenu->addAction(text);
+        action->setStatusTip(tip);
+        connect(action, &QAction::triggered, this, slot);
+    };
+    add(tr("Open Exchange File..."),
+        tr("Open a whole test from an SFRA exchange file as the main object"),
+        &ExchangeCommands::openExchangeFile);
+    add(tr("Export Object to Exchange File..."),
+        tr("Write the whole object with every sweep to an SFRA exchange file"),
+        &ExchangeCommands::exportExchangeFile);
+    add(tr("Export Sweeps to CSV Folder..."), tr("Write one CSV file per sweep into a folder"),
+        &ExchangeCommands::exportCsvFolder);
+    add(tr("Export Indicators Table..."),
+        tr("Write every sweep's indicators against its reference to a CSV table"),
+        &ExchangeCommands::exportIndicators);
+}
+
+void ExchangeCommands::warn(const QString &text)
+{
+    UserPrompts::current().warning(window, tr("Error!"), text, QMessageBox::Ok,
+                                   QMessageBox::NoButton);
+}
+
+bool ExchangeCommands::askRussianExcel()
+{
+    return UserPrompts::current().question(
+               window, tr("Export"),
+               tr("Write the tables for a Russian Excel (semicolons, decimal comma, UTF-8 with a "
+                  "byte order mark)?\nNo writes them with commas and a decimal point."),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+void ExchangeCommands::openExchangeFile()
+{
+    if (!window->maybeSave())
+        return;
+    const QString fileName = UserPrompts::current().openFileName(
+        window, tr("Open SFRA exchange file"), window->mainObject->getObjectDirectory(),
+        tr("SFRA exchange files (*.sfra.json);;JSON files (*.json);;All files (*)"));
+    if (!fileName.isEmpty())
+        openExchangeFileNamed(fileName);
+}
+
+bool ExchangeCommands::openExchangeFileNamed(const QString &fileName)
+{
+    const QString name = QDir::toNativeSeparators(fileName);
+    const QFileInfo info(fileName);
+    if (!info.isFile() || info.size() > largestExchangeFile) {
+        warn(tr("Cannot read file %1:\n%2.")
+                 .arg(name, tr("this is not an ordinary file of a size an exchange file has")));
+        return false;
+    }
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        warn(tr("Cannot read file %1:\n%2.").arg(name, file.errorString()));
+        return false;
+    }
+    const ExchangeFile::ReadResult read = ExchangeFile::parse(file.readAll());
+    switch (read.failure) {
+    case ExchangeFile::Failure::None:
+        break;
+    case ExchangeFile::Failure::NotJson:
+        warn(tr("The file %1 is not a JSON document (line %2: %3); nothing was opened.")
+                 .arg(name)
+                 .arg(read.line)
+                 .arg(read.reason));
+        return false;
+    case ExchangeFile::Failure::NotExchangeFile:
+        warn(tr("The file %1 is not an SFRA exchange file; nothing was opened.").arg(name));
+        return false;
+    case ExchangeFile::Failure::NewerVersion:
+        warn(tr("The file %1 is of exchange format version %2, which this program cannot read; "
+                "nothing was opened.")
+                 .arg(name, read.reason));
+        return false;
+    case ExchangeFile::Failure::BadValue:
+        warn(tr("The file %1 holds a value that cannot be read at %2 (%3); nothing was opened.")
+                 .arg(name, read.where, read.reason));
+        return false;
+    }
+    auto *candidate = new QTransformer(window->debug, nullptr, 0);
+    ExchangeObject::fill(*candidate, read.test);
+    window->replaceMainObject(candidate);
+    // Not an object file: Save asks where to write it.
+    window->mainObject->setModified();
+    window->updateTitle();
+    return true;
+}
+
+void ExchangeCommands::exportExchangeFile()
+{
+    QTransformer *object = window->mainObject;
+    const QString suggested = object->getObjectDirectory() + QLatin1Char('/') +
+                              FileNames::suggestedBase(object->getObjectName()) +
+                              QLatin1String(ExchangeFile::fileSuffix);
+    const QString fileName = window->chooseSaveFile(
+        tr("Export object to SFRA exchange file"), suggested,
+        tr("SFRA exchange files (*.sfra.json)"), QLatin1String(ExchangeFile::fileSuffix));
+    if (fileName.isEmpty())
+        return;
+    QString reason;
+    if (!ExchangeFile::writeFile(fileName, ExchangeObject::testOf(*object), &reason))
+        warn(tr("Cannot write file %1:\n%2.").arg(QDir::toNativeSeparators(fileName), reason));
+}
+
+void ExchangeCommands::exportCsvFolder()
+{
+    QTransformer *object = window->mainObject;
+    if (object->count() == 0) {
+        warn(tr("The object has no sweeps to export."));
+        return;
+    }
+    const QString folder = UserPrompts::current().existingDirectory(
+        window, tr("Export sweeps to a folder of CSV files"), object->getObjectDirectory());
+    if (folder.isEmpty())
+        return;
+    CsvExport::Options options =
+        askRussianExcel() ? CsvExport::russianExcel() : CsvExport::Options();
+    int written = 0;
+    for (int row = 0; row < object->count(); ++row) {
+        const QMeasurement *measure = object->getMeasure(row);
+        // The row number first keeps the files in the table's order and their names apart.
+        const QString fileName =
+            QDir(folder).filePath(QStringLiteral("%1_%2.csv")
+                                      .arg(row + 1, 2, 10, QLatin1Char('0'))
+                                      .arg(FileNames::suggestedBase(measure->getMeasureName())));
+        options.comments = {tr("Object: %1").arg(object->getObjectName()),
+                            tr("Measurement: %1").arg(measure->getMeasureName())};
+        QString reason;
+        if (!CsvExport::write(fileName, measure->getAChData(), &reason, options)) {
+            warn(tr("Cannot write file %1:\n%2.").arg(QDir::toNativeSeparators(fileName), reason) +
+                 QLatin1Char('\n') + tr("Files written before it: %1.").arg(written));
+            return;
+        }
+        ++written;
+    }
+    UserPrompts::current().information(
+        window, tr("Export"),
+        tr("Sweeps written to %1: %2.").arg(QDir::toNativeSeparators(folder)).arg(written),
+        QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+void ExchangeCommands::exportIndicators()
+{
+    QTransformer *object = window->mainObject;
+    QTransformer *baseline = window->comparingObject;
+    const QList<SweepRecord> own = ObjectSweeps::records(*object);
+    const QList<SweepRecord> reference = baseline ? ObjectSweeps::records(*baseline) : own;
+    const QList<ObjectComparison::Row> rows =
+        baseline ? ObjectComparison::compareWithBaseline(own, reference)
+                 : ObjectComparison::comparePhases(own);
+    if (rows.isEmpty()) {
+        warn(tr("No sweep of the object has a reference to be compared with: open the baseline "
+                "with Compare Objects, or measure the other phases."));
+        return;
+    }
+    const QString plain = tr("CSV files (*.csv)");
+    const QString excel = tr("CSV for a Russian Excel (*.csv)");
+    QString chosenFilter = plain;
+    const QString suggested =
+        object->getObjectDirectory() + QLatin1Char('/') +
+        FileNames::suggestedBase(object->getObjectName() + QStringLiteral("_indicators")) +
+        QStringLiteral(".csv");
+    const QString fileName = window->chooseSaveFile(tr("Export indicators table"), suggested,
+                                                    plain + QStringLiteral(";;") + excel,
+                                                    QStringLiteral(".csv"), &chosenFilter);
+    if (fileName.isEmpty())
+        return;
+    const CsvExport::Options options =
+        chosenFilter == excel ? CsvExport::russianExcel() : CsvExport::Options();
+    QString reason;
+    if (!CsvExportIndicators::write(
+            fileName, CsvExportIndicators::format(rows, own, reference, options), &reason))
+        warn(tr("Cannot write file %1:\n%2.").arg(QDir::toNativeSeparators(fileName), reason));
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class MainWindow;
+class QMenu;
+
+// The File menu's commands that bring tests in from other programs and instruments and take them
+// out whole: the exchange file, text exports of other instruments mapped column by column, one
+// CSV per sweep, and the table of every sweep's indicators.
+class ExchangeCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ExchangeCommands(MainWindow *window);
+
+    void addTo(QMenu *fileMenu);
+
+public slots:
+    // Opens an exchange file as the main object, as Open Object does with an object file.
+    void openExchangeFile();
+    bool openExchangeFileNamed(const QString &fileName);
+    void exportExchangeFile();
+    void exportCsvFolder();
+    void exportIndicators();
+
+private:
+    void warn(const QString &text);
+    bool askRussianExcel();
+
+    MainWindow *window;
+};
