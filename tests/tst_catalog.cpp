@@ -236,7 +236,7 @@ const ContextCount contextCounts[] = {
     {"ArchiveTrend", 0, 4},
     {"ArchiveTrendDialog", 0, 8},
     {"SweepCompleteness", 0, 6},
-    {"ExchangeCommands", 0, 32},
+    {"ExchangeCommands", 0, 33},
 };
 
 struct TsMessage

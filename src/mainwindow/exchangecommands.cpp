@@ -1,6 +1,7 @@
 #include "exchangecommands.h"
 
 #include "common/filenames.h"
+#include "common/regularfile.h"
 #include "common/userprompts.h"
 #include "mainwindow.h"
 #include "measurement/csvexport.h"
@@ -79,15 +80,20 @@ void ExchangeCommands::openExchangeFile()
 bool ExchangeCommands::openExchangeFileNamed(const QString &fileName)
 {
     const QString name = QDir::toNativeSeparators(fileName);
-    const QFileInfo info(fileName);
-    if (!info.isFile() || info.size() > largestExchangeFile) {
-        warn(tr("Cannot read file %1:\n%2.")
-                 .arg(name, tr("this is not an ordinary file of a size an exchange file has")));
+    QFile file(fileName);
+    QString reason;
+    switch (RegularFile::open(file, &reason)) {
+    case RegularFile::Outcome::Opened:
+        break;
+    case RegularFile::Outcome::NotOrdinary:
+        reason = tr("this is not an ordinary file (a folder, a device or a pipe)");
+        [[fallthrough]];
+    case RegularFile::Outcome::Unreadable:
+        warn(tr("Cannot read file %1:\n%2.").arg(name, reason));
         return false;
     }
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        warn(tr("Cannot read file %1:\n%2.").arg(name, file.errorString()));
+    if (file.size() > largestExchangeFile) {
+        warn(tr("The file %1 is larger than any exchange file; nothing was opened.").arg(name));
         return false;
     }
     const ExchangeFile::ReadResult read = ExchangeFile::parse(file.readAll());
@@ -204,7 +210,7 @@ void ExchangeCommands::exportIndicators()
     const CsvExport::Options options =
         chosenFilter == excel ? CsvExport::russianExcel() : CsvExport::Options();
     QString reason;
-    if (!CsvExportIndicators::write(
-            fileName, CsvExportIndicators::format(rows, own, reference, options), &reason))
+    if (!CsvExport::writeBytes(fileName, CsvExportIndicators::format(rows, own, reference, options),
+                               &reason))
         warn(tr("Cannot write file %1:\n%2.").arg(QDir::toNativeSeparators(fileName), reason));
 }

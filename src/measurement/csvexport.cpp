@@ -68,17 +68,21 @@ QByteArray format(const QList<QAChDataSet> &points, const Options &options)
     return table;
 }
 
-bool write(const QString &fileName, const QList<QAChDataSet> &points, QString *errorText,
-           const Options &options)
+bool writeBytes(const QString &fileName, const QByteArray &bytes, QString *errorText)
 {
     QSaveFile file(fileName);
-    const QByteArray table = format(points, options);
     if (!file.open(QIODevice::WriteOnly)) {
         if (errorText)
             *errorText = file.errorString();
         return false;
     }
-    return SaveFile::commit(file, file.write(table) == table.size(), errorText);
+    return SaveFile::commit(file, file.write(bytes) == bytes.size(), errorText);
+}
+
+bool write(const QString &fileName, const QList<QAChDataSet> &points, QString *errorText,
+           const Options &options)
+{
+    return writeBytes(fileName, format(points, options), errorText);
 }
 
 } // namespace CsvExport

@@ -45,5 +45,7 @@ QByteArray number(double value, Style style = Style::RoundTrip);
 // Returns false, with the reason in errorText, when it could not be written.
 bool write(const QString &fileName, const QList<QAChDataSet> &points, QString *errorText = nullptr,
            const Options &options = Options());
+// The same for a table already made.
+bool writeBytes(const QString &fileName, const QByteArray &bytes, QString *errorText = nullptr);
 
 } // namespace CsvExport

@@ -1,7 +1,5 @@
 #include "csvexportindicators.h"
 
-#include <QSaveFile>
-
 namespace CsvExportIndicators {
 
 namespace {
@@ -98,19 +96,6 @@ QByteArray format(const QList<ObjectComparison::Row> &rows, const QList<SweepRec
         table += cells.join(s) + '\n';
     }
     return table;
-}
-
-bool write(const QString &fileName, const QByteArray &table, QString *errorText)
-{
-    QSaveFile file(fileName);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(table) == table.size() &&
-                         file.flush() && file.commit();
-    if (!written) {
-        if (errorText)
-            *errorText = file.errorString();
-        file.cancelWriting();
-    }
-    return written;
 }
 
 } // namespace CsvExportIndicators

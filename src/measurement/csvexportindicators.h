@@ -21,6 +21,4 @@ QByteArray format(const QList<ObjectComparison::Row> &rows, const QList<SweepRec
                   const QList<SweepRecord> &reference,
                   const CsvExport::Options &options = CsvExport::Options());
 
-bool write(const QString &fileName, const QByteArray &table, QString *errorText = nullptr);
-
 } // namespace CsvExportIndicators

@@ -1,6 +1,7 @@
 #include "exchangefile.h"
 
 #include "analysis/testtype.h"
+#include "common/savefile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -594,16 +595,13 @@ bool looksLikeExchangeFile(const QByteArray &head)
 bool writeFile(const QString &fileName, const Test &test, QString *errorText)
 {
     QSaveFile file(fileName);
-    const QByteArray text = write(test);
-    // commit() does not notice a failed flush of its buffer (a full disk), so flush first.
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() &&
-                         file.flush() && file.commit();
-    if (!written) {
+    if (!file.open(QIODevice::WriteOnly)) {
         if (errorText)
             *errorText = file.errorString();
-        file.cancelWriting();
+        return false;
     }
-    return written;
+    const QByteArray text = write(test);
+    return SaveFile::commit(file, file.write(text) == text.size(), errorText);
 }
 
 } // namespace ExchangeFile

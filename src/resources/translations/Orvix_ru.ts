@@ -2071,10 +2071,6 @@ No writes them with commas and a decimal point.</source>
 %2.</translation>
     </message>
     <message>
-        <source>this is not an ordinary file of a size an exchange file has</source>
-        <translation>это не обычный файл такого размера, какой бывает у файла обмена</translation>
-    </message>
-    <message>
         <source>The file %1 is not a JSON document (line %2: %3); nothing was opened.</source>
         <translation>Файл %1 — не документ JSON (строка %2: %3); ничего не открыто.</translation>
     </message>
@@ -2143,6 +2139,14 @@ No writes them with commas and a decimal point.</source>
     <message>
         <source>Export indicators table</source>
         <translation>Экспорт таблицы показателей</translation>
+    </message>
+    <message>
+        <source>this is not an ordinary file (a folder, a device or a pipe)</source>
+        <translation>это не обычный файл (папка, устройство или канал)</translation>
+    </message>
+    <message>
+        <source>The file %1 is larger than any exchange file; nothing was opened.</source>
+        <translation>Файл %1 больше любого файла обмена; ничего не открыто.</translation>
     </message>
 </context>
 </TS>
