@@ -1,3 +1,6 @@
+#include "archive/archiveindexer.h"
+#include "archive/archivestore.h"
+#include "mainwindow/archivetrenddialog.h"
 #include "mainwindow/recentfilesmenu.h"
 #include "mainwindowharness.h"
 #include "measurement/sweepestimate.h"
@@ -6,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
+#include <qcustomplot.h>
 
 using namespace Harness;
 
@@ -24,6 +29,7 @@ private slots:
     void noEnglishLeftInEditorAndSettings();
     void presetFillsTheRangesWithItsDuration_data();
     void presetFillsTheRangesWithItsDuration();
+    void trendLabelsEachTestOnce();
 
 private:
     QTemporaryDir dir;
@@ -196,6 +202,52 @@ void TestMainWindowDetails::presetFillsTheRangesWithItsDuration()
                               .arg(name)
                               .arg(points)
                               .arg(SweepEstimate::durationText(SweepEstimate::runSeconds(ranges))));
+}
+
+// A date ticker spaced by time wrote the same day under several ticks; each test gets one label,
+// with its time when another test shares its day.
+void TestMainWindowDetails::trendLabelsEachTestOnce()
+{
+    ArchiveStore store;
+    QVERIFY(store.open(ArchiveLocation::local(dir.filePath(QStringLiteral("trend.sqlite")))));
+    const QList<QDateTime> tested = {
+        QDateTime(QDate(2026, 12, 1), QTime(9, 0)), QDateTime(QDate(2027, 1, 3), QTime(10, 0)),
+        QDateTime(QDate(2027, 1, 3), QTime(14, 30)), QDateTime(QDate(2027, 1, 5), QTime(11, 0))};
+    for (int t = 0; t < tested.size(); ++t) {
+        QTransformer object(false);
+        ObjectRecord record = object.getRecord();
+        record.objectName = QStringLiteral("Т-1");
+        record.manufacturingPlantName = QStringLiteral("Завод");
+        record.transformerSerialNumber = QStringLiteral("SN-1");
+        object.setRecord(record);
+        object.insertMeasure(0, true);
+        QMeasurement *measure = object.getMeasure(0);
+        measure->setInputTerminalName(QStringLiteral("A"));
+        measure->setOutputTerminalName(QStringLiteral("N"));
+        measure->setDateMeasure(tested[t].date());
+        measure->setTimeMeasure(tested[t].time());
+        QList<QAChDataSet> points;
+        for (int i = 0; i < 400; ++i) {
+            const double f = 20.0 * std::pow(10.0, i / 80.0);
+            points.append({f, -20.0 - 3.0 * std::sin(f / 1e5 + t * 0.01), -40.0});
+        }
+        object.appendAChDataSet(0, points);
+        const QString path = dir.filePath(QStringLiteral("trend-%1.orx").arg(t));
+        QVERIFY(object.saveObjectToXml(path));
+        QVERIFY(ArchiveIndexer::recordFile(store, path).id > 0);
+    }
+    const QList<ArchivedUnit> units = store.findUnits(ArchiveQuery());
+    QCOMPARE(units.size(), 1);
+
+    ArchiveTrendDialog dialog(store, units.first().unitKey);
+    auto ticker = dialog.plot()->xAxis->ticker().dynamicCast<QCPAxisTickerText>();
+    QVERIFY(ticker);
+    QStringList labels;
+    for (auto it = ticker->ticks().cbegin(); it != ticker->ticks().cend(); ++it)
+        labels << it.value();
+    QCOMPARE(labels,
+             QStringList({QStringLiteral("03.01.2027\n10:00"), QStringLiteral("03.01.2027\n14:30"),
+                          QStringLiteral("05.01.2027")}));
 }
 
 ORVIX_TEST_MAIN(TestMainWindowDetails)

@@ -232,7 +232,7 @@ void TestMeasurementEditor::okAppliesEveryFieldAndRenames()
     QSignalSpy renamed(&m, &QMeasurement::measureNameChanged);
     whenModal([](QDialog *d) {
         QCOMPARE(d->windowTitle(), QStringLiteral("Create new measure"));
-        QCOMPARE(field<QLabel>(d, "dateLabel")->text(), QStringLiteral("3.3.2023"));
+        QCOMPARE(field<QLabel>(d, "dateLabel")->text(), QStringLiteral("03.03.2023"));
         QCOMPARE(field<QLabel>(d, "timeLabel")->text(), QString());
         QCOMPARE(field<QComboBox>(d, "generatorComboBox")->currentText(), QStringLiteral("A"));
         QCOMPARE(field<QComboBox>(d, "generatorComboBox")->count(), 12);
@@ -249,10 +249,10 @@ void TestMeasurementEditor::okAppliesEveryFieldAndRenames()
         field<QCheckBox>(d, "fillingCheckBox")->setChecked(true);
         field<QPlainTextEdit>(d, "commentsTextEdit")->setPlainText(QStringLiteral("one\ntwo"));
         button(d, QStringLiteral("OK"))->click();
-        QCOMPARE(field<QLabel>(d, "nameLabel")->text(), QStringLiteral("B-c-T1-7-3.3.2023-"));
+        QCOMPARE(field<QLabel>(d, "nameLabel")->text(), QStringLiteral("B-c-T1-7-03.03.2023-"));
     });
     QCOMPARE(m.edit(QStringLiteral("Create new measure")), int(QDialog::Accepted));
-    QCOMPARE(m.getMeasureName(), QStringLiteral("B-c-T1-7-3.3.2023-"));
+    QCOMPARE(m.getMeasureName(), QStringLiteral("B-c-T1-7-03.03.2023-"));
     QCOMPARE(renamed.last().at(1).toInt(), 2);
     QCOMPARE(m.getInputTerminalName(), QStringLiteral("B"));
     QCOMPARE(m.getOutputTerminalName(), QStringLiteral("c"));

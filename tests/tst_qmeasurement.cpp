@@ -101,7 +101,7 @@ void TestQMeasurement::nameHasFiveSeparators_data()
                                                        << "" << QDate() << QTime() << "A-A-T1---";
     QTest::newRow("all parts") << "B"
                                << "5" << QDate(2023, 3, 3) << QTime(9, 5)
-                               << "A-B-T1-5-3.3.2023-09:05";
+                               << "A-B-T1-5-03.03.2023-09:05";
 }
 
 void TestQMeasurement::nameHasFiveSeparators()

@@ -272,7 +272,7 @@ void TestQTransformer::applyUpdatesSummaryAndNamesCancelKeepsRecord()
              QStringLiteral("Генераторный"));
     QCOMPARE(object.getMeasure(0)->getMeasureID(), QStringLiteral("Т-7"));
     QCOMPARE(object.getMeasureTable()->item(0, 4)->text(),
-             QStringLiteral("A-A-Т-7--3.3.2023-09:05"));
+             QStringLiteral("A-A-Т-7--03.03.2023-09:05"));
 
     // Each text edit shows its own field again; an emptied name keeps the old title.
     withObjectEditor(object, [&](QDialog *d) {
@@ -739,8 +739,8 @@ void TestQTransformer::moveDownCarriesCheckedCurve()
     QCOMPARE(cellStyle(object, 1, 1), QStringLiteral("background-color: #0000ff"));
 
     QCOMPARE(object.getMeasureTable()->currentRow(), 1);
-    QCOMPARE(object.getMeasureTable()->item(1, 3)->text(), QStringLiteral("3.3.2023 09:00"));
-    QCOMPARE(object.getMeasureTable()->item(0, 3)->text(), QStringLiteral("3.3.2023 10:00"));
+    QCOMPARE(object.getMeasureTable()->item(1, 3)->text(), QStringLiteral("03.03.2023 09:00"));
+    QCOMPARE(object.getMeasureTable()->item(0, 3)->text(), QStringLiteral("03.03.2023 10:00"));
     QCOMPARE(object.getMeasureTable()->item(1, 0)->text(), QStringLiteral("2"));
     QVERIFY(object.isModified());
 }
@@ -811,7 +811,7 @@ void TestQTransformer::goldenObjectFileRoundTrip()
     QCOMPARE(object.getMeasure(0)->getFrequency(1), 1234570.0);
     QCOMPARE(object.getMeasure(0)->getMeasureID(), QStringLiteral("Т-1"));
     QCOMPARE(object.getMeasureTable()->item(1, 4)->text(),
-             QStringLiteral("B-b-Т-1-5-4.3.2023-10:40"));
+             QStringLiteral("B-b-Т-1-5-04.03.2023-10:40"));
     QCOMPARE(object.getSummaryBox()->findChild<QLabel *>("summaryTitle")->text(),
              QStringLiteral("Т-1"));
     object.updateMeasuresCheckable();
@@ -982,7 +982,7 @@ void TestQTransformer::middleRowReplaceKeepsListsAligned()
 
     QCOMPARE(object.count(), 3);
     QCOMPARE(object.getMeasureTable()->rowCount(), 3);
-    QCOMPARE(object.getMeasureTable()->item(1, 3)->text(), QStringLiteral("3.3.2023 09:05"));
+    QCOMPARE(object.getMeasureTable()->item(1, 3)->text(), QStringLiteral("03.03.2023 09:05"));
     QSignalSpy sent(&object, &QTransformer::checkBoxSendData);
     object.setMeasureChecked(1, true, false);
     QCOMPARE(sent.size(), 1);

@@ -191,7 +191,7 @@ void TestReport::valuesShownAsTyped()
     QVERIFY(document.contains(QStringLiteral(">see dataImage<")));
     QVERIFY(document.contains(QStringLiteral("Да")));
     QVERIFY(document.contains(QStringLiteral(">12.3457\u00a0м<")));
-    QVERIFY(document.contains(QStringLiteral(">5.3.2021<")));
+    QVERIFY(document.contains(QStringLiteral(">05.03.2021<")));
     QVERIFY(document.contains(QStringLiteral("Данные измерения ") + t.getMeasureName(0)));
     QVERIFY(document.contains(QStringLiteral(">A-B<")));
     t.removeTemporaryImages();
@@ -319,7 +319,7 @@ void TestReport::pagesNumberedDatedAndSigned()
     t.setReportConclusion(QStringLiteral("Деформаций обмоток не выявлено."));
     const QStringList pages = writtenPages(t);
     QCOMPARE(pages.size(), 6);
-    const QString date = QDate::currentDate().toString(QStringLiteral("d.M.yyyy"));
+    const QString date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
     for (int i = 0; i < pages.size(); ++i) {
         QVERIFY2(pages[i].contains(QStringLiteral("Страница %1 из %2").arg(i + 1).arg(6)),
                  qPrintable(QString::number(i)));

@@ -82,7 +82,7 @@ void TestReportConclusion::pdfAsksConclusionAndKeepsIt()
     QCOMPARE(user.kinds(), (QStringList{QStringLiteral("windowModalSaveFileName"),
                                         QStringLiteral("reportConclusion")}));
     QVERIFY(QFile::exists(pdf));
-    const QString date = QDate::currentDate().toString(QStringLiteral("d.M.yyyy"));
+    const QString date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
     QCOMPARE(object->getRecord().commonComments,
              QStringLiteral("Бак заземлен.\nЗаключение от %1: Деформаций не выявлено.").arg(date));
     QVERIFY(object->isModified());

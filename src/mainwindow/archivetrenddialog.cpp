@@ -10,6 +10,23 @@
 
 namespace {
 
+// One tick under each test, named by its date; a date ticker spaced by time repeated a day's date
+// on every tick between two tests. Tests on the same day are told apart by their time.
+QSharedPointer<QCPAxisTickerText> testTicker(const QList<ArchiveTrend::Point> &points)
+{
+    QMap<QDate, int> perDay;
+    for (const ArchiveTrend::Point &point : points)
+        ++perDay[point.testedAt.date()];
+    auto ticker = QSharedPointer<QCPAxisTickerText>::create();
+    for (const ArchiveTrend::Point &point : points) {
+        const bool shared = perDay.value(point.testedAt.date()) > 1;
+        ticker->addTick(QCPAxisTickerDateTime::dateTimeToKey(point.testedAt),
+                        point.testedAt.toString(shared ? QStringLiteral("dd.MM.yyyy\nhh:mm")
+                                                       : QStringLiteral("dd.MM.yyyy")));
+    }
+    return ticker;
+}
+
 const QColor lowColor(0x1f, 0x77, 0xb4);
 const QColor midColor(0x2c, 0xa0, 0x2c);
 const QColor highColor(0xd6, 0x27, 0x28);
@@ -110,9 +127,7 @@ void ArchiveTrendDialog::draw()
     for (auto it = limitNames.cbegin(); it != limitNames.cend(); ++it)
         drawLimit(it.key(), it.value(), limitColors.value(it.key()));
 
-    auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
-    ticker->setDateTimeFormat(QStringLiteral("dd.MM.yyyy"));
-    chart->xAxis->setTicker(ticker);
+    chart->xAxis->setTicker(testTicker(series.points));
     chart->xAxis->setLabel(tr("Test date"));
     chart->yAxis->setLabel(tr("Relative factor R"));
     // One day either side, so that a single test is not drawn on the frame.

@@ -1,5 +1,6 @@
 #include "qmeasurement.h"
 
+#include "common/shownforms.h"
 #include "measurement/measurementeditorform.h"
 #include "settings/qtransformermodulesettings.h"
 
@@ -268,7 +269,7 @@ void QMeasurement::setMeasureName()
 {
     measureName.clear();
     measureName = QStringList({inputTerminalName, outputTerminalName, measureID, positionOLTC,
-                               getDateMeasureString(), getTimeMeasureString()})
+                               ShownForms::date(dateMeasure), getTimeMeasureString()})
                       .join(QLatin1Char('-'));
     emit measureNameChanged(measureName, index);
     emit isChanged();

@@ -1,5 +1,6 @@
 #include "analysis/testtype.h"
 #include "common/discardguard.h"
+#include "common/shownforms.h"
 #include "measurement/measurementeditorform.h"
 #include "measurement/sweeppresets.h"
 #include "qmeasurement.h"
@@ -79,7 +80,7 @@ int QMeasurement::edit(const QString &title)
     f.presetComboBox->setCurrentIndex(0);
 
     f.nameLabel->setText(measureName);
-    f.dateLabel->setText(getDateMeasureString());
+    f.dateLabel->setText(ShownForms::date(dateMeasure));
     f.timeLabel->setText(getTimeMeasureString());
     f.generatorAmplitudeSpinBox->setValue(generatorAmplitude);
     f.generatorComboBox->setCurrentText(inputTerminalName);

@@ -1,5 +1,6 @@
 #include "qtransformer.h"
 
+#include "common/shownforms.h"
 #include "common/userprompts.h"
 #include "measurement/qmeasurement.h"
 #include "measurement/sweepcompleteness.h"
@@ -476,7 +477,7 @@ void QTransformer::addRowInTable(int index)
         return;
     }
     const QMeasurement *measure = getMeasure(index);
-    const QString date = measure ? measure->getDateMeasureString() : QString();
+    const QString date = measure ? ShownForms::date(measure->getDateMeasure()) : QString();
     const QString time = measure ? measure->getTimeMeasureString() : QString();
 
     measureTable->insertRow(index);
@@ -647,8 +648,8 @@ void QTransformer::refreshTable()
     for (int i = 0; i < count() && i < measureTable->rowCount(); ++i) {
         const QMeasurement *measure = measurements[i];
         const bool changed = setCellText(measureTable->item(i, 3),
-                                         measure->getDateMeasureString() + QLatin1Char(' ') +
-                                             measure->getTimeMeasureString()) |
+                                         ShownForms::date(measure->getDateMeasure()) +
+                                             QLatin1Char(' ') + measure->getTimeMeasureString()) |
                              setCellText(measureTable->item(i, 4), measure->getMeasureName());
         showCompleteness(i);
         // A row keeps fitting its contents, as when it was added.

@@ -1,3 +1,4 @@
+#include "common/shownforms.h"
 #include "common/userprompts.h"
 #include "measurement/qmeasurement.h"
 #include "qtransformer.h"
@@ -61,9 +62,7 @@ void QTransformer::parseTitle(QString &html)
         {QStringLiteral("deviceManufacturerName"), r.deviceManufacturerName},
         {QStringLiteral("deviceSerialNumber"), r.deviceSerialNumber},
         {QStringLiteral("deviceCalibrationDate"),
-         r.deviceCalibrationDate.isValid()
-             ? r.deviceCalibrationDate.toString(QStringLiteral("d.M.yyyy"))
-             : QString()},
+         r.deviceCalibrationDate.isValid() ? ShownForms::date(r.deviceCalibrationDate) : QString()},
         {QStringLiteral("deviceComments"), r.deviceComments},
         {QStringLiteral("measuringOrganisationName"), r.measuringOrganisationName},
         {QStringLiteral("customerMeasuringOrganisationName"), r.customerMeasuringOrganisationName},
@@ -90,7 +89,7 @@ void QTransformer::parsePage(const int &index, QString &page, const QString &ima
     QHash<QString, QString> values = escaped({
         {QStringLiteral("measureName"), m->getMeasureName()},
         {QStringLiteral("measureID"), m->getMeasureID()},
-        {QStringLiteral("dateMeasure"), m->getDateMeasureString()},
+        {QStringLiteral("dateMeasure"), ShownForms::date(m->getDateMeasure())},
         {QStringLiteral("timeMeasure"), m->getTimeMeasureString()},
         {QStringLiteral("manufacturingPlantName"), r.manufacturingPlantName},
         {QStringLiteral("objectLabel"), r.objectLabel},
@@ -202,7 +201,7 @@ QString QTransformer::conclusionPage(const QDate &date)
         {QStringLiteral("conclusionText"), reportConclusion},
         {QStringLiteral("customerMeasuringOrganisationName"), engineer},
         {QStringLiteral("measuringOrganisationName"), record.measuringOrganisationName},
-        {QStringLiteral("reportDate"), date.toString(QStringLiteral("d.M.yyyy"))},
+        {QStringLiteral("reportDate"), ShownForms::date(date)},
     });
     return ReportBuilder::fillPlaceholders(page, values);
 }
@@ -215,8 +214,7 @@ void QTransformer::keepConclusionInComments(const QString &text, const QDate &da
     QString &comments = record.commonComments;
     if (!comments.isEmpty() && !comments.endsWith(QLatin1Char('\n')))
         comments += QLatin1Char('\n');
-    comments +=
-        tr("Conclusion of %1: ").arg(date.toString(QStringLiteral("d.M.yyyy"))) + text.trimmed();
+    comments += tr("Conclusion of %1: ").arg(ShownForms::date(date)) + text.trimmed();
     setModified();
 }
 

@@ -1,5 +1,7 @@
 #include "reportpages.h"
 
+#include "common/shownforms.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -105,7 +107,7 @@ void ReportPages::keepTablesTogether(QTextDocument &document)
 
 QString ReportPages::dateText(const QDate &date)
 {
-    return tr("Report date: %1").arg(date.toString(QStringLiteral("d.M.yyyy")));
+    return tr("Report date: %1").arg(ShownForms::date(date));
 }
 
 QString ReportPages::pageText(int page, int pageCount)
