@@ -239,7 +239,7 @@ void TestMainWindowDetails::trendLabelsEachTestOnce()
     const QList<ArchivedUnit> units = store.findUnits(ArchiveQuery());
     QCOMPARE(units.size(), 1);
 
-    ArchiveTrendDialog dialog(store, units.first().unitKey);
+    ArchiveTrendDialog dialog(ArchiveTrend::history(store, units.first().unitKey));
     auto ticker = dialog.plot()->xAxis->ticker().dynamicCast<QCPAxisTickerText>();
     QVERIFY(ticker);
     QStringList labels;

@@ -60,8 +60,9 @@ ArchiveTrendDialog::ArchiveTrendDialog(ArchiveTrend::History history, QWidget *p
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
-    if (history.reference)
-        connectionList = ArchiveTrend::connectionsOf(*history.reference);
+    // The member, not the argument it was moved from.
+    if (this->history.reference)
+        connectionList = ArchiveTrend::connectionsOf(*this->history.reference);
     for (const ArchiveTrend::Connection &connection : connectionList)
         connections->addItem(connection.label());
     connect(connections, qOverload<int>(&QComboBox::currentIndexChanged), this,
