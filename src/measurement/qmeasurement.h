@@ -68,7 +68,6 @@ public:
     QString getMeasureID() const;
     void setMeasureID(const QString &name);
     QString getDateMeasureString() const;
-    QDate getDateMeasure() const { return dateMeasure; }
     void setDateMeasure(const QDate &date);
     void setDateMeasureString(const QString &text);
     QString getTimeMeasureString() const;
