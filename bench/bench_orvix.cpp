@@ -1,7 +1,8 @@
 // Where users of the program wait, each measured against the floor that physics or the library
 // sets, printed as one table.
 //
-//   bench_orvix [--runs N] [--only open,memory,insert,report,startup,archive,chart,stream]
+//   bench_orvix [--runs N]
+//   [--only open,memory,insert,report,startup,archive,chart,stream,simulator]
 //   [--no-log]
 //
 // Every figure is the median of N runs (default 5); the streamed range, which takes about a
@@ -66,6 +67,8 @@ int main(int argc, char *argv[])
         rows += Bench::archiveRows(runs, home);
     if (wanted("chart"))
         rows += Bench::chartRows(runs);
+    if (wanted("simulator"))
+        rows += Bench::simulatorRows(runs);
     if (wanted("stream"))
         rows += Bench::streamRows(std::min(runs, 3));
     Bench::printTable(rows);

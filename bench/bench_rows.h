@@ -31,6 +31,10 @@ QList<Row> chartRows(int runs);
 // and the longest the GUI thread was kept from its events meanwhile.
 QList<Row> streamRows(int runs);
 
+// An 877-point sweep of the simulated transformer units solved, against the time the wire takes
+// to carry its answer at the instrument's rate.
+QList<Row> simulatorRows(int runs);
+
 // The archive: Add Folder of 1000 objects against reading them, a search among 10 000 units
 // against its 50 ms, a unit's history against the bare query.
 QList<Row> archiveRows(int runs, const QString &workDir);

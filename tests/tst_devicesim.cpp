@@ -1,5 +1,6 @@
 #include "deviceprotocol.h"
 #include "devicesimulator.h"
+#include "measurement/democonnection.h"
 #include "testenv.h"
 #include "windingmodel.h"
 
@@ -97,6 +98,20 @@ double recordFrequency(const QByteArray &answer, int index)
     return f;
 }
 
+float recordAmplitude(const QByteArray &answer, int index)
+{
+    float a = 0;
+    std::memcpy(&a, answer.constData() + 16 * index + 8, sizeof(a));
+    return a;
+}
+
+void writeFile(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(text), text.size());
+}
+
 const QByteArray identify = hex("AA 01 00 AB");
 
 } // namespace
@@ -114,6 +129,7 @@ private slots:
     void answersWithProtocolLayouts_data();
     void answersWithProtocolLayouts();
     void sweepIsLogSpaced();
+    void sweepAnswersTheAnnouncedConnection();
     void badRequestsGetNoAnswer_data();
     void badRequestsGetNoAnswer();
     void scriptedFaults_data();
@@ -258,6 +274,85 @@ void TestDeviceSimulator::sweepIsLogSpaced()
     float amplitude = 0;
     std::memcpy(&amplitude, answer.constData() + 8, sizeof(amplitude));
     QVERIFY(std::abs(amplitude - WindingModel().response(100.0).amplitudeDb) < 1e-3);
+}
+
+// The program's side-channel file picks the connection each sweep is answered for, the model
+// file the unit's condition; without a readable connection the single winding answers as before.
+void TestDeviceSimulator::sweepAnswersTheAnnouncedConnection()
+{
+    QTemporaryDir dir;
+    DeviceSimulator::Options options = DeviceSimulator::fastOptions();
+    options.connectionFile = dir.filePath(QStringLiteral("connection"));
+    options.modelFile = dir.filePath(QStringLiteral("model"));
+    DeviceSimulator sim(options);
+    QVERIFY(sim.start());
+    Line line(sim.slavePath());
+    const QList<double> frequencies = {20.0, 2000.0, 200000.0};
+    const auto sweep = [&]() {
+        QVector<float> amplitudes;
+        if (!line.write(pointsRequest(20.0, 200000.0, 1.0, 3)))
+            return amplitudes;
+        const QByteArray answer = line.read(16 * 3 + 1, 3000, 3000);
+        for (int i = 0; answer.size() == 16 * 3 + 1 && i < 3; ++i)
+            amplitudes.append(recordAmplitude(answer, i));
+        return amplitudes;
+    };
+    const auto expected = [&](const QString &fault, const char *in, const char *out,
+                              const char *linked) {
+        TransformerUnit unit = *TransformerUnit::build(QStringLiteral("YNd11"), nullptr);
+        UnitFault::parse(fault)->applyTo(&unit);
+        const TransformerModel model(
+            unit, *UnitConnection::fromFields(QString::fromLatin1(in), QString::fromLatin1(out),
+                                              QString::fromLatin1(linked), QString(), nullptr));
+        QVector<float> amplitudes;
+        for (double f : frequencies)
+            amplitudes.append(float(model.amplitudeDb(f)));
+        return amplitudes;
+    };
+    const auto close = [](const QVector<float> &a, const QVector<float> &b) {
+        if (a.size() != b.size())
+            return false;
+        for (int i = 0; i < a.size(); ++i)
+            if (std::abs(a[i] - b[i]) > 1e-3f)
+                return false;
+        return true;
+    };
+
+    // No file yet: the single winding.
+    QVector<float> lone;
+    for (double f : frequencies)
+        lone.append(float(WindingModel().response(f).amplitudeDb));
+    QVERIFY(close(sweep(), lone));
+    QVERIFY(!sim.lastConnection());
+
+    writeFile(options.connectionFile,
+              DemoConnection::text(QStringLiteral("B"), QStringLiteral("0"), QString(), QString()));
+    const QVector<float> healthyB = sweep();
+    QVERIFY(close(healthyB, expected(QStringLiteral("healthy"), "B", "N", "")));
+    QCOMPARE(sim.lastConnection()->input.name(), QStringLiteral("B"));
+
+    writeFile(options.modelFile, "model=shorted-turn:B\n");
+    const QVector<float> shortedB = sweep();
+    QVERIFY(close(shortedB, expected(QStringLiteral("shorted-turn:B"), "B", "N", "")));
+    QVERIFY(shortedB[0] > healthyB[0] + 3.0f);
+
+    writeFile(options.connectionFile, DemoConnection::text(QStringLiteral("B"), QStringLiteral("N"),
+                                                           QStringLiteral("a b\nc"), QString()));
+    QVERIFY(close(sweep(), expected(QStringLiteral("shorted-turn:B"), "B", "N", "a b c")));
+
+    // A connection the unit cannot have: the leads measure nothing.
+    writeFile(
+        options.connectionFile,
+        DemoConnection::text(QStringLiteral("Am"), QStringLiteral("N"), QString(), QString()));
+    QVERIFY(close(sweep(), QVector<float>(3, -100.0f)));
+
+    // Unreadable text falls back to the single winding, the model file's fault on it.
+    writeFile(options.connectionFile, "input=?\n");
+    QVector<float> loneShorted;
+    for (double f : frequencies)
+        loneShorted.append(
+            float(WindingModel(WindingModel::Kind::ShortedTurn).response(f).amplitudeDb));
+    QVERIFY(close(sweep(), loneShorted));
 }
 
 void TestDeviceSimulator::badRequestsGetNoAnswer_data()

@@ -3,6 +3,7 @@
 #include "common/userprompts.h"
 #include "comparisondock.h"
 #include "mainwindow.h"
+#include "measurement/democonnection.h"
 #include "measurement/qmeasurement.h"
 #include "measurement/sweepestimate.h"
 #include "transformer/qtransformer.h"
@@ -69,6 +70,8 @@ void MainWindow::startMeasure()
         firstRange = mainObject->countRanges(row) - 1;
     }
     const QMeasurement *measure = mainObject->getMeasure(row);
+    if (measure)
+        DemoConnection::announce(*measure);
     run.begin(row, firstRange, append, measure ? measure->getAChData() : QList<QAChDataSet>(),
               Commands::runSequence);
     // The run switches the output on and off itself; what an earlier one owed is settled by it.

@@ -65,7 +65,9 @@ DeviceSimulator::Options DeviceSimulator::fastOptions()
 
 DeviceSimulator::DeviceSimulator() : DeviceSimulator(Options()) {}
 
-DeviceSimulator::DeviceSimulator(const Options &opts) : options(opts), model(opts.model) {}
+DeviceSimulator::DeviceSimulator(const Options &opts)
+    : options(opts), model(opts.model), unit(TransformerUnit::build(opts.unit, nullptr))
+{}
 
 DeviceSimulator::~DeviceSimulator()
 {
@@ -77,6 +79,8 @@ bool DeviceSimulator::start(QString *error)
     QString reason;
     if (running) {
         reason = QStringLiteral("the simulator is already running");
+    } else if (!unit) {
+        TransformerUnit::build(options.unit, &reason);
     } else if (!options.linkPath.isEmpty()) {
         struct stat st;
         const QByteArray link = QFile::encodeName(options.linkPath);
@@ -165,7 +169,84 @@ void DeviceSimulator::setModel(WindingModel::Kind kind)
 {
     std::lock_guard<std::mutex> lock(mutex);
     options.model = kind;
+    options.fault = UnitFault::fromWindingKind(kind);
     model = WindingModel(kind);
+}
+
+void DeviceSimulator::setFault(const UnitFault &fault)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    options.fault = fault;
+    options.model = fault.windingKind();
+    model = WindingModel(options.model);
+}
+
+bool DeviceSimulator::setUnit(const QString &vectorGroup, QString *error)
+{
+    std::optional<TransformerUnit> built = TransformerUnit::build(vectorGroup, error);
+    if (!built)
+        return false;
+    std::lock_guard<std::mutex> lock(mutex);
+    options.unit = vectorGroup;
+    unit = built;
+    return true;
+}
+
+void DeviceSimulator::setConnection(const std::optional<UnitConnection> &c)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    connection = c;
+}
+
+std::optional<UnitConnection> DeviceSimulator::lastConnection() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return answeredConnection;
+}
+
+void DeviceSimulator::readModelFile(Options *current, std::optional<TransformerUnit> *unit)
+{
+    if (current->modelFile.isEmpty())
+        return;
+    QFile file(current->modelFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QString text = QString::fromUtf8(file.read(4096));
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        const QString key = equals < 0 ? QStringLiteral("model") : line.left(equals).trimmed();
+        const QString value = line.mid(equals + 1).trimmed();
+        if (value.isEmpty())
+            continue;
+        if (key == QLatin1String("model")) {
+            if (const std::optional<UnitFault> fault = UnitFault::parse(value)) {
+                current->fault = *fault;
+                current->model = fault->windingKind();
+            }
+        } else if (key == QLatin1String("unit") && value != current->unit) {
+            if (std::optional<TransformerUnit> built = TransformerUnit::build(value, nullptr)) {
+                current->unit = value;
+                *unit = built;
+            }
+        }
+    }
+}
+
+std::optional<TransformerModel>
+DeviceSimulator::transformerFor(const Options &current,
+                                const std::optional<UnitConnection> &connection,
+                                const std::optional<TransformerUnit> &unit)
+{
+    std::optional<UnitConnection> leads;
+    if (!current.connectionFile.isEmpty())
+        leads = UnitConnection::readFile(current.connectionFile, nullptr);
+    else
+        leads = connection;
+    if (!leads || !unit)
+        return std::nullopt;
+    TransformerUnit faulty = *unit;
+    current.fault.applyTo(&faulty);
+    return TransformerModel(faulty, *leads);
 }
 
 DeviceSimulator::State DeviceSimulator::state() const
@@ -582,12 +663,29 @@ void DeviceSimulator::pointsAnswer(const QByteArray &payload, uint8_t echo, QLis
     const double volts = readValue<double>(payload, 30);
 
     double speed = 0.0;
+    Options current;
+    std::optional<UnitConnection> given;
+    std::optional<TransformerUnit> built;
     {
         std::lock_guard<std::mutex> lock(mutex);
         sweepModel = model;
         speed = options.speedFactor;
         deviceState.amplitude = uint16_t(std::lround(volts * 100.0));
         deviceState.frequency = stop;
+        current = options;
+        given = connection;
+        built = unit;
+    }
+    readModelFile(&current, &built);
+    if (current.model != options.model)
+        sweepModel = WindingModel(current.model);
+    // The connection is learnt once per sweep, as the program announces it once per run.
+    sweepUnit = transformerFor(current, given, built);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        answeredConnection.reset();
+        if (sweepUnit)
+            answeredConnection = sweepUnit->connection();
     }
     // The sweep is log-spaced; a non-positive bound would have no logarithm, so it is lifted.
     const double lo = std::max(start, 1e-3);
@@ -603,7 +701,13 @@ void DeviceSimulator::measure(Chunk *chunk) const
 {
     if (chunk->pointFrequency < 0.0)
         return;
-    const WindingModel::Point point = sweepModel.response(chunk->pointFrequency);
+    WindingModel::Point point{};
+    if (sweepUnit) {
+        const std::complex<double> h = sweepUnit->transfer(chunk->pointFrequency);
+        point = {20.0 * std::log10(std::abs(h)), std::arg(h) * 180.0 / 3.14159265358979323846};
+    } else {
+        point = sweepModel.response(chunk->pointFrequency);
+    }
     appendValue(&chunk->bytes, chunk->pointFrequency);
     appendValue(&chunk->bytes, float(point.amplitudeDb));
     appendValue(&chunk->bytes, float(point.phaseDeg));
@@ -615,7 +719,13 @@ QByteArray DeviceSimulator::periodAnswer(const QByteArray &payload)
     // Two ADC channels over four periods: the generator as sent and the winding's answer to it,
     // lifted to mid-scale of the 12-bit converter.
     const double frequency = readValue<double>(payload, 0);
-    const std::complex<double> h = model.transfer(std::max(frequency, 1e-3));
+    Options current = options;
+    std::optional<TransformerUnit> built = unit;
+    readModelFile(&current, &built);
+    const std::optional<TransformerModel> transformer = transformerFor(current, connection, built);
+    const std::complex<double> h =
+        transformer ? transformer->transfer(frequency)
+                    : WindingModel(current.model).transfer(std::max(frequency, 1e-3));
     const double gain = std::min(1.0, std::abs(h) * 100.0);
     const double pi = 3.14159265358979323846;
     QByteArray a;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "devicefault.h"
+#include "transformermodel.h"
+#include "unitfault.h"
 #include "windingmodel.h"
 
 #include <QByteArray>
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -26,7 +29,18 @@ public:
 
     struct Options
     {
+        // A sweep whose connection is known is answered by the transformer unit (the vector
+        // group names it) with the fault on one of its phases; any other by the single winding.
         WindingModel::Kind model = WindingModel::Kind::Healthy;
+        QString unit = QStringLiteral("YNd11");
+        UnitFault fault;
+        // Read at the start of every sweep when set: the terminals the program says it measures
+        // (UnitConnection::readFile). Unset, the connection given by setConnection() holds.
+        QString connectionFile;
+        // Read at the start of every sweep when set, so a demo can change the unit under the
+        // leads: lines "model=<fault>" and "unit=<vector group>", either left out to keep the
+        // options' own; a bare line is the model.
+        QString modelFile;
         double lineRate = realLineRate; // bytes per second; 0 = as fast as the pty takes them
         double speedFactor = 1.0;       // × measuring time per point; 0 = no measuring delay
         QString linkPath;               // optional symlink to the slave, kept up to date
@@ -64,7 +78,15 @@ public:
     void addFault(const DeviceFault &fault);
     void clearFaults();
     void setPacing(double lineRate, double speedFactor);
+    // The single winding's kind, and the unit's fault that stands nearest to it.
     void setModel(WindingModel::Kind kind);
+    // The unit's fault, and the single winding nearest to it.
+    void setFault(const UnitFault &fault);
+    // False, with the reason, for a vector group the simulator does not know.
+    bool setUnit(const QString &vectorGroup, QString *error = nullptr);
+    void setConnection(const std::optional<UnitConnection> &connection);
+    // What the last sweep was answered by: its connection, or none for the single winding.
+    std::optional<UnitConnection> lastConnection() const;
 
     State state() const;
     // Requests with a good checksum received so far for a code (answered or not).
@@ -105,6 +127,12 @@ private:
     QByteArray allParamsAnswer();
     QByteArray randomBytes(int count) const;
     void measure(Chunk *chunk) const;
+    // The options and unit as the model file changes them; what it does not name, or names
+    // wrongly, stays.
+    static void readModelFile(Options *current, std::optional<TransformerUnit> *unit);
+    static std::optional<TransformerModel>
+    transformerFor(const Options &current, const std::optional<UnitConnection> &connection,
+                   const std::optional<TransformerUnit> &unit);
     Wait send(QList<Chunk> &chunks);
     Wait writePaced(const QByteArray &bytes, double lineRate,
                     std::chrono::steady_clock::time_point *next);
@@ -114,6 +142,9 @@ private:
     mutable std::mutex mutex;
     Options options;
     WindingModel model;
+    std::optional<TransformerUnit> unit; // healthy; the fault goes on at each sweep
+    std::optional<UnitConnection> connection;
+    std::optional<UnitConnection> answeredConnection;
     State deviceState;
     QString currentSlave;
     std::map<int, int> requests;
@@ -131,7 +162,8 @@ private:
     QByteArray input;
     std::chrono::steady_clock::time_point lastInput;
     std::chrono::steady_clock::time_point reopenAt;
-    WindingModel sweepModel; // the model as it was when the current sweep began
+    WindingModel sweepModel;                   // the model as it was when the current sweep began
+    std::optional<TransformerModel> sweepUnit; // the unit on the sweep's connection, if known
     bool reopenPending = false;
     bool clientSeen = false; // a client sent something since the port was last seen closed
     mutable std::mt19937 garbageSource{20240521u};

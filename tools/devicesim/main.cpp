@@ -37,12 +37,33 @@ int main(int argc, char *argv[])
         QStringLiteral("Bytes per second on the line (default 19090; 0 = unpaced)."),
         QStringLiteral("BYTES"), QString::number(DeviceSimulator::realLineRate));
     const QCommandLineOption modelOption(
-        QStringLiteral("model"), QStringLiteral("Winding: healthy, deformed or shorted-turn."),
+        QStringLiteral("model"),
+        QStringLiteral("The unit's condition: %1 (deformed = radial-buckling), a fault with "
+                       ":A, :B or :C for its phase (A when left out), e.g. shorted-turn:B.")
+            .arg(UnitFault::names().join(QStringLiteral(", "))),
         QStringLiteral("NAME"), QStringLiteral("healthy"));
+    const QCommandLineOption unitOption(
+        QStringLiteral("unit"),
+        QStringLiteral("Vector group of the unit: YNd11 (default), Dyn11, YNyn0, ... for a "
+                       "three-phase two-winding unit, YNa0d11 for an autotransformer with a "
+                       "tertiary, Ii0 for a single-phase unit."),
+        QStringLiteral("GROUP"), QStringLiteral("YNd11"));
+    const QCommandLineOption connectionOption(
+        QStringLiteral("connection-file"),
+        QStringLiteral("File naming the terminals of the sweep to answer, read at each sweep "
+                       "(default $ORVIX_DEMO_CONNECTION_FILE; without one, or when it cannot be "
+                       "read, a single winding answers)."),
+        QStringLiteral("PATH"), qEnvironmentVariable("ORVIX_DEMO_CONNECTION_FILE"));
+    const QCommandLineOption modelFileOption(
+        QStringLiteral("model-file"),
+        QStringLiteral("File read at each sweep with lines model=NAME and unit=GROUP, which "
+                       "then stand for --model and --unit."),
+        QStringLiteral("PATH"));
     const QCommandLineOption faultOption(QStringLiteral("fault"),
                                          QStringLiteral("A scripted fault (syntax above)."),
                                          QStringLiteral("FAULT"));
-    parser.addOptions({linkOption, speedOption, rateOption, modelOption, faultOption});
+    parser.addOptions({linkOption, speedOption, rateOption, modelOption, unitOption,
+                       connectionOption, modelFileOption, faultOption});
     parser.process(app);
 
     DeviceSimulator::Options options;
@@ -58,23 +79,31 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "orvix-devicesim: bad --line-rate\n");
         return 2;
     }
-    if (!WindingModel::kindFromName(parser.value(modelOption), &options.model)) {
-        std::fprintf(stderr, "orvix-devicesim: unknown model %s\n",
-                     qPrintable(parser.value(modelOption)));
+    QString error;
+    const std::optional<UnitFault> fault = UnitFault::parse(parser.value(modelOption), &error);
+    if (!fault) {
+        std::fprintf(stderr, "orvix-devicesim: %s\n", qPrintable(error));
         return 2;
     }
+    options.fault = *fault;
+    options.model = fault->windingKind();
+    options.unit = parser.value(unitOption);
+    if (!TransformerUnit::build(options.unit, &error)) {
+        std::fprintf(stderr, "orvix-devicesim: %s\n", qPrintable(error));
+        return 2;
+    }
+    options.connectionFile = parser.value(connectionOption);
+    options.modelFile = parser.value(modelFileOption);
     for (const QString &text : parser.values(faultOption)) {
-        DeviceFault fault;
-        QString error;
-        if (!DeviceFault::parse(text, &fault, &error)) {
+        DeviceFault scripted;
+        if (!DeviceFault::parse(text, &scripted, &error)) {
             std::fprintf(stderr, "orvix-devicesim: %s\n", qPrintable(error));
             return 2;
         }
-        options.faults.append(fault);
+        options.faults.append(scripted);
     }
 
     DeviceSimulator simulator(options);
-    QString error;
     if (!simulator.start(&error)) {
         std::fprintf(stderr, "orvix-devicesim: %s\n", qPrintable(error));
         return 1;
