@@ -59,6 +59,26 @@ Decoded decode(const QByteArray &bytes)
     return {fromWindows1251(bytes), Encoding::Windows1251};
 }
 
+QString decodeAs(const QByteArray &bytes, Encoding encoding)
+{
+    const QByteArrayView view(bytes);
+    switch (encoding) {
+    case Encoding::Utf8:
+    case Encoding::Utf8Bom:
+        return decodeWith(QStringConverter::Utf8,
+                          bytes.startsWith("\xEF\xBB\xBF") ? view.sliced(3) : view);
+    case Encoding::Utf16LittleEndian:
+        return decodeWith(QStringConverter::Utf16LE,
+                          bytes.startsWith("\xFF\xFE") ? view.sliced(2) : view);
+    case Encoding::Utf16BigEndian:
+        return decodeWith(QStringConverter::Utf16BE,
+                          bytes.startsWith("\xFE\xFF") ? view.sliced(2) : view);
+    case Encoding::Windows1251:
+        return fromWindows1251(bytes);
+    }
+    return QString();
+}
+
 QString name(Encoding encoding)
 {
     switch (encoding) {

@@ -19,6 +19,8 @@ struct Decoded
 };
 
 Decoded decode(const QByteArray &bytes);
+// The bytes read in the given encoding, as the user chose it; a byte order mark is passed over.
+QString decodeAs(const QByteArray &bytes, Encoding encoding);
 
 // The encoding's usual name, as a preview shows it ("UTF-8", "UTF-16LE", "Windows-1251").
 QString name(Encoding encoding);
