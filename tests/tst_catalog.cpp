@@ -195,6 +195,7 @@ const std::vector<ContextTexts> &documentedTexts()
         {"ArchiveTrendDialog", {}},
         {"SweepCompleteness", {}},
         {"ExchangeCommands", {}},
+        {"CsvImportDialog", {}},
     };
     return texts;
 }
@@ -236,7 +237,8 @@ const ContextCount contextCounts[] = {
     {"ArchiveTrend", 0, 4},
     {"ArchiveTrendDialog", 0, 8},
     {"SweepCompleteness", 0, 6},
-    {"ExchangeCommands", 0, 33},
+    {"ExchangeCommands", 0, 44},
+    {"CsvImportDialog", 0, 51},
 };
 
 struct TsMessage

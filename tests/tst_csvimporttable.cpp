@@ -105,6 +105,10 @@ void TestCsvImportTable::readsOtherInstrumentsExports_data()
     QTest::newRow("two sweeps in groups of three, no names")
         << QByteArray("20,-40.5,-80.25,30,-41,-81\n2000,-60,10,3000,-61,11\n")
         << Sweeps{two, {{30.0, -41.0, -81.0}, {3000.0, -61.0, 11.0}}} << 0;
+    QTest::newRow("a stray line between the names and the table")
+        << QByteArray(
+               "Frequency, kHz;Magnitude, dB;Phase, deg\n1;2;x\n0,02;-40,5;-80,25\n2;-60;10\n")
+        << Sweeps{two} << 2;
     QTest::newRow("a header block of notes, an empty line, then the names")
         << QByteArray("Instrument: other\nSerial: 123\nTest: HV-EEOC-A\n\n"
                       "Frequency/Hz\tGain/dB\tPhase/deg\n20\t-40.5\t-80.25\n2000\t-60\t10\n")

@@ -1,4 +1,7 @@
+#include "chart/qafrchart.h"
+#include "mainwindow/csvimportdialog.h"
 #include "mainwindow/exchangecommands.h"
+#include "mainwindow/objectcomparisondock.h"
 #include "mainwindowharness.h"
 #include "measurement/csvimport.h"
 #include "measurement/qmeasurement.h"
@@ -6,7 +9,9 @@
 #include "transformer/exchangefile.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <qcustomplot.h>
 
 using namespace Harness;
 
@@ -52,6 +57,8 @@ private slots:
     void exportedObjectOpensAsTheSameObject();
     void badExchangeFileKeepsTheObjectOnScreen();
     void sweepsAndIndicatorsForARussianExcel();
+    void importedSweepPairsWithAMeasuredOne();
+    void cancelledImportAddsNothing();
 
 private:
     QTemporaryDir dir;
@@ -146,6 +153,91 @@ void TestExchangeWindow::sweepsAndIndicatorsForARussianExcel()
     QVERIFY2(cells[1].startsWith("A-N"), cells[1]);
     // The figures are numbers with a decimal comma, the largest difference among them.
     QVERIFY2(cells[14].contains(',') && !cells[14].contains('.'), cells[14]);
+}
+
+// Another instrument's export of the A-N sweep, in kHz with a decimal comma, as a baseline.
+void TestExchangeWindow::importedSweepPairsWithAMeasuredOne()
+{
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    const QString baseline = dir.filePath(QStringLiteral("baseline.orx"));
+    {
+        QTransformer measured(false);
+        addSweeps(&measured, {QStringLiteral("A")}, QStringLiteral("N"));
+        QVERIFY(measured.saveObjectToXml(baseline));
+    }
+    const QString file = dir.filePath(QStringLiteral("T1_A-N_tap 1_2019-06-14.csv"));
+    QByteArray table = "Device: other\nFrequency, kHz;Magnitude, dB;Phase, deg\n";
+    for (int i = 0; i <= 40; ++i)
+        table += QByteArray::number(0.02 * std::pow(1e5, i / 40.0), 'g', 10).replace('.', ',') +
+                 ';' +
+                 QByteArray::number(-40.0 - 10.0 * std::sin(i * 0.37), 'f', 3).replace('.', ',') +
+                 ";-80,5\n";
+    QVERIFY(TestEnv::writeBytes(file, table));
+
+    QSignalSpy replots(window.frequencyChart()->getPlot(), &QCustomPlot::afterReplot);
+    CsvImportDialog::Sweep shown;
+    whenModalOpens([&shown](QDialog *d) {
+        auto *dialog = qobject_cast<CsvImportDialog *>(d);
+        if (dialog && !dialog->sweeps().isEmpty())
+            shown = dialog->sweeps().first();
+        d->accept();
+    });
+    user.paths << file;
+    commandsOf(window)->importTextFile();
+    QCOMPARE(shown.identity.input, QStringLiteral("A"));
+    QCOMPARE(shown.identity.output, QStringLiteral("N"));
+    QCOMPARE(shown.identity.positionOLTC, QStringLiteral("1"));
+    QCOMPARE(shown.identity.date, QDate(2019, 6, 14));
+    QTransformer *object = window.currentObject();
+    QCOMPARE(object->count(), 1);
+    QCOMPARE(points(object, 0).size(), 41);
+    QCOMPARE(points(object, 0).first().frequency, 20.0);
+    QCOMPARE(object->getMeasure(0)->getInputTerminalName(), QStringLiteral("A"));
+    QVERIFY(checkBox(object, 0, 1)->isChecked());
+    QVERIFY(checkBox(object, 0, 2)->isChecked());
+    QCOMPARE(replots.size(), 1);
+
+    user.paths << baseline;
+    trigger(window, "compareObject");
+    QVERIFY(window.comparedObject());
+    trigger(window, "compareAll");
+    const QList<ObjectComparison::Row> rows = window.wholeObjectComparisonDock()->rows();
+    QCOMPARE(rows.size(), 1);
+    QVERIFY(rows[0].pair.referenceInBaseline);
+    QCOMPARE(rows[0].pair.test, 0);
+    QCOMPARE(rows[0].pair.reference, 0);
+}
+
+void TestExchangeWindow::cancelledImportAddsNothing()
+{
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    const QString folder = dir.filePath(QStringLiteral("exports"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(
+        TestEnv::writeBytes(folder + QStringLiteral("/A-N.txt"), "Hz\tdB\n20\t-40\n2000\t-60\n"));
+    QVERIFY(TestEnv::writeBytes(folder + QStringLiteral("/B-N.txt"),
+                                "Hz\tdB\n20\t-41\nabc\t1\n2000\t-61\n"));
+    QStringList problems;
+    int sweeps = 0;
+    whenModalOpens([&](QDialog *d) {
+        auto *dialog = qobject_cast<CsvImportDialog *>(d);
+        if (dialog) {
+            problems = dialog->problemLines();
+            sweeps = int(dialog->sweeps().size());
+        }
+        d->reject();
+    });
+    user.paths << folder;
+    commandsOf(window)->importTextFolder();
+    QCOMPARE(sweeps, 2);
+    QCOMPARE(problems.size(), 1);
+    QVERIFY2(problems[0].startsWith(QStringLiteral("B-N.txt: ")) &&
+                 problems[0].contains(QStringLiteral("abc")),
+             qPrintable(problems[0]));
+    QCOMPARE(window.currentObject()->count(), 0);
+    QVERIFY(!window.currentObject()->isModified());
 }
 
 ORVIX_TEST_MAIN(TestExchangeWindow)

@@ -108,6 +108,8 @@ void TestMainWindowCommands::frameIsBuiltInRussian()
                           mainText("&Close Compared Object"),
                           "|",
                           exchangeText("Open Exchange File..."),
+                          exchangeText("Import Sweeps from Text File..."),
+                          exchangeText("Import Sweeps from Text Folder..."),
                           exchangeText("Export Object to Exchange File..."),
                           exchangeText("Export Sweeps to CSV Folder..."),
                           exchangeText("Export Indicators Table..."),

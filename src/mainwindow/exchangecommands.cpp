@@ -1,12 +1,15 @@
 #include "exchangecommands.h"
 
+#include "chart/qafrchart.h"
 #include "common/filenames.h"
 #include "common/regularfile.h"
 #include "common/userprompts.h"
+#include "csvimportdialog.h"
 #include "mainwindow.h"
 #include "measurement/csvexport.h"
 #include "measurement/csvexportindicators.h"
 #include "measurement/qmeasurement.h"
+#include "replothold.h"
 #include "transformer/exchangefile.h"
 #include "transformer/exchangeobject.h"
 #include "transformer/objectsweeps.h"
@@ -22,6 +25,9 @@ namespace {
 
 // An exchange file of a few thousand sweeps stays far below this; anything larger is not one.
 constexpr qint64 largestExchangeFile = 512LL * 1024 * 1024;
+// A text export of one test is a few megabytes at most, and a folder holds a test's sweeps.
+constexpr qint64 largestTextFile = 64LL * 1024 * 1024;
+constexpr int mostTextFiles = 500;
 
 } // namespace
 
@@ -41,6 +47,12 @@ void ExchangeCommands::addTo(QMenu *fileMenu)
     add(tr("Open Exchange File..."),
         tr("Open a whole test from an SFRA exchange file as the main object"),
         &ExchangeCommands::openExchangeFile);
+    add(tr("Import Sweeps from Text File..."),
+        tr("Read sweeps from another instrument's text export into the main object"),
+        &ExchangeCommands::importTextFile);
+    add(tr("Import Sweeps from Text Folder..."),
+        tr("Read the sweeps of every text export in a folder into the main object"),
+        &ExchangeCommands::importTextFolder);
     add(tr("Export Object to Exchange File..."),
         tr("Write the whole object with every sweep to an SFRA exchange file"),
         &ExchangeCommands::exportExchangeFile);
@@ -126,6 +138,100 @@ bool ExchangeCommands::openExchangeFileNamed(const QString &fileName)
     window->mainObject->setModified();
     window->updateTitle();
     return true;
+}
+
+void ExchangeCommands::importTextFile()
+{
+    const QString fileName = UserPrompts::current().openFileName(
+        window, tr("Import sweeps from a text file"), window->mainObject->getObjectDirectory(),
+        tr("Text tables (*.csv *.txt *.tsv *.dat);;All files (*)"));
+    if (!fileName.isEmpty())
+        importTextFiles({fileName});
+}
+
+void ExchangeCommands::importTextFolder()
+{
+    const QString folder = UserPrompts::current().existingDirectory(
+        window, tr("Import sweeps from a folder of text files"),
+        window->mainObject->getObjectDirectory());
+    if (folder.isEmpty())
+        return;
+    QStringList paths;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList({QStringLiteral("*.csv"), QStringLiteral("*.txt"),
+                                    QStringLiteral("*.tsv"), QStringLiteral("*.dat")},
+                                   QDir::Files, QDir::Name);
+    for (const QFileInfo &entry : entries)
+        paths << entry.filePath();
+    if (paths.isEmpty()) {
+        warn(tr("The folder %1 holds no text files (*.csv, *.txt, *.tsv, *.dat).")
+                 .arg(QDir::toNativeSeparators(folder)));
+        return;
+    }
+    if (paths.size() > mostTextFiles) {
+        warn(tr("The folder %1 holds %2 text files; at most %3 are imported at once.")
+                 .arg(QDir::toNativeSeparators(folder))
+                 .arg(paths.size())
+                 .arg(mostTextFiles));
+        return;
+    }
+    importTextFiles(paths);
+}
+
+void ExchangeCommands::importTextFiles(const QStringList &paths)
+{
+    QList<CsvImportDialog::File> files;
+    for (const QString &path : paths) {
+        QFile file(path);
+        QString reason;
+        const QString name = QDir::toNativeSeparators(path);
+        switch (RegularFile::open(file, &reason)) {
+        case RegularFile::Outcome::Opened:
+            break;
+        case RegularFile::Outcome::NotOrdinary:
+            reason = tr("this is not an ordinary file (a folder, a device or a pipe)");
+            [[fallthrough]];
+        case RegularFile::Outcome::Unreadable:
+            warn(tr("Cannot read file %1:\n%2.").arg(name, reason));
+            return;
+        }
+        if (file.size() > largestTextFile) {
+            warn(tr("The file %1 is too large for a text export of sweeps; nothing was imported.")
+                     .arg(name));
+            return;
+        }
+        files.append({path, file.readAll()});
+    }
+    CsvImportDialog dialog(files, window);
+    if (dialog.exec() != QDialog::Accepted || !dialog.canImport())
+        return;
+    const QList<CsvImportDialog::Sweep> sweeps = dialog.sweeps();
+    QTransformer *object = window->mainObject;
+    const int first = object->count();
+    for (const CsvImportDialog::Sweep &sweep : sweeps) {
+        const int row = object->count();
+        object->insertMeasure(row, true);
+        QMeasurement *measure = object->getMeasure(row);
+        measure->setInputTerminalName(sweep.identity.input);
+        measure->setOutputTerminalName(sweep.identity.output);
+        measure->setLinkedTerminalNames(sweep.identity.linked);
+        measure->setGroundedTerminalNames(sweep.identity.grounded);
+        measure->setPositionOLTC(sweep.identity.positionOLTC);
+        measure->setPositionDETC(sweep.identity.positionDETC);
+        measure->setDateMeasure(sweep.identity.date);
+        measure->setMeasureComments(
+            tr("Imported from %1").arg(QFileInfo(sweep.fileName).fileName()));
+        object->appendAChDataSet(row, sweep.points);
+        object->sortMeasure(row);
+        object->setMeasureCheckable(row);
+    }
+    {
+        // Every new curve on the chart, drawn once.
+        const ReplotHold hold(window->chart->getPlot());
+        for (int row = first; row < object->count(); ++row)
+            object->setMeasureChecked(row, true, sweeps[row - first].hasPhase);
+    }
+    object->selectMeasureRow(object->count() - 1);
 }
 
 void ExchangeCommands::exportExchangeFile()

@@ -22,11 +22,16 @@ public slots:
     // Opens an exchange file as the main object, as Open Object does with an object file.
     void openExchangeFile();
     bool openExchangeFileNamed(const QString &fileName);
+    // Other instruments' text exports, one file or every text file of a folder, through the
+    // column-mapping dialog; the sweeps are appended to the main object at once.
+    void importTextFile();
+    void importTextFolder();
     void exportExchangeFile();
     void exportCsvFolder();
     void exportIndicators();
 
 private:
+    void importTextFiles(const QStringList &paths);
     void warn(const QString &text);
     bool askRussianExcel();
 

@@ -63,7 +63,7 @@ void MainWindow::importMeasureCsv()
         case CsvImport::Failure::UnknownHeader:
             text = tr("The columns of file %1 cannot be told from its header (line %2):\n%3\n"
                       "Nothing was imported. Name the columns frequency, amplitude and phase with "
-                      "their units.")
+                      "their units, or map them with File, Import Sweeps from Text File.")
                        .arg(name)
                        .arg(result.header.line)
                        .arg(result.header.text.left(120));

@@ -261,16 +261,25 @@ Analysis analyse(const QByteArray &bytes)
     mapping.headerLines = table.line;
     analysis.columnCount = table.columns;
     mapping.groups = defaultGroups(table.columns);
-    // The names are on the last header line that has a field for each column.
+    // The names are on the nearest header line above the table that names a frequency or an
+    // amplitude column; failing that, on the nearest one with a field for each column.
+    QStringList nearest;
     for (int i = table.line - 1; i >= 0; --i) {
         const QStringList names = fieldsOf(analysis.lines[i], table.separator);
-        if (names.size() >= table.columns) {
+        if (names.size() < table.columns)
+            continue;
+        if (nearest.isEmpty())
+            nearest = names.mid(0, table.columns);
+        const bool named = std::any_of(names.cbegin(), names.cend(), [](const QString &name) {
+            return isFrequency(name.toLower()) || isAmplitude(name.toLower());
+        });
+        if (named) {
             analysis.columnNames = names.mid(0, table.columns);
             break;
         }
-        if (!analysis.lines[i].trimmed().isEmpty())
-            break;
     }
+    if (analysis.columnNames.isEmpty())
+        analysis.columnNames = nearest;
     mapColumns(analysis.columnNames, mapping);
     return analysis;
 }

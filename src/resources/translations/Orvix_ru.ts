@@ -1222,10 +1222,10 @@ Its %2 measured points will be lost.</source>
     <message>
         <source>The columns of file %1 cannot be told from its header (line %2):
 %3
-Nothing was imported. Name the columns frequency, amplitude and phase with their units.</source>
+Nothing was imported. Name the columns frequency, amplitude and phase with their units, or map them with File, Import Sweeps from Text File.</source>
         <translation>По заголовку файла %1 (строка %2) нельзя понять, какие в нём столбцы:
 %3
-Ничего не импортировано. Назовите столбцы: частота, амплитуда и фаза, с единицами измерения.</translation>
+Ничего не импортировано. Назовите столбцы: частота, амплитуда и фаза, с единицами измерения, или задайте их командой «Файл → Импорт измерений из текстового файла».</translation>
     </message>
     <message>
         <source>Imported from %1</source>
@@ -2147,6 +2147,257 @@ No writes them with commas and a decimal point.</source>
     <message>
         <source>The file %1 is larger than any exchange file; nothing was opened.</source>
         <translation>Файл %1 больше любого файла обмена; ничего не открыто.</translation>
+    </message>
+    <message>
+        <source>Import Sweeps from Text File...</source>
+        <translation>Импорт измерений из текстового файла...</translation>
+    </message>
+    <message>
+        <source>Read sweeps from another instrument&apos;s text export into the main object</source>
+        <translation>Прочитать измерения из текстового файла другого прибора в основной объект</translation>
+    </message>
+    <message>
+        <source>Import Sweeps from Text Folder...</source>
+        <translation>Импорт измерений из папки текстовых файлов...</translation>
+    </message>
+    <message>
+        <source>Read the sweeps of every text export in a folder into the main object</source>
+        <translation>Прочитать измерения из всех текстовых файлов папки в основной объект</translation>
+    </message>
+    <message>
+        <source>Import sweeps from a text file</source>
+        <translation>Импорт измерений из текстового файла</translation>
+    </message>
+    <message>
+        <source>Text tables (*.csv *.txt *.tsv *.dat);;All files (*)</source>
+        <translation>Текстовые таблицы (*.csv *.txt *.tsv *.dat);;Все файлы (*)</translation>
+    </message>
+    <message>
+        <source>Import sweeps from a folder of text files</source>
+        <translation>Импорт измерений из папки текстовых файлов</translation>
+    </message>
+    <message>
+        <source>The folder %1 holds no text files (*.csv, *.txt, *.tsv, *.dat).</source>
+        <translation>В папке %1 нет текстовых файлов (*.csv, *.txt, *.tsv, *.dat).</translation>
+    </message>
+    <message>
+        <source>The folder %1 holds %2 text files; at most %3 are imported at once.</source>
+        <translation>В папке %1 текстовых файлов: %2; за один раз импортируется не больше %3.</translation>
+    </message>
+    <message>
+        <source>The file %1 is too large for a text export of sweeps; nothing was imported.</source>
+        <translation>Файл %1 слишком велик для текстового файла измерений; ничего не импортировано.</translation>
+    </message>
+    <message>
+        <source>Imported from %1</source>
+        <translation>Импортировано из %1</translation>
+    </message>
+</context>
+<context>
+    <name>CsvImportDialog</name>
+    <message>
+        <source>Import Sweeps from Text Files</source>
+        <translation>Импорт измерений из текстовых файлов</translation>
+    </message>
+    <message>
+        <source>as found in each file</source>
+        <translation>как найдено в каждом файле</translation>
+    </message>
+    <message>
+        <source>tab</source>
+        <translation>табуляция</translation>
+    </message>
+    <message>
+        <source>semicolon</source>
+        <translation>точка с запятой</translation>
+    </message>
+    <message>
+        <source>comma</source>
+        <translation>запятая</translation>
+    </message>
+    <message>
+        <source>blanks</source>
+        <translation>пробелы</translation>
+    </message>
+    <message>
+        <source>decimal comma</source>
+        <translation>десятичная запятая</translation>
+    </message>
+    <message>
+        <source>Hz</source>
+        <translation>Гц</translation>
+    </message>
+    <message>
+        <source>kHz</source>
+        <translation>кГц</translation>
+    </message>
+    <message>
+        <source>MHz</source>
+        <translation>МГц</translation>
+    </message>
+    <message>
+        <source>dB</source>
+        <translation>дБ</translation>
+    </message>
+    <message>
+        <source>linear ratio</source>
+        <translation>отношение (разы)</translation>
+    </message>
+    <message>
+        <source>linear, %</source>
+        <translation>отношение, %</translation>
+    </message>
+    <message>
+        <source>degrees</source>
+        <translation>градусы</translation>
+    </message>
+    <message>
+        <source>radians</source>
+        <translation>радианы</translation>
+    </message>
+    <message>
+        <source>Frequency, amplitude and phase column of each sweep, counted from 1, sweeps separated by &quot;;&quot;: &quot;1 2 3; 1 4 5&quot;. &quot;-&quot; for no phase.</source>
+        <translation>Столбцы частоты, амплитуды и фазы каждого измерения, считая с 1, измерения через «;»: «1 2 3; 1 4 5». «-» — без фазы.</translation>
+    </message>
+    <message>
+        <source>Encoding:</source>
+        <translation>Кодировка:</translation>
+    </message>
+    <message>
+        <source>Separator:</source>
+        <translation>Разделитель:</translation>
+    </message>
+    <message>
+        <source>Header lines:</source>
+        <translation>Строк заголовка:</translation>
+    </message>
+    <message>
+        <source>Frequency in:</source>
+        <translation>Частота в:</translation>
+    </message>
+    <message>
+        <source>Amplitude in:</source>
+        <translation>Амплитуда в:</translation>
+    </message>
+    <message>
+        <source>Phase in:</source>
+        <translation>Фаза в:</translation>
+    </message>
+    <message>
+        <source>Column groups:</source>
+        <translation>Группы столбцов:</translation>
+    </message>
+    <message>
+        <source>profile name</source>
+        <translation>имя профиля</translation>
+    </message>
+    <message>
+        <source>Save Profile</source>
+        <translation>Сохранить профиль</translation>
+    </message>
+    <message>
+        <source>Profile:</source>
+        <translation>Профиль:</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Файл</translation>
+    </message>
+    <message>
+        <source>Points</source>
+        <translation>Точек</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>Вход</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>Выход</translation>
+    </message>
+    <message>
+        <source>Linked</source>
+        <translation>Соединены</translation>
+    </message>
+    <message>
+        <source>Grounded</source>
+        <translation>Заземлены</translation>
+    </message>
+    <message>
+        <source>On-load tap</source>
+        <translation>Положение РПН</translation>
+    </message>
+    <message>
+        <source>De-energised tap</source>
+        <translation>Положение ПБВ</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Дата</translation>
+    </message>
+    <message>
+        <source>File:</source>
+        <translation>Файл:</translation>
+    </message>
+    <message>
+        <source>Lines that cannot be taken as they are:</source>
+        <translation>Строки, которые нельзя взять как есть:</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Импорт</translation>
+    </message>
+    <message>
+        <source>Sweeps: fill in the connection, taps and date as on the test sheet, so that they pair with the measured ones.</source>
+        <translation>Измерения: заполните схему, положения переключателей и дату, как в протоколе, чтобы они сопоставлялись с измеренными.</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>и ещё %1</translation>
+    </message>
+    <message>
+        <source>Sweeps to import: %1.</source>
+        <translation>Измерений к импорту: %1.</translation>
+    </message>
+    <message>
+        <source>Every sweep needs at least two points that can be read; change the mapping or leave the file out.</source>
+        <translation>В каждом измерении нужны хотя бы две читаемые точки; измените соответствие столбцов или уберите файл.</translation>
+    </message>
+    <message>
+        <source>... %1 lines in all</source>
+        <translation>... всего строк: %1</translation>
+    </message>
+    <message>
+        <source>not numbers where the columns expect them, left out</source>
+        <translation>не числа там, где их ждут столбцы; пропущена</translation>
+    </message>
+    <message>
+        <source>a value that is not a finite number, left out</source>
+        <translation>значение — не конечное число; пропущена</translation>
+    </message>
+    <message>
+        <source>a frequency that is not positive, left out</source>
+        <translation>частота не положительна; пропущена</translation>
+    </message>
+    <message>
+        <source>the frequency falls</source>
+        <translation>частота убывает</translation>
+    </message>
+    <message>
+        <source>the frequency repeats</source>
+        <translation>частота повторяется</translation>
+    </message>
+    <message>
+        <source>a frequency outside the instrument&apos;s 20 Hz to 2 MHz</source>
+        <translation>частота вне диапазона прибора 20 Гц – 2 МГц</translation>
+    </message>
+    <message>
+        <source>, sweep %1</source>
+        <translation>, измерение %1</translation>
+    </message>
+    <message>
+        <source>line %1%2: %3: %4</source>
+        <translation>строка %1%2: %3: %4</translation>
     </message>
 </context>
 </TS>
