@@ -213,7 +213,7 @@ const ContextCount contextCounts[] = {
     {"MainWindow", 92, 58},
     {"QAFRChart", 11, 4},
     {"QMeasurement", 20, 7},
-    {"QTransformer", 11, 7},
+    {"QTransformer", 11, 8},
     {"QTransformerModuleSettings", 10, 17},
     {"CurveComparison", 0, 5},
     {"ComparisonDock", 0, 10},

@@ -30,6 +30,7 @@ private slots:
     void presetFillsTheRangesWithItsDuration_data();
     void presetFillsTheRangesWithItsDuration();
     void trendLabelsEachTestOnce();
+    void newObjectTakesTheInstrumentsLastCalibration();
 
 private:
     QTemporaryDir dir;
@@ -248,6 +249,28 @@ void TestMainWindowDetails::trendLabelsEachTestOnce()
     QCOMPARE(labels,
              QStringList({QStringLiteral("03.01.2027\n10:00"), QStringLiteral("03.01.2027\n14:30"),
                           QStringLiteral("05.01.2027")}));
+}
+
+void TestMainWindowDetails::newObjectTakesTheInstrumentsLastCalibration()
+{
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    // Nothing known yet: the date stays unknown rather than today.
+    QVERIFY(!window.currentObject()->getRecord().deviceCalibrationDate.isValid());
+
+    ObjectRecord record = window.currentObject()->getRecord();
+    record.deviceCalibrationDate = QDate(2026, 5, 14);
+    window.currentObject()->setRecord(record);
+    QVERIFY(saveAs(window, user, dir.filePath(QStringLiteral("calibrated.orx"))));
+    record.deviceSerialNumber = QStringLiteral("other-7");
+    record.deviceCalibrationDate = QDate(2025, 9, 1);
+    window.currentObject()->setRecord(record);
+    QVERIFY(saveAs(window, user, dir.filePath(QStringLiteral("other.orx"))));
+
+    trigger(window, "newObject");
+    // The new object has the default instrument, whose last saved date was 14.05.2026.
+    QCOMPARE(window.currentObject()->getRecord().deviceCalibrationDate, QDate(2026, 5, 14));
+    QVERIFY(!window.currentObject()->isModified());
 }
 
 ORVIX_TEST_MAIN(TestMainWindowDetails)

@@ -175,11 +175,12 @@ void TestQTransformer::newObjectInitialState()
     QCOMPARE(r.manufacturingYear, QDate::currentDate().year());
     QCOMPARE(r.ratedFrequency, 50);
     QCOMPARE(r.phaseCount, 3);
-    QCOMPARE(r.typeTransformerName, QStringLiteral("Генераторный"));
+    // Unknown until the user says: no made-up type or calibration date.
+    QCOMPARE(r.typeTransformerName, QString());
     QCOMPARE(r.deviceType, QStringLiteral("свип-генератор"));
     QCOMPARE(r.deviceName, QStringLiteral("Орвикс-5"));
     QCOMPARE(r.deviceManufacturerName, QStringLiteral("ООО \"Зелтакс\""));
-    QCOMPARE(r.deviceCalibrationDate, QDate::currentDate());
+    QVERIFY(!r.deviceCalibrationDate.isValid());
     QCOMPARE(r.cableGroundingLength, QStringLiteral("0"));
     QCOMPARE(r.tankGrounding, false);
     QCOMPARE(r.cableLength, 10.0);
@@ -221,10 +222,10 @@ void TestQTransformer::editorShowsNewObjectDefaults()
         QCOMPARE(year->count(), QDate::currentDate().year() - 1851 + 1);
         QCOMPARE(field<QSpinBox>(d, "ratedFrequency")->value(), 50);
         QCOMPARE(field<QComboBox>(d, "phaseCount")->currentText(), QStringLiteral("3"));
-        QCOMPARE(field<QComboBox>(d, "typeTransformerName")->currentText(),
-                 QStringLiteral("Генераторный"));
+        QCOMPARE(field<QComboBox>(d, "typeTransformerName")->currentText(), QString());
         QCOMPARE(field<QComboBox>(d, "typeTransformerName")->count(), 10);
-        QCOMPARE(field<QDateEdit>(d, "deviceCalibrationDate")->date(), QDate::currentDate());
+        QCOMPARE(field<QDateEdit>(d, "deviceCalibrationDate")->text(),
+                 QTransformer::tr("not given"));
         QCOMPARE(field<QLineEdit>(d, "cableGroundingLength")->text(), QStringLiteral("0"));
         QCOMPARE(field<QDoubleSpinBox>(d, "cableLength")->value(), 10.0);
         QVERIFY(!field<QCheckBox>(d, "tankGrounding")->isChecked());
@@ -268,8 +269,7 @@ void TestQTransformer::applyUpdatesSummaryAndNamesCancelKeepsRecord()
     QVERIFY(object.isModified());
     QCOMPARE(object.getSummaryBox()->findChild<QLabel *>("summaryOrganisation")->text(),
              QStringLiteral("Лаборатория"));
-    QCOMPARE(object.getSummaryBox()->findChild<QLabel *>("summaryType")->text(),
-             QStringLiteral("Генераторный"));
+    QCOMPARE(object.getSummaryBox()->findChild<QLabel *>("summaryType")->text(), QString());
     QCOMPARE(object.getMeasure(0)->getMeasureID(), QStringLiteral("Т-7"));
     QCOMPARE(object.getMeasureTable()->item(0, 4)->text(),
              QStringLiteral("A-A-Т-7--03.03.2023-09:05"));

@@ -83,6 +83,12 @@ void MainWindow::newObject()
     if (!maybeSave())
         return;
     replaceMainObject();
+    // The instrument is most likely the one of the last object saved: its calibration date is
+    // taken from there rather than left for the user to look up again.
+    ObjectRecord record = mainObject->getRecord();
+    record.deviceCalibrationDate = QTransformerModuleSettings().getCalibrationDate(
+        record.deviceName, record.deviceSerialNumber);
+    mainObject->setRecord(record);
 }
 
 void MainWindow::openObject()
@@ -174,6 +180,9 @@ bool MainWindow::saveToObjectFile()
     if (!mainObject->saveObjectToXml(mainObject->getObjectFilePath()))
         return false;
     recentFiles->add(mainObject->getObjectFilePath());
+    const ObjectRecord &record = mainObject->getRecord();
+    QTransformerModuleSettings().setCalibrationDate(record.deviceName, record.deviceSerialNumber,
+                                                    record.deviceCalibrationDate);
     if (archive)
         archive->objectSaved(mainObject);
     return true;

@@ -26,6 +26,7 @@ const char *const keyWindowGeometry = "Window/Geometry";
 const char *const keyWindowState = "Window/State";
 const char *const keyChartCurvesPerKind = "Chart/CurvesPerKind";
 const char *const keyRecentObjectFiles = "Files/RecentObjects";
+const char *const keyCalibrationDates = "Instruments/CalibrationDates";
 // The archive: "local" (an SQLite file, by default in the data directory) or "server"
 // (PostgreSQL). There is no password key: libpq's password file or a prompt supplies it.
 const char *const keyArchiveKind = "Archive/Kind";
@@ -273,6 +274,44 @@ void QTransformerModuleSettings::setChartCurvesPerKind(int count)
 {
     settings->setValue(QLatin1String(keyChartCurvesPerKind),
                        std::clamp(count, minChartCurvesPerKind, maxChartCurvesPerKind));
+    settings->sync();
+}
+
+// One line per instrument, "name<TAB>serial<TAB>yyyy-MM-dd", newest first and a few at most.
+namespace {
+
+constexpr int keptInstruments = 20;
+
+QString instrumentKey(const QString &instrument, const QString &serial)
+{
+    return instrument.trimmed() + QLatin1Char('\t') + serial.trimmed() + QLatin1Char('\t');
+}
+
+} // namespace
+
+QDate QTransformerModuleSettings::getCalibrationDate(const QString &instrument,
+                                                     const QString &serial)
+{
+    settings->sync();
+    const QString key = instrumentKey(instrument, serial);
+    for (const QString &line : settings->value(QLatin1String(keyCalibrationDates)).toStringList())
+        if (line.startsWith(key))
+            return QDate::fromString(line.mid(key.size()), Qt::ISODate);
+    return QDate();
+}
+
+void QTransformerModuleSettings::setCalibrationDate(const QString &instrument,
+                                                    const QString &serial, const QDate &date)
+{
+    if (!date.isValid())
+        return;
+    const QString key = instrumentKey(instrument, serial);
+    QStringList lines = settings->value(QLatin1String(keyCalibrationDates)).toStringList();
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [&key](const QString &line) { return line.startsWith(key); }),
+                lines.end());
+    lines.prepend(key + date.toString(Qt::ISODate));
+    settings->setValue(QLatin1String(keyCalibrationDates), lines.mid(0, keptInstruments));
     settings->sync();
 }
 

@@ -4,6 +4,7 @@
 #include "measurement/measurementsettingsset.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -53,6 +54,11 @@ public:
     static constexpr int maxChartCurvesPerKind = 12;
     int getChartCurvesPerKind();
     void setChartCurvesPerKind(int count);
+
+    // The calibration date last saved for an instrument, told by its name and serial number;
+    // invalid when none was.
+    QDate getCalibrationDate(const QString &instrument, const QString &serial);
+    void setCalibrationDate(const QString &instrument, const QString &serial, const QDate &date);
 
     // The object files last opened or saved, newest first.
     static constexpr int maxRecentObjectFiles = 8;

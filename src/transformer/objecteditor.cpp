@@ -89,8 +89,9 @@ void QTransformer::editObjectData()
     f.surroundingConditionsNameEdit->setText(record.surroundingConditionsName);
     f.objectCommentsEdit->setPlainText(record.objectComments);
     f.deviceSerialNumberEdit->setText(record.deviceSerialNumber);
-    if (record.deviceCalibrationDate.isValid())
-        f.deviceCalibrationDateEdit->setDate(record.deviceCalibrationDate);
+    f.deviceCalibrationDateEdit->setDate(record.deviceCalibrationDate.isValid()
+                                             ? record.deviceCalibrationDate
+                                             : ObjectEditorForm::unknownCalibrationDate);
     f.deviceCommentsEdit->setPlainText(record.deviceComments);
     f.measuringOrganisationNameEdit->setText(record.measuringOrganisationName);
     f.customerMeasuringOrganisationNameEdit->setText(record.customerMeasuringOrganisationName);
@@ -135,7 +136,9 @@ void QTransformer::applied()
     record.surroundingConditionsName = f.surroundingConditionsNameEdit->text();
     record.objectComments = f.objectCommentsEdit->toPlainText();
     record.deviceSerialNumber = f.deviceSerialNumberEdit->text();
-    record.deviceCalibrationDate = f.deviceCalibrationDateEdit->date();
+    const QDate calibrated = f.deviceCalibrationDateEdit->date();
+    record.deviceCalibrationDate =
+        calibrated == ObjectEditorForm::unknownCalibrationDate ? QDate() : calibrated;
     record.deviceComments = f.deviceCommentsEdit->toPlainText();
     record.measuringOrganisationName = f.measuringOrganisationNameEdit->text();
     record.customerMeasuringOrganisationName = f.customerMeasuringOrganisationNameEdit->text();

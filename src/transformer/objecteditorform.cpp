@@ -3,6 +3,7 @@
 #include "objectrecord.h"
 #include "qtransformer.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -39,6 +40,30 @@ public:
         return {QPlainTextEdit::sizeHint().width(), 2 * fontMetrics().lineSpacing() + margins};
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+// A date that may be unknown: its lowest value stands for "not given". Stepping or opening the
+// calendar from there starts at today, not in the year the range begins.
+class OptionalDateEdit : public QDateEdit
+{
+public:
+    void stepBy(int steps) override
+    {
+        if (date() == minimumDate())
+            setDate(QDate::currentDate());
+        else
+            QDateEdit::stepBy(steps);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        const bool unknown = date() == minimumDate();
+        QDateEdit::mousePressEvent(event);
+        if (unknown && calendarWidget())
+            calendarWidget()->setCurrentPage(QDate::currentDate().year(),
+                                             QDate::currentDate().month());
+    }
 };
 
 // The scroll area of a page taller than the others: as wide as its page and, in height, no more
@@ -297,7 +322,11 @@ QWidget *ObjectEditorForm::buildConditionsPage(QList<QLabel *> &captions)
     deviceSerialNumberEdit = grid.add(QTransformer::tr("Серийный номер прибора : "),
                                       named(new QLineEdit, "deviceSerialNumber"));
     deviceCalibrationDateEdit = grid.add(QTransformer::tr("Дата калибровки : "),
-                                         named(new QDateEdit, "deviceCalibrationDate"));
+                                         named(new OptionalDateEdit, "deviceCalibrationDate"));
+    // An unknown date is shown as such at the bottom of the range, never as a made-up today.
+    deviceCalibrationDateEdit->setMinimumDate(unknownCalibrationDate);
+    deviceCalibrationDateEdit->setSpecialValueText(QTransformer::tr("not given"));
+    deviceCalibrationDateEdit->setCalendarPopup(true);
     deviceCommentsEdit = grid.add(QTransformer::tr("Любые другие особенности прибора : "),
                                   named(new TextBox, "deviceComments"));
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QPointer>
 
@@ -27,6 +28,9 @@ public:
     ~ObjectEditorForm();
     ObjectEditorForm(const ObjectEditorForm &) = delete;
     ObjectEditorForm &operator=(const ObjectEditorForm &) = delete;
+
+    // What the calibration date editor shows for a date that is not known.
+    static inline const QDate unknownCalibrationDate{1900, 1, 1};
 
     void buildDialog();
 

@@ -1,9 +1,8 @@
 #include "objectrecord.h"
 
 ObjectRecord::ObjectRecord()
-    : manufacturingYear(QDate::currentDate().year()),
-      typeTransformerName(QStringLiteral("Генераторный")),
-      deviceType(QStringLiteral("свип-генератор")), deviceName(QStringLiteral("Орвикс-5")),
+    : manufacturingYear(QDate::currentDate().year()), deviceType(QStringLiteral("свип-генератор")),
+      deviceName(QStringLiteral("Орвикс-5")),
       deviceManufacturerName(QStringLiteral("ООО \"Зелтакс\"")),
-      deviceCalibrationDate(QDate::currentDate()), cableGroundingLength(QStringLiteral("0"))
+      cableGroundingLength(QStringLiteral("0"))
 {}

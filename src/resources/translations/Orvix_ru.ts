@@ -1537,6 +1537,10 @@ Default</source>
 <context>
     <name>QTransformer</name>
     <message>
+        <source>not given</source>
+        <translation>не указана</translation>
+    </message>
+    <message>
         <source> Loading</source>
         <translation> загружается</translation>
     </message>
