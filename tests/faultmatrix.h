@@ -91,8 +91,8 @@ inline QString notSwitchedOffText()
 
 inline QString wrongAmplitudeText()
 {
-    return QStringLiteral("Ошибка установки напряжения генератора вместо ожидаемого значения 500 "
-                          "получили 499\n") +
+    return QStringLiteral("Измерение остановлено: не удалось установить напряжение генератора.\n"
+                          "Ожидалось: 5,00 В, прибор сообщает: 4,99 В.\n") +
            told("Check the load on the generator output, then start the measurement again.");
 }
 
@@ -167,6 +167,11 @@ inline int switchOffs(const DeviceSimulator &device)
     return device.requestCount(DeviceProtocol::GenOutState, 0);
 }
 
+inline int switchOns(const DeviceSimulator &device)
+{
+    return device.requestCount(DeviceProtocol::GenOutState, 1);
+}
+
 inline void Bench::run()
 {
     QFETCH(QStringList, faults);
@@ -197,6 +202,7 @@ inline void Bench::run()
     QTRY_VERIFY_WITH_TIMEOUT(isIdle(window), 3000);
     const int promptsBefore = user.prompts.size();
     const int switchOffsBefore = switchOffs(*simulator);
+    const int switchOnsBefore = switchOns(*simulator);
     for (const QString &text : faults) {
         DeviceFault fault;
         QString error;
@@ -236,12 +242,12 @@ inline void Bench::run()
         failure = shown.section(QLatin1Char('\n'), 0, 0).trimmed();
         QVERIFY2(window.statusLabelWidget()->text().endsWith(failure),
                  qPrintable(window.statusLabelWidget()->text()));
-        // The output is switched off after a run that did not end normally; without the device
-        // the status does not claim it on.
-        // A run refused at its identification has switched nothing on.
-        if (deviceGone || shown == notIdentifiedText())
-            QVERIFY(window.currentStatusText().endsWith(mainText("Gen Off")));
-        else
+        // The output is switched off after a run that did not end normally, once the run had
+        // switched it on; without the device the status does not claim to know it.
+        if (deviceGone)
+            QVERIFY(window.currentStatusText().endsWith(
+                QCoreApplication::translate("DeviceStatus", "Gen state unknown")));
+        else if (switchOns(*simulator) > switchOnsBefore)
             QTRY_VERIFY_WITH_TIMEOUT(switchOffs(*simulator) > switchOffsBefore, 5000);
         break;
     }
@@ -252,7 +258,8 @@ inline void Bench::run()
     QVERIFY(samePoints(points(object, 0), stored));
     QCOMPARE(fileBytes(saved), savedBytes);
     if (deviceGone) {
-        QTRY_VERIFY_WITH_TIMEOUT(window.currentStatusText().startsWith(mainText("Power off")),
+        // The port is gone: the device is not connected, whatever it did before.
+        QTRY_VERIFY_WITH_TIMEOUT(window.currentStatusText().startsWith(mainText("Disconnected")),
                                  5000);
         QVERIFY(isIdle(window));
         QVERIFY(window.statusLabelWidget()->text().endsWith(failure));
@@ -264,15 +271,17 @@ inline void Bench::run()
                              5000);
     QTRY_VERIFY_WITH_TIMEOUT(window.currentStatusText().startsWith(mainText("Connected")), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!simulator->state().outputOn, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.currentStatusText().endsWith(mainText("Gen Off")), 5000);
     if (!failure.isEmpty())
         QVERIFY(window.statusLabelWidget()->text().endsWith(failure));
-    // A refused run leaves nothing behind that the device's next answers could start.
+    // A refused run leaves nothing behind that the device's next answers could start; the
+    // device identified again only has its output switched off.
     if (shown == notIdentifiedText()) {
         const int starts = simulator->requestCount(DeviceProtocol::StartStopGen);
-        const int outputs = simulator->requestCount(DeviceProtocol::GenOutState);
+        const int outputs = switchOns(*simulator);
         QTest::qWait(5000);
         QCOMPARE(simulator->requestCount(DeviceProtocol::StartStopGen), starts);
-        QCOMPARE(simulator->requestCount(DeviceProtocol::GenOutState), outputs);
+        QCOMPARE(switchOns(*simulator), outputs);
     }
 
     object->getMeasureTable()->setCurrentCell(2, 0);

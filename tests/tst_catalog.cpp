@@ -196,6 +196,8 @@ const std::vector<ContextTexts> &documentedTexts()
         {"SweepCompleteness", {}},
         {"ExchangeCommands", {}},
         {"CsvImportDialog", {}},
+        {"DeviceStatus", {}},
+        {"RunMessages", {}},
     };
     return texts;
 }
@@ -239,6 +241,8 @@ const ContextCount contextCounts[] = {
     {"SweepCompleteness", 0, 6},
     {"ExchangeCommands", 0, 44},
     {"CsvImportDialog", 0, 51},
+    {"DeviceStatus", 0, 1},
+    {"RunMessages", 0, 9},
 };
 
 struct TsMessage

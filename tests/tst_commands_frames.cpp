@@ -383,12 +383,25 @@ void TestCommandsFrames::setGenAmpAnswers()
     QCOMPARE(amp.count(), 2);
     QCOMPARE(amp.at(1).at(1).value<ushort>(), ushort(499));
 
+    // A wrong inner checksum is damage on the line: the amplitude is asked for again, as after a
+    // wrong echo, five times; the sixth gives the answers up as damaged.
+    QSignalSpy external(&c, &Commands::extError);
+    QSignalSpy failed(&c, &Commands::failed);
+    for (int i = 0; i < 5; ++i) {
+        answer(c, Commands::indSetGenAmp, payload, hex("B9F40100"));
+        QCOMPARE(amp.count(), 3 + i);
+        QCOMPARE(amp.last().at(0).toBool(), true);
+    }
+    QCOMPARE(external.count(), 0);
     answer(c, Commands::indSetGenAmp, payload, hex("B9F40100"));
-    QCOMPARE(amp.count(), 2);
-    QCOMPARE(internal.count(), 1);
-    QCOMPARE(internal.at(0).at(0).toString(),
+    QCOMPARE(amp.count(), 7);
+    QCOMPARE(external.count(), 1);
+    QCOMPARE(external.at(0).at(0).toString(),
              QStringLiteral(
                  "Error: invalid response from device, the status of the generator b9f40100"));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).value<Commands::Failure>(), Commands::Failure::Damaged);
+    QCOMPARE(internal.count(), 0);
     QCOMPARE(c.getCurrentCommandIndex(), -1);
 }
 
@@ -767,7 +780,15 @@ void TestCommandsFrames::identifyAnswers()
     QCOMPARE(c.getReopenPort(), true);
     QCOMPARE(c.getCurrentCommandIndex(), -1);
 
+    // Identified: the output, of which nothing is known yet, is switched off first, and the
+    // device is reported connected once it has confirmed that.
     answer(c, Commands::indIdentify, payload, hex("140001"));
+    QCOMPARE(identify.count(), 6);
+    QCOMPARE(c.getCurrentCommandIndex(), int(Commands::indGenOutState));
+    QVERIFY(c.isSwitchingOff());
+    answer(c, Commands::indGenOutState, QByteArray(1, 0), hex("00CC"));
+    QCOMPARE(c.generatorState(), Commands::Generator::Off);
+    QVERIFY(!c.isSwitchingOff());
     QCOMPARE(identify.count(), 7);
     QCOMPARE(identify.last().at(0).toBool(), false);
     QCOMPARE(identify.last().at(1).toInt(), 2);

@@ -560,6 +560,9 @@ void TestCommandsLink::decoderAgainstDevice()
         DeviceFault f;
         QString why;
         QVERIFY2(DeviceFault::parse(fault, &f, &why), qPrintable(why));
+        // The link's own switch-off at the first identification is not the request under test.
+        if (index == Commands::indGenOutState)
+            ++f.skip;
         faults << f;
     }
     auto device = startSimulator(faults);

@@ -100,9 +100,13 @@ void TestFaultMatrix::faultyRun_data()
         QTest::addRow("state byte 5 from %s: rejected answer", name)
             << QStringList{QStringLiteral("state-byte@%1=5").arg(name)} << int(Prompt)
             << rejectedText() << 3000 << false << QString();
-    QTest::newRow("wrong inner checksum from SetGenAmp: rejected answer")
-        << QStringList{QStringLiteral("inner-checksum@SetGenAmp")} << int(Prompt) << rejectedText()
-        << 3000 << false << QString();
+    // Damage on the line, as a wrong echo is.
+    QTest::newRow("wrong inner checksum once from SetGenAmp: repeated, completes")
+        << QStringList{QStringLiteral("inner-checksum@SetGenAmp")} << int(Completes) << QString()
+        << 5000 << false << QString();
+    QTest::newRow("wrong inner checksum 6 times from SetGenAmp: damaged answers")
+        << QStringList{QStringLiteral("inner-checksum@SetGenAmp*6")} << int(Prompt) << damagedText()
+        << 5000 << false << QString();
 
     // Bytes added in the middle of the sweep's answer: not whole records (7), or a record more
     // than asked (16), though the echo matches; asked again like a wrong echo, without waiting out

@@ -35,7 +35,7 @@ private slots:
     void closeAsksBeforeDroppingChanges();
     void statusTextFollowsDeviceAnswers();
     void windowLayoutKeptFromRunToRun();
-    void deviceChangeSearchesOnlyWhileLinkWaits();
+    void deviceChangeSearchesWhileLinkWaitsOrIdle();
     void appendDialogCouplesFrequencies_data();
     void appendDialogCouplesFrequencies();
     void exportsLeaveObjectUnmodified();
@@ -193,8 +193,10 @@ void TestMainWindowCommands::frameIsBuiltInRussian()
             QCOMPARE(window.dockWidgetArea(dock), Qt::TopDockWidgetArea);
         }
     }
+    // Nothing is known of the generator output until the device has answered.
     QCOMPARE(window.statusLabelWidget()->text(),
-             QStringLiteral("Прибор не подключен, Калибровка не проверена, Генератор отключен"));
+             QStringLiteral("Прибор не подключен, Калибровка не проверена, Состояние генератора "
+                            "неизвестно"));
     QVERIFY(!window.progressBarWidget()->isTextVisible());
     // The commands used most have keys, shown in the menus.
     const QList<QPair<QString, QKeySequence>> keys = {
@@ -517,8 +519,10 @@ void TestMainWindowCommands::closeAsksBeforeDroppingChanges()
     QCOMPARE(user.prompts.size(), 3);
 }
 
-// The three items of the status text change by replacing their words, in both languages; the
-// status line names the verification item as the device's calibration.
+// The status follows what the link reports: the connection with every identification, the
+// generator with what the device last said of its output (unknown again once the port is gone),
+// the calibration with the device's calibration data. The status line names the verification
+// item as the device's calibration.
 void TestMainWindowCommands::statusTextFollowsDeviceAnswers()
 {
     ScriptedPrompts user;
@@ -526,34 +530,37 @@ void TestMainWindowCommands::statusTextFollowsDeviceAnswers()
     Commands *link = window.deviceLink();
     emit link->responseIdentify(false, 2);
     QCOMPARE(window.statusLabelWidget()->text(),
-             QStringLiteral("Прибор подключен, Калибровка не проверена, Генератор отключен"));
-    emit link->responseIdentify(false, 1);
+             QStringLiteral("Прибор подключен, Калибровка не проверена, Состояние генератора "
+                            "неизвестно"));
+    emit link->generatorChanged(Commands::Generator::On);
     QCOMPARE(window.currentStatusText(),
-             QStringLiteral("Питание отключено, Соединение не проверено, Генератор отключен"));
+             QStringLiteral("Прибор подключен, Соединение не проверено, Генератор включен"));
     emit link->responseIdentify(false, 7);
     QCOMPARE(window.currentStatusText(),
-             QStringLiteral("Питание отключено, Соединение не проверено, Генератор отключен"));
-    emit link->responseGenOutState(false, 1, true);
+             QStringLiteral("Прибор подключен, Соединение не проверено, Генератор включен"));
     Commands::QAllParameters parameters;
     parameters.coefficientsA = {1, 2, 3, 4};
     parameters.coefficientsB = {1, 2, 3, 4};
     emit link->responseGetAllParams(false, parameters);
+    QCOMPARE(window.statusLabelWidget()->text(),
+             QStringLiteral("Прибор подключен, Калибровка проверена, Генератор включен"));
+    // The port is gone: what the output does is not known any more.
     emit link->responseIdentify(false, 0);
     QCOMPARE(window.statusLabelWidget()->text(),
-             QStringLiteral("Прибор не подключен, Калибровка проверена, Генератор включен"));
+             QStringLiteral("Прибор не подключен, Калибровка проверена, Состояние генератора "
+                            "неизвестно"));
     emit link->responseGetAllParams(false, Commands::QAllParameters());
     QCOMPARE(window.currentStatusText(),
-             QStringLiteral("Прибор не подключен, Соединение не проверено, Генератор включен"));
+             QStringLiteral("Прибор не подключен, Соединение не проверено, Состояние генератора "
+                            "неизвестно"));
     QCOMPARE(user.prompts.last().text, QStringLiteral("Прибор требует калибровки."));
 
     // An error stays beside the device status, over the status answers that follow.
     emit link->extError(QStringLiteral("x"));
     emit link->responseIdentify(false, 1);
     QCOMPARE(window.statusLabelWidget()->text(),
-             QStringLiteral("Питание отключено, Калибровка не проверена, Генератор включен — "
-                            "Ошибка: x."));
-    QCOMPARE(window.currentStatusText(),
-             QStringLiteral("Питание отключено, Соединение не проверено, Генератор включен"));
+             QStringLiteral("Питание отключено, Калибровка не проверена, Состояние генератора "
+                            "неизвестно — Ошибка: x."));
 }
 
 // The size the user gave the window and its docks, and which docks are closed, come back at the
@@ -593,8 +600,9 @@ void TestMainWindowCommands::windowLayoutKeptFromRunToRun()
 }
 
 // Without an instrument the first search leaves the link waiting for an identification; a device
-// change searches again then, and never while the link is idle.
-void TestMainWindowCommands::deviceChangeSearchesOnlyWhileLinkWaits()
+// change searches again then. With the link idle it searches at once too, so that an unplugged
+// device shows as such at once.
+void TestMainWindowCommands::deviceChangeSearchesWhileLinkWaitsOrIdle()
 {
     ScriptedPrompts user;
     MainWindow window(QStringList(), nullptr);
@@ -609,7 +617,8 @@ void TestMainWindowCommands::deviceChangeSearchesOnlyWhileLinkWaits()
 
     link->setCurrentCommandIndex(-1);
     window.deviceChanged();
-    QCOMPARE(searches.size(), 1);
+    QCOMPARE(searches.size(), 2);
+    QCOMPARE(searches.at(1).at(1).toInt(), 0);
     QVERIFY(user.prompts.isEmpty());
 }
 

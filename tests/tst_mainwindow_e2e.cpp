@@ -211,15 +211,21 @@ void TestMainWindowEndToEnd::quittingDuringSweepStopsTheLink()
                               int(Commands::indMGetLPointInArea), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(window->progressBarWidget()->value() > 0, 10000);
 
-    // Exit stops the run first (the points are not kept), then asks about saving as usual.
+    // Exit stops the run first (the points are not kept), then asks about saving as usual. The
+    // device will not finish its sweep within the wait: the window says so and closes, leaving
+    // the device its switch-off.
     const int switchOffs = simulator->requestCount(0x22, 0);
     user.buttons << QMessageBox::No << QMessageBox::Discard;
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(window->close());
+    window->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 3000);
     window.reset();
     QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(user.kinds(), QStringList({QStringLiteral("question"), QStringLiteral("warning")}));
+    QCOMPARE(user.kinds(), QStringList({QStringLiteral("question"), QStringLiteral("warning"),
+                                        QStringLiteral("warning")}));
+    QVERIFY2(user.prompts.last().text.contains(QStringLiteral("заканчивает развертку")),
+             qPrintable(user.prompts.last().text));
     // The device finishes its sweep on its own; the program left it the switch-off for after it.
     simulator->setPacing(0, 0);
     QTRY_VERIFY_WITH_TIMEOUT(simulator->requestCount(0x22, 0) > switchOffs, 20000);

@@ -99,14 +99,15 @@ void TestMainWindowFaults::faultyRun_data()
 
     QTest::newRow("amplitude 499 four times: three repeats, then the error box")
         << QStringList{QStringLiteral("amp-off-by-one@SetGenAmp*4")} << false
-        << QStringLiteral("Ошибка установки напряжения генератора вместо ожидаемого значения "
-                          "500 получили 499")
+        << QStringLiteral("Измерение остановлено: не удалось установить напряжение генератора.\n"
+                          "Ожидалось: 5,00 В, прибор сообщает: 4,99 В.")
         << 0 << 5000 << true;
 
     // The link waits out its idle limit for the missing bytes before it hands the answer over.
-    QTest::newRow("fewer points than asked: data error, nothing stored")
+    QTest::newRow("fewer points than asked: the box says how many came, nothing stored")
         << QStringList{QStringLiteral("fewer-points@MGetLPointInArea=3")} << false
-        << mainText("Data error #1 in MGetLPointInArea") << 0 << 10000 + 3000 << true;
+        << QStringLiteral("Измерение остановлено: прибор передал 14 из 17 запрошенных точек.") << 0
+        << 10000 + 3000 << true;
 
     // A stream that stalls is asked for again, as after a wrong echo; a device that keeps
     // stalling ends the run after five repeats, each given up after the idle limit, as silence.
@@ -183,9 +184,9 @@ void TestMainWindowFaults::faultyRun()
     QVERIFY2(prompt.text.startsWith(promptText), qPrintable(prompt.text));
     QVERIFY2(clock.elapsed() <= boundMs, qPrintable(QString::number(clock.elapsed())));
 
-    // Six for the run, then one that switches the output off.
+    // One at start-up, six for the run, then one that switches the output off.
     if (QByteArray(QTest::currentDataTag()).startsWith("six wrong echoes"))
-        QTRY_COMPARE(simulator->requestCount(0x22), 7);
+        QTRY_COMPARE(simulator->requestCount(0x22), 8);
     if (QByteArray(QTest::currentDataTag()).startsWith("amplitude 499"))
         QCOMPARE(simulator->requestCount(0x19), 4);
     if (busyStart) {

@@ -207,6 +207,9 @@ QByteArray Commands::identifyFrame()
 
 void Commands::sendRequest(int commandIndex, const QByteArray &payload)
 {
+    // Any request takes the place of the link's own switch-off; it is sent again later.
+    switchingOff = false;
+    identifiedReportPending = false;
     currentCommandIndex = commandIndex;
     const CommandDescriptor &command = commandTable.at(commandIndex);
     sendCommand(makeFrame(commandIndex, payload), command.answerLength, command.timeout);
@@ -221,7 +224,57 @@ void Commands::startStopGen(char value)
 void Commands::genOutState(char value)
 {
     sendingGenOutState = value;
+    if (value != 0) {
+        switchOffOwed = true;
+        farewellOwed = true;
+    }
     sendRequest(indGenOutState, QByteArray(1, value));
+}
+
+void Commands::sendSwitchOff(bool reportIdentified)
+{
+    sendingGenOutState = 0;
+    sendRequest(indGenOutState, QByteArray(1, '\0'));
+    switchingOff = true;
+    identifiedReportPending = reportIdentified;
+}
+
+void Commands::switchOutputOff()
+{
+    keepSwitchOffPromise();
+}
+
+void Commands::keepSwitchOffPromise()
+{
+    const bool mayBeOn = switchOffOwed || generator != Generator::Off;
+    if (!mayBeOn || currentCommandIndex != -1 || connectionState != 2 || draining ||
+        switchOffRetryAfterIdentify)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (quit)
+            return;
+    }
+    if (debug)
+        qDebug().noquote() << QStringLiteral("Switching the generator output off");
+    sendSwitchOff(false);
+}
+
+void Commands::setGenerator(Generator state)
+{
+    if (state == Generator::Off) {
+        switchOffOwed = false;
+        farewellOwed = false;
+    }
+    if (generator == state)
+        return;
+    generator = state;
+    emit generatorChanged(state);
+}
+
+void Commands::deviceLost()
+{
+    setGenerator(Generator::Unknown);
 }
 
 void Commands::setGenAmp(double volts)

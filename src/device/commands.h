@@ -113,6 +113,12 @@ public:
     // stream folds it into ±180 at once because the chart draws it as it comes.
     enum class PointRule { FinalAnswer, LiveStream };
 
+    // What the link knows of the generator output: the device's last word on it, or Unknown
+    // while the program has not heard it (at start-up, after the device was lost, after a
+    // request about the output that went unanswered).
+    enum class Generator { Unknown, Off, On };
+    Q_ENUM(Generator)
+
     static const QList<CommandDescriptor> commandTable;
     static const QStringList commandNames;
     static const QList<int> runSequence;
@@ -176,6 +182,18 @@ public:
     void abandonSweep();
     bool isDraining() const { return draining; }
 
+    // The link keeps the generator's switch-off: it is owed from the moment GenOutState 1 is
+    // sent until the device answers a GenOutState with its output off, and nothing else clears
+    // it. Whenever the link is left idle with the device connected and the output owed or not
+    // known to be off, it sends GenOutState 0 itself, and after an identification it does so
+    // before it reports the device connected. One that goes unanswered is tried again after the
+    // next identification.
+    Generator generatorState() const { return generator; }
+    bool isSwitchOffOwed() const { return switchOffOwed; }
+    bool isSwitchingOff() const { return switchingOff; }
+    // Asks for the switch-off now: sent at once when the link is free, otherwise as soon as it is.
+    void switchOutputOff();
+
     int getConnectionState() const { return connectionState; }
     // The frequency of the last SetGenFreq request, for repeating it.
     double getRequestedGenFreq() const { return sendingSetGenFreq; }
@@ -212,6 +230,7 @@ signals:
     // of the same failure.
     void failed(Commands::Failure kind, int commandIndex, QString text);
     void sweepDrained();
+    void generatorChanged(Commands::Generator state);
 
 protected:
     void run() override;
@@ -254,8 +273,9 @@ private:
     bool exchange(QSerialPort &serial, const Job &job);
     bool quitRequested();
     bool isAbandoned(quint64 serial);
-    // The program ends during a stale answer: the device gets its switch-off to do after it.
-    void leaveFarewell(QSerialPort &port, quint64 serial);
+    void leaveFarewell(QSerialPort &port);
+    // The port went away under a request.
+    void loseConnection();
     // The stale answer (or the failure) of an abandoned sweep has come: the link is idle.
     void finishDrain();
     void streamPoints(const QByteArray &buffer);
@@ -268,6 +288,15 @@ private:
     // Reports a request that the parser gives up on, after the documented text signal.
     void giveUp(Failure kind, int commandIndex, const QString &text);
     void identificationFailed(const QString &text);
+    // The device may have been switched, replugged or used by another program meanwhile.
+    void deviceLost();
+    void setGenerator(Generator state);
+    void sendSwitchOff(bool reportIdentified);
+    // Sends the switch-off the link owes when nothing else is on the line.
+    void keepSwitchOffPromise();
+    void decodeSwitchOff(const QByteArray &s);
+    // The link's own switch-off has ended, answered (confirmed) or not.
+    void switchOffEnded(bool confirmed);
 
     Echo checkEcho(quint8 echo, const QString &crcError);
     // Gives the current request up over an answer of the wrong length.
@@ -325,6 +354,18 @@ private:
     qint64 sweepAnswerLength = 0;
     // The sweep under way was abandoned and its answer is being dropped; GUI thread only.
     bool draining = false;
+
+    // The generator output as the device last reported it, and whether this program owes the
+    // device its switch-off; GUI thread only. The worker reads the mirror when the program ends.
+    Generator generator = Generator::Unknown;
+    bool switchOffOwed = false;
+    std::atomic<bool> farewellOwed{false};
+    // The link's own GenOutState 0 is on the line; the identification it follows is reported
+    // once it has been answered.
+    bool switchingOff = false;
+    bool identifiedReportPending = false;
+    // A switch-off went unanswered; the next one waits for the device to identify itself again.
+    bool switchOffRetryAfterIdentify = false;
 
     QTimer *identifyTimer = nullptr;
     QTimer *pointsTimer = nullptr;

@@ -38,6 +38,9 @@ bool portGone(const QSerialPort &serial)
 
 void Commands::findDevice()
 {
+    // An identification takes the place of the link's own switch-off, which follows it again.
+    switchingOff = false;
+    identifiedReportPending = false;
     currentCommandIndex = indIdentify;
     const QByteArray frame = identifyFrame();
 
@@ -71,6 +74,7 @@ void Commands::findDevice()
     if (portInfos.isEmpty()) {
         connectionState = 0;
         reopenPort = true;
+        deviceLost();
         if (debug)
             qDebug() << "State is: Not Connected";
         emit intError(tr("Not Connected"));
@@ -83,6 +87,7 @@ void Commands::findDevice()
         connectionState = 1;
         reopenPort = true;
         currentPortIndex = 0;
+        deviceLost();
         if (debug)
             qDebug() << "State is: Power Off";
         emit responseIdentify(false, 1);
@@ -195,12 +200,14 @@ void Commands::deliverAnswer(quint64 serial, const QByteArray &answer)
     QMetaObject::invokeMethod(
         this,
         [this, serial, answer] {
-            if (serial == handedOverSerial && draining)
+            if (serial == handedOverSerial && draining) {
                 finishDrain();
-            else if (serial == handedOverSerial)
+            } else if (serial == handedOverSerial) {
                 emit response(answer);
-            else if (debug)
+                keepSwitchOffPromise();
+            } else if (debug) {
                 qDebug().noquote() << QStringLiteral("Answer of a superseded request dropped");
+            }
         },
         Qt::QueuedConnection);
 }
@@ -220,8 +227,12 @@ void Commands::deliverError(quint64 serial, Failure kind, const QString &error)
                         << QStringLiteral("Error of a superseded request dropped: ") + error;
                 return;
             }
+            const bool gone = kind == Failure::PortGone || kind == Failure::PortNotOpened ||
+                              kind == Failure::NoPortName;
             if (draining) {
                 emit intError(error);
+                if (gone)
+                    loseConnection();
                 finishDrain();
                 return;
             }
@@ -234,7 +245,20 @@ void Commands::deliverError(quint64 serial, Failure kind, const QString &error)
             if (command == indIdentify || command == -1)
                 return;
             currentCommandIndex = -1;
-            emit failed(kind, command, sweepDataLost ? sweepDataError(error) : error);
+            // Nobody knows now what the output does.
+            if (command == indGenOutState)
+                setGenerator(Generator::Unknown);
+            if (command == indGenOutState && switchingOff) {
+                if (gone)
+                    identifiedReportPending = false;
+                switchOffEnded(false);
+            } else {
+                emit failed(kind, command, sweepDataLost ? sweepDataError(error) : error);
+            }
+            // The port went away: the device is not connected, as the status shows at once.
+            if (gone)
+                loseConnection();
+            keepSwitchOffPromise();
         },
         Qt::QueuedConnection);
 }
@@ -271,15 +295,25 @@ void Commands::finishDrain()
     if (debug)
         qDebug().noquote() << QStringLiteral("Stale sweep answer dropped");
     emit sweepDrained();
+    keepSwitchOffPromise();
 }
 
-void Commands::leaveFarewell(QSerialPort &port, quint64 serial)
+void Commands::loseConnection()
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (serial != abandonedSerial)
-            return;
-    }
+    if (connectionState == 0)
+        return;
+    connectionState = 0;
+    reopenPort = true;
+    deviceLost();
+    emit responseIdentify(false, 0);
+}
+
+// The last resort when the program ends with the output perhaps on: the device gets its
+// switch-off, which it carries out after a sweep it is still making.
+void Commands::leaveFarewell(QSerialPort &port)
+{
+    if (!farewellOwed.load() || !port.isOpen())
+        return;
     port.write(buildFrame(indGenOutState, QByteArray(1, '\0')));
     port.waitForBytesWritten(quitCheckMs);
 }
@@ -329,6 +363,8 @@ void Commands::run()
         condition.wait(lock, [this] { return pending || quit; });
         if (quit) {
             workerActive = false;
+            lock.unlock();
+            leaveFarewell(serial);
             return;
         }
         nameChanged = takeJob(job, threadPortName);
@@ -399,7 +435,7 @@ bool Commands::exchange(QSerialPort &serial, const Job &job)
         deliverAnswer(job.serial, outcome.answer);
         return true;
     case AnswerExchange::End::Quit:
-        leaveFarewell(serial, job.serial);
+        leaveFarewell(serial);
         return true;
     case AnswerExchange::End::WriteTimeout:
         deliverError(job.serial, Failure::WriteTimeout,

@@ -238,6 +238,13 @@ void Commands::decodeIdentify(const QByteArray &s)
         connectionState = 2;
         reopenPort = false;
         currentCommandIndex = -1;
+        switchOffRetryAfterIdentify = false;
+        // Whatever the output did while the program did not hear the device, it is switched
+        // off before the device is reported connected and anything else is sent.
+        if (switchOffOwed || generator != Generator::Off) {
+            sendSwitchOff(true);
+            return;
+        }
         emit responseIdentify(false, 2);
         return;
     }
@@ -261,6 +268,7 @@ void Commands::decodeIdentify(const QByteArray &s)
     // window gives its controls back instead of waiting for an answer that never comes.
     connectionState = 1;
     reopenPort = true;
+    deviceLost();
     emit responseIdentify(false, connectionState);
     identificationFailed(QStringLiteral("Wrong answer from device"));
 }
@@ -307,13 +315,69 @@ void Commands::decodeStartStopGen(const QByteArray &s)
 
 void Commands::decodeGenOutState(const QByteArray &s)
 {
+    if (switchingOff) {
+        decodeSwitchOff(s);
+        return;
+    }
+    // What the device says of its output is noted before the window hears it, so that the
+    // window's next step sees it.
+    const bool answered = s.size() == startStopGenLength && lastByte(s) == sentCheckSum &&
+                          (byteAt(s, 0) == 0 || byteAt(s, 0) == 1);
+    if (answered)
+        setGenerator(byteAt(s, 0) == 0 ? Generator::Off : Generator::On);
     decodeGeneratorState(s, tr("GenOutState CRC Error"),
                          tr("Error GenOutState: invalid number of bytes received"),
                          sendingGenOutState, &Commands::responseGenOutState);
+    // Given up, damaged or refused: nobody knows what the output does.
+    if (!answered && currentCommandIndex == -1)
+        setGenerator(Generator::Unknown);
+}
+
+// The link's own GenOutState 0, repeated after a damaged answer as the window would repeat its
+// own. Its outcome reaches the window only as the generator's state: the window did not ask for
+// it and has nothing to undo.
+void Commands::decodeSwitchOff(const QByteArray &s)
+{
+    const bool whole = s.size() == startStopGenLength && lastByte(s) == sentCheckSum;
+    if (!whole && repeatCount < repeatLimit) {
+        ++repeatCount;
+        sendSwitchOff(identifiedReportPending);
+        return;
+    }
+    repeatCount = 0;
+    currentCommandIndex = -1;
+    if (whole && byteAt(s, 0) == 0) {
+        setGenerator(Generator::Off);
+        switchOffEnded(true);
+        return;
+    }
+    // The device keeps its output on, says something it never says, or its answers keep
+    // arriving damaged: it is told again after its next identification.
+    setGenerator(whole && byteAt(s, 0) == 1 ? Generator::On : Generator::Unknown);
+    if (debug)
+        qDebug().noquote() << QStringLiteral("Answer to switching the generator off: ") +
+                                  QString::fromLatin1(s.toHex());
+    switchOffEnded(false);
+}
+
+void Commands::switchOffEnded(bool confirmed)
+{
+    const bool report = identifiedReportPending;
+    switchingOff = false;
+    identifiedReportPending = false;
+    if (!confirmed)
+        switchOffRetryAfterIdentify = true;
+    if (debug)
+        qDebug().noquote() << (confirmed ? QStringLiteral("Generator output switched off")
+                                         : QStringLiteral("Generator output not switched off"));
+    if (report && connectionState == 2 && currentCommandIndex == -1)
+        emit responseIdentify(false, 2);
 }
 
 void Commands::decodeSetGenAmp(const QByteArray &s)
 {
+    // A matching echo resets the count, which the inner checksum below still needs.
+    const int repeatsBefore = repeatCount;
     switch (checkEcho(firstByte(s), tr("SetGenAmp CRC Error"))) {
     case Echo::Failed:
         return;
@@ -327,9 +391,17 @@ void Commands::decodeSetGenAmp(const QByteArray &s)
         lengthError(tr("Error SetGenAmp: invalid number of bytes received"));
         return;
     }
+    // A wrong inner checksum is damage on the line, as a wrong echo is: the amplitude is set
+    // again, and the answers are given up as damaged when that keeps happening.
     if (checkSum(s.mid(1, 2)) != byteAt(s, 3)) {
-        rejectAnswer(tr("Error: invalid response from device, the status of the generator %1")
-                         .arg(QString::fromLatin1(s.toHex())));
+        if (repeatsBefore < repeatLimit) {
+            repeatCount = repeatsBefore + 1;
+            emit responseSetGenAmp(true, uint16At(s, 1));
+            return;
+        }
+        repeatCount = 0;
+        lengthError(tr("Error: invalid response from device, the status of the generator %1")
+                        .arg(QString::fromLatin1(s.toHex())));
         return;
     }
     currentCommandIndex = -1;
@@ -509,13 +581,16 @@ void Commands::errorParser(QString s)
                                       portInfos.value(currentPortIndex).description +
                                       QStringLiteral(" wait response timeout");
         if (currentPortIndex >= portInfos.size() - 1) {
-            connectionState = 1;
+            // A port that cannot be opened is not there: the device is not connected, which a
+            // port that opens but stays silent (the device's power off) is not.
+            connectionState = beginsWithKey(s, tr("Can't open"), 10) ? 0 : 1;
             reopenPort = true;
             currentCommandIndex = -1;
+            deviceLost();
             if (debug)
                 qDebug().noquote() << QStringLiteral("None of the port is not responding ") +
                                           QString::number(connectionState);
-            emit responseIdentify(false, 1);
+            emit responseIdentify(false, connectionState);
             identificationFailed(s);
             return;
         }

@@ -7,6 +7,7 @@
 #include "exchangecommands.h"
 #include "guidewindow.h"
 #include "recentfilesmenu.h"
+#include "runmessages.h"
 #include "settings/qtransformermodulesettings.h"
 #include "toolbarimages.h"
 #include "transformer/qtransformer.h"
@@ -78,8 +79,9 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent) : QMainWin
 
     createActions();
 
-    statusText = tr("Disconnected, Not verified, Gen Off");
-    statusLabel = new QLabel(currentStatusLine());
+    // Until the device has answered, the program cannot know what its output does.
+    status.generator = commands->generatorState();
+    statusLabel = new QLabel(status.shown());
     statusBar()->addWidget(statusLabel, 0);
     progressBar = new QProgressBar;
     progressBar->setValue(0);
@@ -96,6 +98,9 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent) : QMainWin
     drainTimer = new QTimer(this);
     drainTimer->setInterval(1000);
     connect(drainTimer, &QTimer::timeout, this, &MainWindow::showDrainNote);
+    shutdownTimer = new QTimer(this);
+    shutdownTimer->setInterval(50);
+    connect(shutdownTimer, &QTimer::timeout, this, &MainWindow::checkShutdown);
 
     createMainObjectDock();
     createObjectDataDock();
@@ -441,6 +446,7 @@ void MainWindow::connectDeviceLink()
         settleLink();
     });
     connect(commands, &Commands::pointsRecieved, this, &MainWindow::processPoints);
+    connect(commands, &Commands::generatorChanged, this, &MainWindow::updateGeneratorStatus);
     connect(startTimer, &QTimer::timeout, this, &MainWindow::timerStartMeasureProcessor);
 }
 
@@ -456,9 +462,13 @@ void MainWindow::watchDevices()
 #endif
 }
 
+// An idle link looks at once too, so that an unplugged device shows as such at once instead of
+// at the next poll.
 void MainWindow::deviceChanged()
 {
-    if (commands->getConnectionState() != 2 && commands->getCurrentCommandIndex() != -1)
+    const int current = commands->getCurrentCommandIndex();
+    if ((commands->getConnectionState() != 2 && current != -1) ||
+        (current == -1 && !run.isActive()))
         commands->findDevice();
 }
 
@@ -504,16 +514,101 @@ void MainWindow::showGuide()
 }
 
 // A run in progress is stopped first, as Stop Measure would, so that the question about saving
-// sees what the user chose to keep of it.
+// sees what the user chose to keep of it. With the generator output perhaps on, the window then
+// stays until the device has confirmed it off (or the wait is over and the user has been told
+// what to do at the device).
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    stopMeasure();
-    if (maybeSave()) {
+    if (shutdown == Shutdown::SwitchingOff) {
+        event->ignore();
+        return;
+    }
+    if (shutdown == Shutdown::Done) {
         saveWindowLayout();
         event->accept();
-    } else {
-        event->ignore();
+        return;
     }
+    const bool mayBeOn = run.isActive() || commands->isSwitchOffOwed();
+    if (mayBeOn) {
+        shutdown = Shutdown::SwitchingOff;
+        updateStatusNote();
+    }
+    stopMeasure();
+    shutdown = Shutdown::Open;
+    updateStatusNote();
+    if (!maybeSave()) {
+        event->ignore();
+        return;
+    }
+    if (!mayBeOn && !commands->isSwitchOffOwed()) {
+        saveWindowLayout();
+        event->accept();
+        return;
+    }
+    event->ignore();
+    beginShutdown();
+}
+
+void MainWindow::beginShutdown()
+{
+    shutdown = Shutdown::SwitchingOff;
+    shutdownDrainedAt = commands->isDraining() ? -1 : 0;
+    shutdownClock.start();
+    setControlsEnabled(false);
+    updateStatusNote();
+    commands->switchOutputOff();
+    // Checked from the event loop: the close that began it is still under way.
+    shutdownTimer->start();
+}
+
+namespace {
+
+// How long closing waits for a stopped sweep to finish, and then for the device's answer to the
+// switch-off (an identification and a repeat or two fit in it).
+constexpr qint64 closeDrainLimitMs = 5000;
+constexpr qint64 closeSwitchOffLimitMs = 4000;
+
+} // namespace
+
+void MainWindow::checkShutdown()
+{
+    if (shutdown != Shutdown::SwitchingOff)
+        return;
+    const qint64 now = shutdownClock.elapsed();
+    const bool linkBusy = commands->getCurrentCommandIndex() != -1;
+    if (!commands->isSwitchOffOwed() && !commands->isSwitchingOff() && !linkBusy) {
+        finishShutdown(true);
+        return;
+    }
+    if (commands->isDraining()) {
+        // A sweep the device will not finish within the wait is not waited for at all.
+        const qint64 left = drainMs - drainClock.elapsed();
+        if (now >= closeDrainLimitMs || left > closeDrainLimitMs - now)
+            finishShutdown(false);
+        return;
+    }
+    if (shutdownDrainedAt < 0)
+        shutdownDrainedAt = now;
+    if (now - shutdownDrainedAt >= closeSwitchOffLimitMs)
+        finishShutdown(false);
+}
+
+void MainWindow::finishShutdown(bool switchedOff)
+{
+    shutdownTimer->stop();
+    const bool sweeping = commands->isDraining();
+    const double secondsLeft = qMax<qint64>(0, drainMs - drainClock.elapsed()) / 1000.0;
+    shutdown = Shutdown::Done;
+    updateStatusNote();
+    if (!switchedOff && commands->isSwitchOffOwed()) {
+        if (debug)
+            qDebug("Closing without the device's word that its generator output is off");
+        UserPrompts::current().warning(this, RunMessages::closingTitle(),
+                                       sweeping ? RunMessages::stillSweepingAtClose(secondsLeft)
+                                                : RunMessages::notSwitchedOffAtClose(),
+                                       QMessageBox::Ok, QMessageBox::NoButton);
+    }
+    QTimer::singleShot(0, this, &QWidget::close);
 }
 
 void MainWindow::saveWindowLayout()

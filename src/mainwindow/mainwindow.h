@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/commands.h"
+#include "devicestatus.h"
 #include "measurement/qachdataset.h"
 #include "measurementrun.h"
 
@@ -57,10 +58,11 @@ public:
     QAFRChart *frequencyChart() const { return chart; }
     QTransformer *currentObject() const { return mainObject; }
     QTransformer *comparedObject() const { return comparingObject; }
-    QString currentStatusText() const { return statusText; }
+    QString currentStatusText() const { return status.text(); }
     // The status text as the status line shows it, with its verification item named as the
     // device's calibration.
-    QString currentStatusLine() const;
+    QString currentStatusLine() const { return status.line(); }
+    const DeviceStatus &deviceStatus() const { return status; }
     QLabel *statusLabelWidget() const { return statusLabel; }
     QProgressBar *progressBarWidget() const { return progressBar; }
     ComparisonDock *curveComparisonDock() const { return comparisonDock; }
@@ -193,7 +195,6 @@ private:
     RunFailure failureOf(Commands::Failure kind, int commandIndex, const QString &text) const;
     RunFailure runFailure(const QString &message) const;
     void closingFailed();
-    void switchGeneratorOff();
     void restorePoints(int row, const QList<QAChDataSet> &before);
     void resetProgressBar();
     void showTimeLeft(int pointsDone);
@@ -203,10 +204,17 @@ private:
     void updateStopAction();
 
     void updateConnectionStatus(int s);
-    void updateGeneratorStatus(bool on);
+    void updateGeneratorStatus(Commands::Generator state);
     void updateVerifiedStatus(bool ok);
     void showStatusText();
     void showFailure(const QString &text);
+    void updateStatusNote();
+
+    // Closing with the generator output perhaps on: the window stays until the device has
+    // confirmed it off, or the wait has run out and the user has been told what to do.
+    void beginShutdown();
+    void checkShutdown();
+    void finishShutdown(bool switchedOff);
 
     bool debug = false;
     bool layoutRestored = false;
@@ -239,8 +247,7 @@ private:
     Commands *commands = nullptr;
     QFileSystemWatcher *deviceWatcher = nullptr;
 
-    QString statusText;
-    bool calibrationVerified = false;
+    DeviceStatus status;
     QLabel *statusLabel = nullptr;
     QProgressBar *progressBar = nullptr;
     QTimer *startTimer = nullptr;
@@ -251,16 +258,17 @@ private:
     QTimer *statusRepaintTimer = nullptr;
 
     MeasurementRun run;
-    // A run that did not end normally owes the device a switch-off of its generator output: sent
-    // at once when the link is free and the device may still answer, otherwise after the device
-    // has identified itself again.
-    enum class SwitchOff { NotOwed, Now, Sent, AfterIdentify };
-    SwitchOff switchOff = SwitchOff::NotOwed;
-    // The failure that ended the last run; the status bar shows it until the next run starts.
-    QString lastFailure;
     // While the device finishes a stopped sweep: when it should be done, and the note saying so.
     QElapsedTimer drainClock;
     qint64 drainMs = 0;
     QTimer *drainTimer = nullptr;
     QString drainNote;
+
+    enum class Shutdown { Open, SwitchingOff, Done };
+    Shutdown shutdown = Shutdown::Open;
+    QElapsedTimer shutdownClock;
+    // When the stopped sweep's drain ended during the shutdown; the switch-off is waited for
+    // from then on.
+    qint64 shutdownDrainedAt = -1;
+    QTimer *shutdownTimer = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "chart/qafrchart.h"
 #include "common/userprompts.h"
 #include "mainwindow.h"
+#include "runmessages.h"
 #include "transformer/qtransformer.h"
 
 #include <QCoreApplication>
@@ -42,11 +43,6 @@ void MainWindow::parserResponseIdentify(bool rollback, int s)
     // An identification that gives up reports it with the link's failure.
     if (run.isActive())
         return;
-    if (s == 2 && (switchOff == SwitchOff::AfterIdentify || switchOff == SwitchOff::Now)) {
-        switchOff = SwitchOff::Now;
-        switchGeneratorOff();
-        return;
-    }
     setControlsEnabled(true);
 }
 
@@ -79,7 +75,6 @@ void MainWindow::parserResponseGenOutState(bool rollback, char sendingGenOutStat
         commands->genOutState(sendingGenOutState);
         return;
     }
-    updateGeneratorStatus(genOutState);
     if (genOutState && run.advanceTo(Commands::indSetGenAmp)) {
         sendSetGenAmp();
         return;
@@ -90,19 +85,12 @@ void MainWindow::parserResponseGenOutState(bool rollback, char sendingGenOutStat
                               "start the measurement again.")));
         return;
     }
-    if (sendingGenOutState == 0) {
-        const bool closing = run.stage() == MeasurementRun::Stage::Closing;
+    if (sendingGenOutState == 0 && run.stage() == MeasurementRun::Stage::Closing) {
         if (genOutState) {
-            if (closing) {
-                closingFailed();
-                return;
-            }
-            switchOff = SwitchOff::AfterIdentify;
-        } else {
-            switchOff = SwitchOff::NotOwed;
-            if (closing)
-                run.clear();
+            closingFailed();
+            return;
         }
+        run.clear();
     }
     settleLink();
 }
@@ -133,11 +121,13 @@ void MainWindow::parserResponseSetGenAmp(bool rollback, ushort sendingUShortSetG
             commands->setGenAmp(mainObject->getGeneratorAmplitude(run.row));
             return;
         }
+        // The log keeps the device's figures as they came; the user reads volts.
+        qWarning().noquote() << QStringLiteral("Ошибка установки напряжения генератора вместо "
+                                               "ожидаемого значения %1 получили %2")
+                                    .arg(expected)
+                                    .arg(sendingUShortSetGenAmp);
         failRun(runFailure(
-            tr("Ошибка установки напряжения генератора вместо ожидаемого значения %1 получили %2")
-                .arg(expected)
-                .arg(sendingUShortSetGenAmp) +
-            QLatin1Char('\n') +
+            RunMessages::amplitudeNotSet(expected, sendingUShortSetGenAmp) + QLatin1Char('\n') +
             tr("Check the load on the generator output, then start the measurement again.")));
         return;
     }
@@ -230,7 +220,10 @@ void MainWindow::parserResponseMGetLPointInArea(bool rollback, QList<QAChDataSet
         return;
     }
     if (static_cast<unsigned int>(vAchData.size()) != run.numPoints) {
-        failRun(runFailure(tr("Data error #1 in MGetLPointInArea")));
+        qWarning().noquote() << QStringLiteral("Data error #1 in MGetLPointInArea: %1 of %2 points")
+                                    .arg(vAchData.size())
+                                    .arg(run.numPoints);
+        failRun(runFailure(RunMessages::shortSweep(int(vAchData.size()), int(run.numPoints))));
         return;
     }
     for (QAChDataSet &point : vAchData) {
@@ -296,13 +289,6 @@ void MainWindow::processLinkFailure(Commands::Failure kind, int commandIndex, QS
         qDebug().noquote() << QStringLiteral("Link gave up ") +
                                   Commands::commandNames.value(commandIndex) +
                                   QStringLiteral(": ") + text;
-    if (commandIndex == Commands::indGenOutState && switchOff == SwitchOff::Sent) {
-        // The device is told again once it has identified itself.
-        switchOff = SwitchOff::AfterIdentify;
-        updateGeneratorStatus(false);
-        setControlsEnabled(true);
-        return;
-    }
     if (commandIndex == Commands::indGenOutState && run.stage() == MeasurementRun::Stage::Closing) {
         closingFailed();
         return;
@@ -382,67 +368,51 @@ MainWindow::RunFailure MainWindow::failureOf(Commands::Failure kind, int command
 
 void MainWindow::showFailure(const QString &text)
 {
-    lastFailure = text;
+    status.lastFailure = text;
     showStatusText();
-}
-
-// The middle item of the status is about the device's calibration data; read next to
-// "Connected", "Not verified" alone says the connection were in doubt. The line names it.
-QString MainWindow::currentStatusLine() const
-{
-    QString line = statusText;
-    if (calibrationVerified)
-        line.replace(tr("Verified"), tr("Calibration verified"));
-    else
-        line.replace(tr("Not verified"), tr("Calibration not verified"));
-    return line;
 }
 
 void MainWindow::showStatusText()
 {
-    QString text = currentStatusLine();
-    for (const QString &note : {drainNote, lastFailure})
-        if (!note.isEmpty())
-            text += QStringLiteral(" — ") + note;
-    statusLabel->setText(text);
+    statusLabel->setText(status.shown());
 }
 
+// A discovery under way says nothing new of a device that was lost: the port is tried, and only
+// its verdict (answering, silent, or not there) changes the line. This keeps the line from
+// flickering to "Power off" every second while the device is unplugged.
 void MainWindow::updateConnectionStatus(int s)
 {
-    switch (s) {
-    case 0:
-        statusText.replace(tr("Connected"), tr("Disconnected"));
-        statusText.replace(tr("Power off"), tr("Disconnected"));
-        break;
-    case 1:
-        statusText.replace(tr("Connected"), tr("Power off"));
-        statusText.replace(tr("Disconnected"), tr("Power off"));
-        break;
-    case 2:
-        statusText.replace(tr("Disconnected"), tr("Connected"));
-        statusText.replace(tr("Power off"), tr("Connected"));
-        break;
-    default:
+    if (s < 0 || s > 2)
         return;
-    }
+    const DeviceStatus::Connection connection = DeviceStatus::connectionOf(s);
+    const bool discovering = s == 1 && commands->getCurrentCommandIndex() == Commands::indIdentify;
+    if (discovering && status.connection == DeviceStatus::Connection::NotConnected)
+        return;
+    status.connection = connection;
+    if (connection != DeviceStatus::Connection::Connected)
+        status.generator = commands->generatorState();
     showStatusText();
 }
 
-void MainWindow::updateGeneratorStatus(bool on)
+void MainWindow::updateGeneratorStatus(Commands::Generator state)
 {
-    if (on)
-        statusText.replace(tr("Gen Off"), tr("Gen On"));
-    else
-        statusText.replace(tr("Gen On"), tr("Gen Off"));
+    status.generator = state;
     showStatusText();
 }
 
 void MainWindow::updateVerifiedStatus(bool ok)
 {
-    calibrationVerified = ok;
-    if (ok)
-        statusText.replace(tr("Not verified"), tr("Verified"));
-    else
-        statusText.replace(tr("Verified"), tr("Not verified"));
+    status.calibrationVerified = ok;
+    showStatusText();
+}
+
+void MainWindow::updateStatusNote()
+{
+    QStringList notes;
+    if (shutdown == Shutdown::SwitchingOff)
+        notes << RunMessages::switchingOff();
+    if (!drainNote.isEmpty())
+        notes << drainNote;
+    status.note = notes.join(QStringLiteral(", "));
     showStatusText();
 }

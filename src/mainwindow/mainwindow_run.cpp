@@ -28,6 +28,11 @@
 
 void MainWindow::startMeasure()
 {
+    // Closing: nothing more is started.
+    if (shutdown != Shutdown::Open) {
+        run.startAttempts = -1;
+        return;
+    }
     bool append = false;
     // Only a row the user sees marked is measured: the current row alone may be one nobody chose.
     const int row = mainObject->selectedRow(false);
@@ -74,9 +79,7 @@ void MainWindow::startMeasure()
         DemoConnection::announce(*measure);
     run.begin(row, firstRange, append, measure ? measure->getAChData() : QList<QAChDataSet>(),
               Commands::runSequence);
-    // The run switches the output on and off itself; what an earlier one owed is settled by it.
-    switchOff = SwitchOff::NotOwed;
-    lastFailure.clear();
+    status.lastFailure.clear();
     showStatusText();
     setControlsEnabled(false);
     commands->findDevice();
@@ -97,7 +100,6 @@ void MainWindow::stopMeasure()
     const int row = run.row;
     const QList<QAChDataSet> before = run.pointsBefore;
     const QList<QAChDataSet> streamed = run.streamed;
-    const bool identified = run.head() != Commands::indIdentify;
     if (commands->getCurrentCommandIndex() == Commands::indMGetLPointInArea) {
         commands->abandonSweep();
         const double perPoint =
@@ -113,7 +115,6 @@ void MainWindow::stopMeasure()
     chart->stopMeasuredChart();
     run.clear();
     resetProgressBar();
-    switchOff = identified ? SwitchOff::Now : SwitchOff::NotOwed;
     settleLink();
 
     const QMeasurement *measure = mainObject->getMeasure(row);
@@ -145,7 +146,7 @@ void MainWindow::showDrainNote()
         drainNote =
             tr("The device is finishing its sweep, %1 left").arg(SweepEstimate::durationText(left));
     }
-    showStatusText();
+    updateStatusNote();
 }
 
 void MainWindow::updateStopAction()
@@ -159,7 +160,7 @@ void MainWindow::timerStartMeasureProcessor()
         return;
     // A stopped sweep still coming in, and the switch-off after it, do not use up the attempts:
     // the start waits for them.
-    if (commands->isDraining() || switchOff == SwitchOff::Sent)
+    if (commands->isDraining() || commands->isSwitchingOff())
         return;
     if (run.startAttempts < 6) {
         ++run.startAttempts;
@@ -326,18 +327,12 @@ void MainWindow::failRun(const RunFailure &failure)
         return;
     if (debug)
         qDebug().noquote() << QStringLiteral("Run ended: ") + failure.message;
-    // A run refused at its identification has sent the device nothing to switch off.
-    const bool identified = run.head() != Commands::indIdentify;
     restorePoints(run.row, run.pointsBefore);
     chart->stopMeasuredChart();
     run.clear();
     resetProgressBar();
-    if (identified) {
-        switchOff = failure.deviceGone ? SwitchOff::AfterIdentify : SwitchOff::Now;
-        if (failure.deviceGone)
-            updateGeneratorStatus(false);
-        switchGeneratorOff();
-    }
+    // Before the box, which waits for the user: the output goes off first.
+    commands->switchOutputOff();
     setControlsEnabled(true);
     showFailure(failure.message.section(QLatin1Char('\n'), 0, 0).trimmed());
     UserPrompts &prompts = UserPrompts::current();
@@ -359,13 +354,12 @@ void MainWindow::restorePoints(int row, const QList<QAChDataSet> &before)
         mainObject->appendAChDataSet(row, before);
 }
 
-// Once the link is free again it first switches off the output a run left owing, and only then
-// gives the controls back.
+// The link is free again: the output a run left perhaps on is switched off (the link knows
+// whether it is owed), and the controls come back. A start meanwhile waits for the switch-off.
 void MainWindow::settleLink()
 {
-    switchGeneratorOff();
-    if (switchOff != SwitchOff::Sent)
-        setControlsEnabled(true);
+    commands->switchOutputOff();
+    setControlsEnabled(true);
 }
 
 // The points of a finished run are stored; only the device's word that its output is off was
@@ -373,8 +367,6 @@ void MainWindow::settleLink()
 void MainWindow::closingFailed()
 {
     run.clear();
-    switchOff = SwitchOff::AfterIdentify;
-    updateGeneratorStatus(false);
     setControlsEnabled(true);
     const QString message =
         tr("The measurement is complete, but the device did not confirm that its generator "
@@ -383,15 +375,6 @@ void MainWindow::closingFailed()
     showFailure(message.section(QLatin1Char('\n'), 0, 0));
     UserPrompts::current().warning(this, tr("Error"), message, QMessageBox::Ok,
                                    QMessageBox::NoButton);
-}
-
-void MainWindow::switchGeneratorOff()
-{
-    if (switchOff != SwitchOff::Now || commands->getCurrentCommandIndex() != -1)
-        return;
-    switchOff = SwitchOff::Sent;
-    setControlsEnabled(false);
-    commands->genOutState(0);
 }
 
 void MainWindow::resetProgressBar()
@@ -420,6 +403,7 @@ void MainWindow::showTimeLeft(int pointsDone)
 
 void MainWindow::setControlsEnabled(bool enabled)
 {
+    enabled = enabled && shutdown == Shutdown::Open;
     updateStopAction();
     fileMenu->setEnabled(enabled);
     fileToolBar->setEnabled(enabled);

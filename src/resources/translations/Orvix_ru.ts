@@ -650,6 +650,62 @@ Rebuild the archive from the object files it names? The damaged file is kept bes
     </message>
 </context>
 <context>
+    <name>DeviceStatus</name>
+    <message>
+        <source>Gen state unknown</source>
+        <translation>Состояние генератора неизвестно</translation>
+    </message>
+</context>
+<context>
+    <name>RunMessages</name>
+    <message>
+        <source>Switching the generator off…</source>
+        <translation>Выключение генератора…</translation>
+    </message>
+    <message>
+        <source>Generator output</source>
+        <translation>Выход генератора</translation>
+    </message>
+    <message>
+        <source>The device did not confirm that its generator output is off.
+Before touching the test leads, switch the generator output off at the device, or switch the device off.</source>
+        <translation>Прибор не подтвердил, что выход генератора отключен.
+Прежде чем касаться измерительных проводов, отключите выход генератора на приборе или выключите прибор.</translation>
+    </message>
+    <message>
+        <source>The device is still finishing its sweep (%1 left) and has been told to switch its generator output off after it.
+Before touching the test leads, wait until the device shows its generator output off, or switch the device off.</source>
+        <translation>Прибор еще заканчивает развертку (осталось %1); ему передана команда отключить выход генератора по ее окончании.
+Прежде чем касаться измерительных проводов, дождитесь, пока прибор покажет, что выход генератора отключен, или выключите прибор.</translation>
+    </message>
+    <message>
+        <source>The measurement was stopped: the device sent %1 of the %2 points it was asked for.
+Check the USB cable and its plugs, then start the measurement again.</source>
+        <translation>Измерение остановлено: прибор передал %1 из %2 запрошенных точек.
+Проверьте кабель USB и его разъемы, затем запустите измерение снова.</translation>
+    </message>
+    <message>
+        <source>The measurement was stopped: the generator voltage could not be set.
+Expected: %1, the device reports: %2.</source>
+        <translation>Измерение остановлено: не удалось установить напряжение генератора.
+Ожидалось: %1, прибор сообщает: %2.</translation>
+    </message>
+    <message>
+        <source>Measurement stopped</source>
+        <translation>Измерение остановлено</translation>
+    </message>
+    <message>
+        <source>%1 points were measured before the measurement stopped.
+Keep them, marked as an incomplete sweep?</source>
+        <translation>До остановки измерения получено точек: %1.
+Сохранить их с пометкой «неполная развертка»?</translation>
+    </message>
+    <message>
+        <source>%1 V</source>
+        <translation>%1 В</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>&amp;About</source>
