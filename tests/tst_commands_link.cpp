@@ -380,7 +380,8 @@ void TestCommandsLink::deviceOnSecondCandidateAfterReadTimeout()
     QElapsedTimer timer;
     timer.start();
     link.findDevice();
-    QTRY_COMPARE_WITH_TIMEOUT(link.getConnectionState(), 2, 3000);
+    // Reported connected once the output, of which nothing was known, is switched off.
+    QTRY_VERIFY_WITH_TIMEOUT(atAnswer.identified().connectionState == 2, 3000);
     QVERIFY(timer.elapsed() >= 400);
     QCOMPARE(link.getCurrentPortIndex(), 1);
     QCOMPARE(atAnswer.identified().identifyRequests, (QList<int>{1, 1}));
@@ -427,7 +428,7 @@ void TestCommandsLink::wrongIdentityRepeatsFiveTimesThenNextCandidate()
     connect(&link, &Commands::responseIdentify, &atAnswer, &AtAnswer::record);
     QSignalSpy identified(&link, &Commands::responseIdentify);
     link.findDevice();
-    QTRY_COMPARE_WITH_TIMEOUT(link.getConnectionState(), 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(atAnswer.identified().connectionState == 2, 5000);
     QCOMPARE(link.getCurrentPortIndex(), 1);
     QCOMPARE(atAnswer.identified().identifyRequests, (QList<int>{6, 1}));
     int rollbacks = 0;

@@ -46,6 +46,32 @@ bool isOff(const DeviceSimulator &device, const MainWindow &window)
            window.deviceLink()->generatorState() == Commands::Generator::Off;
 }
 
+// Whether the output was off at the moment the window went away: the program ends then, and
+// nothing it did not send before can follow.
+class OffWhenHidden : public QObject
+{
+public:
+    OffWhenHidden(const DeviceSimulator &device, const MainWindow &window)
+        : device(device), window(window)
+    {}
+    bool hidden = false;
+    bool off = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &window && event->type() == QEvent::Hide && !hidden) {
+            hidden = true;
+            off = isOff(device, window);
+        }
+        return false;
+    }
+
+private:
+    const DeviceSimulator &device;
+    const MainWindow &window;
+};
+
 int switchOns(const DeviceSimulator &device)
 {
     return device.requestCount(DeviceProtocol::GenOutState, 1);
@@ -165,13 +191,15 @@ void TestGeneratorSwitchOff::closingInEveryPhaseWaitsForTheSwitchOff()
             QTimer::singleShot(0, w, &QWidget::close);
         });
 
+    OffWhenHidden atHide(*simulator, *window);
+    window->installEventFilter(&atHide);
     trigger(*window, "startMeasure");
     if (phase == QLatin1String("identify")) {
         QCOMPARE(link->getCurrentCommandIndex(), int(Commands::indIdentify));
         window->close();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 10000);
-    QVERIFY2(isOff(*simulator, *window), qPrintable(window->statusLabelWidget()->text()));
+    QTRY_VERIFY_WITH_TIMEOUT(atHide.hidden, 10000);
+    QVERIFY2(atHide.off, qPrintable(window->statusLabelWidget()->text()));
     QVERIFY(switchOffs(*simulator) > 0);
     for (const ScriptedPrompts::Prompt &prompt : user.prompts)
         QVERIFY2(prompt.title != RunMessages::closingTitle(), qPrintable(prompt.text));
