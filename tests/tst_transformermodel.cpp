@@ -1,4 +1,5 @@
 #include "analysis/curvecomparison.h"
+#include "analysis/testplan.h"
 #include "testenv.h"
 #include "transformermodel.h"
 #include "unitfault.h"
@@ -97,6 +98,8 @@ private slots:
     void deltaLimbFollowsTheClockNumber();
     void terminalsInEveryMarking_data();
     void terminalsInEveryMarking();
+    void everyPlannedSweepIsOnTheUnit_data();
+    void everyPlannedSweepIsOnTheUnit();
     void connectionFileAndItsErrors();
     void unknownUnitsFaultsAndTerminals();
 };
@@ -361,6 +364,56 @@ void TestTransformerModel::terminalsInEveryMarking()
     QFETCH(QString, name);
     const std::optional<UnitTerminal> t = UnitTerminal::parse(text);
     QCOMPARE(t ? t->name() : QString(), name);
+}
+
+void TestTransformerModel::everyPlannedSweepIsOnTheUnit_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<int>("arrangement");
+    QTest::addColumn<int>("high");
+    QTest::addColumn<int>("low");
+    QTest::addColumn<int>("clock");
+    using A = TestPlan::Arrangement;
+    using C = TestPlan::Connection;
+    QTest::newRow("YNd11") << "YNd11" << int(A::ThreePhaseTwoWinding) << int(C::StarWithNeutral)
+                           << int(C::Delta) << 11;
+    QTest::newRow("Dyn11") << "Dyn11" << int(A::ThreePhaseTwoWinding) << int(C::Delta)
+                           << int(C::StarWithNeutral) << 11;
+    QTest::newRow("YNyn0") << "YNyn0" << int(A::ThreePhaseTwoWinding) << int(C::StarWithNeutral)
+                           << int(C::StarWithNeutral) << 0;
+    QTest::newRow("YNa0d11") << "YNa0d11" << int(A::AutotransformerWithTertiary)
+                             << int(C::StarWithNeutral) << int(C::Delta) << 11;
+    QTest::newRow("single phase") << "Ii0" << int(A::SinglePhaseTwoWinding)
+                                  << int(C::StarWithNeutral) << int(C::StarWithNeutral) << 0;
+}
+
+// The program's test plans name only terminals the simulated unit of the same kind has, so each
+// of their sweeps gets a curve rather than the floor of leads on nothing.
+void TestTransformerModel::everyPlannedSweepIsOnTheUnit()
+{
+    QFETCH(QString, group);
+    QFETCH(int, arrangement);
+    QFETCH(int, high);
+    QFETCH(int, low);
+    QFETCH(int, clock);
+    TestPlan::Settings settings;
+    settings.arrangement = TestPlan::Arrangement(arrangement);
+    settings.high = TestPlan::Connection(high);
+    settings.low = TestPlan::Connection(low);
+    settings.lowClock = clock;
+    const QList<TestPlan::Sweep> plan = TestPlan::sweeps(settings);
+    QVERIFY(plan.size() >= 5);
+    const TransformerUnit unit = unitOf(group);
+    for (const TestPlan::Sweep &s : plan) {
+        QString error;
+        const auto connection =
+            UnitConnection::fromFields(s.input, s.output, s.linked, s.grounded, &error);
+        QVERIFY2(connection, qPrintable(error));
+        const TransformerModel model(unit, *connection);
+        QVERIFY2(model.isValid(), qPrintable(model.error()));
+        QVERIFY2(model.amplitudeDb(1e4) > -90.0,
+                 qPrintable(s.input + QStringLiteral(" → ") + s.output));
+    }
 }
 
 void TestTransformerModel::connectionFileAndItsErrors()
