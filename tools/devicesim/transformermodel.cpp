@@ -37,6 +37,18 @@ Complex coreRollOff(double omega, double timeConstant)
     return std::abs(s) < 1e-6 ? Complex(1.0) : std::tanh(s) / s;
 }
 
+// The short-range coupling summed over every pair of a coil's sections, so that the coil's
+// short-range inductance comes out as given whatever its number of sections.
+double localSum(const TransformerUnit::Coil &coil)
+{
+    const int n = coil.sections();
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            sum += std::exp(-coil.localDecay * std::abs(i - j) / n);
+    return sum;
+}
+
 } // namespace
 
 TransformerModel::TransformerModel(const TransformerUnit &unit, const UnitConnection &connection)
@@ -196,6 +208,9 @@ void TransformerModel::build(const UnitConnection &connection)
         }
         const size_t m = limb.sections.size();
         limb.inductance.assign(m * m, 0.0);
+        std::vector<double> sums;
+        for (const TransformerUnit::Coil &coil : u.coils)
+            sums.push_back(localSum(coil));
         for (size_t a = 0; a < m; ++a) {
             const TransformerUnit::Coil &ca = u.coils[coilOf[a]];
             for (size_t b = 0; b < m; ++b) {
@@ -205,11 +220,7 @@ void TransformerModel::build(const UnitConnection &connection)
                 double l = 0.0;
                 if (coilOf[a] == coilOf[b]) {
                     const int n = ca.sections();
-                    double sum = 0.0;
-                    for (int i = 0; i < n; ++i)
-                        for (int j = 0; j < n; ++j)
-                            sum += std::exp(-ca.localDecay * std::abs(i - j) / n);
-                    l = ca.localInductance / sum *
+                    l = ca.localInductance / sums[size_t(coilOf[a])] *
                             std::sqrt(ca.localScale[indexOf[a]] * ca.localScale[indexOf[b]]) *
                             std::exp(-ca.localDecay * std::abs(indexOf[a] - indexOf[b]) / n) +
                         ta * tb * ca.area;
