@@ -178,6 +178,7 @@ const std::vector<ContextTexts> &documentedTexts()
         {"SaveFile", {}},
         {"RecentFilesMenu", {}},
         {"SweepPresets", {}},
+        {"Impedance", {}},
         {"QTransformerModuleSettings",
          {"Browse...", "HTML files (*.html)", "Measurement parameters", "Page template : ", "Paths",
           "Select measure page .html template file", "Select title page .html template file",
@@ -212,8 +213,8 @@ struct ContextCount
 };
 const ContextCount contextCounts[] = {
     {"Commands", 22, 0},
-    {"MainWindow", 92, 58},
-    {"QAFRChart", 11, 4},
+    {"MainWindow", 92, 60},
+    {"QAFRChart", 11, 30},
     {"QMeasurement", 20, 7},
     {"QTransformer", 11, 8},
     {"QTransformerModuleSettings", 10, 17},
@@ -243,6 +244,7 @@ const ContextCount contextCounts[] = {
     {"CsvImportDialog", 0, 51},
     {"DeviceStatus", 0, 1},
     {"RunMessages", 0, 9},
+    {"Impedance", 0, 15},
 };
 
 struct TsMessage

@@ -48,10 +48,11 @@ private:
 
 namespace {
 
-// The View menu's entries for the docks, after the chart's own entry and its separator.
+// The View menu's entries for the docks, after the chart's own entries and their separator.
 QStringList viewEntries(MainWindow &window)
 {
-    return actionTexts(menu(window, "&View")).mid(2);
+    const QStringList texts = actionTexts(menu(window, "&View"));
+    return texts.mid(texts.indexOf(QStringLiteral("|")) + 1);
 }
 
 // The curve comparison's dock is always there, hidden until used; its toggle is the last entry.
@@ -125,8 +126,11 @@ void TestMainWindowCommands::frameIsBuiltInRussian()
                           mainText("&Delete Measure"), "|", "|", mainText("&Start Measure"), "|",
                           mainText("&Compare Curves"), mainText("Compare &All")}));
     QCOMPARE(actionTexts(menu(window, "&View")),
-             (QStringList{QStringLiteral("&Показать всё"), "|", mainText("Main Object"),
-                          mainText("Object Data"), comparisonEntry()}));
+             (QStringList{QStringLiteral("&Показать всё"), mainText("Chart &Quantity"),
+                          mainText("Frequency &Regions"), QStringLiteral("Курсоры"),
+                          QStringLiteral("Отметить резонансы"),
+                          QStringLiteral("Отметить сдвиги резонансов"), "|",
+                          mainText("Main Object"), mainText("Object Data"), comparisonEntry()}));
     QCOMPARE(menu(window, "&View")->actions().at(0)->shortcut(),
              QKeySequence(QStringLiteral("Ctrl+0")));
 

@@ -1,3 +1,4 @@
+#include "chart/frequencyticker.h"
 #include "chart/qafrchart.h"
 #include "testenv.h"
 
@@ -9,6 +10,7 @@
 #include <QTranslator>
 #include <QtTest>
 #include <cmath>
+#include <complex>
 #include <memory>
 
 namespace {
@@ -151,12 +153,22 @@ private slots:
     void legendTellsCurvesApart();
     void showAllRestoresExtents();
     void comparedCurvesStayUnderLiveCurves();
+    void frequencyTickLabelsInUnits_data();
+    void frequencyTickLabelsInUnits();
+    void impedanceAndAdmittanceViews();
+    void impedanceOfAHalfShownMeasurement();
+    void cursorsReadTwoKnownCurves();
+    void draggingACursorMovesItNotTheReadout();
+    void frequencyRegionsShaded();
+    void resonancesAndTheirShiftsMarked();
+    void liveCurvesInLegendAndImpedance();
 
 private:
     void wheelAt(QAFRChart &chart, const QPoint &pos, int steps);
     void showPlot(QAFRChart &chart);
     void clickAtFrequency(QAFRChart &chart, double frequency);
     QMenu *requestMenuAt(QAFRChart &chart, const QPoint &pos);
+    static QStringList tickLabels(QCPAxis *axis);
 };
 
 void TestQAFRChart::showPlot(QAFRChart &chart)
@@ -1041,6 +1053,377 @@ void TestQAFRChart::comparedCurvesStayUnderLiveCurves()
     chart.stopMeasuredChart();
     QCOMPARE(plot->graphCount(), 2);
     QCOMPARE(chart.graphOf(box(1, 0, 1)), baseline);
+}
+
+QStringList TestQAFRChart::tickLabels(QCPAxis *axis)
+{
+    return QList<QString>(axis->tickVectorLabels().cbegin(), axis->tickVectorLabels().cend());
+}
+
+void TestQAFRChart::frequencyTickLabelsInUnits_data()
+{
+    QTest::addColumn<double>("lower");
+    QTest::addColumn<double>("upper");
+    QTest::addColumn<bool>("live");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("whole sweep, decades")
+        << 10.0 << 1e6 << false << QStringList{"100 Гц", "1 кГц", "10 кГц", "1 МГц"};
+    QTest::newRow("narrow span, plain ticks")
+        << 1000.0 << 1800.0 << false << QStringList{"1.2 кГц", "1.6 кГц"};
+    QTest::newRow("low frequencies") << 20.0 << 400.0 << false << QStringList{"100 Гц"};
+    QTest::newRow("during a run, first points")
+        << 0.0 << 0.0 << true << QStringList{"22 Гц", "24 Гц"};
+}
+
+// Powers of ten mean nothing to most users of the program: every tick says its frequency in
+// hertz, kilohertz or megahertz, also on the narrow span a run starts with.
+void TestQAFRChart::frequencyTickLabelsInUnits()
+{
+    QFETCH(double, lower);
+    QFETCH(double, upper);
+    QFETCH(bool, live);
+    QFETCH(QStringList, expected);
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/Orvix_ru.qm")));
+    QCoreApplication::installTranslator(&translator);
+    QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
+    QCustomPlot *plot = chart.getPlot();
+    showPlot(chart);
+    if (live) {
+        chart.startMeasuerdChart({20, -30, 10});
+        chart.drawMeasuredChart({{20, -30, 10}, {25, -29, 12}});
+    } else {
+        plot->xAxis->setRange(lower, upper);
+    }
+    plot->replot();
+    const QStringList labels = tickLabels(plot->xAxis);
+    QCoreApplication::removeTranslator(&translator);
+    for (const QString &label : expected)
+        QVERIFY2(labels.contains(label), qPrintable(labels.join(QLatin1String(", "))));
+    for (const QString &label : labels)
+        QVERIFY2(!label.contains(QLatin1Char('e'), Qt::CaseInsensitive) &&
+                     !label.contains(QChar(0x00b7)),
+                 qPrintable(label));
+    QCOMPARE(tickLabels(plot->xAxis2), labels);
+
+    QCOMPARE(FrequencyTicker::label(999999.9), QStringLiteral("1 MHz"));
+    QCOMPARE(FrequencyTicker::label(12500, 3), QStringLiteral("12.5 kHz"));
+}
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+// The instrument's amplitude and phase for an object of R + jwL + 1/(jwC) against 50 ohm.
+struct SeriesCircuit
+{
+    double r = 200.0, l = 10e-3, c = 47e-9;
+    std::complex<double> z(double f) const
+    {
+        const double w = 2 * pi * f;
+        return {r, w * l - 1.0 / (w * c)};
+    }
+    void curves(const QList<double> &x, QList<double> &amp, QList<double> &phase) const
+    {
+        for (double f : x) {
+            const std::complex<double> h = 50.0 / (z(f) + 50.0);
+            amp.append(20 * std::log10(std::abs(h)));
+            phase.append(std::arg(h) * 180 / pi);
+        }
+    }
+};
+
+} // namespace
+
+void TestQAFRChart::impedanceAndAdmittanceViews()
+{
+    QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
+    QCustomPlot *plot = chart.getPlot();
+    const SeriesCircuit circuit;
+    const QList<double> x = logSweep(20, 2e6, 20);
+    QList<double> amp, phase;
+    circuit.curves(x, amp, phase);
+    chart.addChart(x, amp, box(0, 0, 1));
+    chart.addChart(x, phase, box(0, 0, 2));
+    QCPGraph *magnitude = chart.graphOf(box(0, 0, 1));
+    QCPGraph *angle = chart.graphOf(box(0, 0, 2));
+    QSignalSpy changes(&chart, &QAFRChart::quantityChanged);
+
+    chart.quantityActions().at(1)->trigger();
+    QCOMPARE(chart.getQuantity(), QAFRChart::Quantity::Impedance);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(plot->yAxis->scaleType(), QCPAxis::stLogarithmic);
+    QCOMPARE(plot->yAxis->label(), QStringLiteral("Impedance |Z|, Ohm"));
+    QCOMPARE(magnitude->dataCount(), x.size());
+    double largestError = 0.0;
+    for (int i = 0; i < x.size(); ++i) {
+        const std::complex<double> z = circuit.z(x[i]);
+        largestError = std::max(
+            largestError, std::abs(magnitude->data()->at(i)->value - std::abs(z)) / std::abs(z));
+        QVERIFY(std::abs(angle->data()->at(i)->value - std::arg(z) * 180 / pi) < 0.05);
+    }
+    QVERIFY2(largestError < 1e-3, qPrintable(QString::number(largestError)));
+    // The axis takes in every value: the series resonance's 200 ohm up to the reactances.
+    QVERIFY(plot->yAxis->range().lower > 0 && plot->yAxis->range().lower < 200.0);
+
+    chart.setQuantity(QAFRChart::Quantity::Admittance);
+    const std::complex<double> z1k = circuit.z(1000.0);
+    QVERIFY(std::abs(QAFRChart::valueAt(magnitude, 1000.0) * std::abs(z1k) - 1.0) < 1e-3);
+    QVERIFY(std::abs(QAFRChart::valueAt(angle, 1000.0) + std::arg(z1k) * 180 / pi) < 0.05);
+
+    // Another measuring resistance reads another object from the same curves.
+    chart.setMeasuringResistance(100.0);
+    QVERIFY(std::abs(QAFRChart::valueAt(magnitude, 1000.0) * std::abs(z1k) - 1.0) > 0.01);
+
+    chart.setQuantity(QAFRChart::Quantity::Amplitude);
+    QCOMPARE(plot->yAxis->scaleType(), QCPAxis::stLinear);
+    QCOMPARE(plot->yAxis->label(), QStringLiteral("Амплитуда, dB"));
+    for (int i = 0; i < x.size(); ++i)
+        QCOMPARE(magnitude->data()->at(i)->value, amp[i]);
+    QVERIFY(chart.quantityActions().at(0)->isChecked());
+}
+
+// With only the amplitude box ticked the phase comes from the measurement itself.
+void TestQAFRChart::impedanceOfAHalfShownMeasurement()
+{
+    QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
+    const SeriesCircuit circuit;
+    const QList<double> x = logSweep(100, 1e5, 10);
+    QList<double> amp, phase;
+    circuit.curves(x, amp, phase);
+    chart.addChart(x, amp, box(0, 3, 1));
+    chart.setQuantity(QAFRChart::Quantity::Impedance);
+    QCOMPARE(chart.graphOf(box(0, 3, 1))->dataCount(), 0);
+
+    int asked = 0;
+    chart.setPointSource([&](int transformer, int measure) {
+        ++asked;
+        QList<QAChDataSet> points;
+        if (transformer == 0 && measure == 3)
+            for (int i = 0; i < x.size(); ++i)
+                points.append({x[i], amp[i], phase[i]});
+        return points;
+    });
+    chart.setQuantity(QAFRChart::Quantity::Impedance);
+    QVERIFY(asked > 0);
+    const double z = QAFRChart::valueAt(chart.graphOf(box(0, 3, 1)), 1000.0);
+    QVERIFY(std::abs(z - std::abs(circuit.z(1000.0))) / z < 1e-3);
+    // Curves drawn while the view is on show it at once.
+    chart.addChart(x, amp, box(1, 3, 1));
+    QCOMPARE(chart.graphOf(box(1, 3, 1))->dataCount(), 0);
+    chart.addChart(x, phase, box(1, 3, 2));
+    chart.removeChart(box(1, 3, 1));
+    chart.addChart(x, amp, box(1, 3, 1));
+    QVERIFY(std::abs(QAFRChart::valueAt(chart.graphOf(box(1, 3, 1)), 1000.0) - z) / z < 1e-3);
+}
+
+// Two measurements with known curves: X flat at -20 dB and 10 degrees, Y rising 2 dB and 15
+// degrees a decade from -20 dB and 10 degrees at 1 Hz.
+void TestQAFRChart::cursorsReadTwoKnownCurves()
+{
+    QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
+    showPlot(chart);
+    const QList<double> x = logSweep(10, 1e6, 7);
+    QList<double> flatAmp, flatPhase, risingAmp, risingPhase;
+    for (double f : x) {
+        flatAmp.append(-20);
+        flatPhase.append(10);
+        risingAmp.append(-20 + 2 * std::log10(f));
+        risingPhase.append(10 + 15 * std::log10(f));
+    }
+    chart.addChart(x, flatAmp, box(0, 0, 1));
+    chart.addChart(x, flatPhase, box(0, 0, 2));
+    chart.addChart(x, risingAmp, box(1, 0, 1));
+    chart.addChart(x, risingPhase, box(1, 0, 2));
+
+    chart.cursorsAction()->setChecked(true);
+    QVERIFY(chart.areCursorsShown());
+    // Between the sweep's points, where only interpolation over log frequency is exact.
+    chart.setCursorFrequency(0, 1500.0);
+    chart.setCursorFrequency(1, 123456.0);
+    const QAFRChart::CursorReadout r = chart.cursorReadout();
+    QCOMPARE(r.values.size(), 4);
+    const double l0 = std::log10(1500.0), l1 = std::log10(123456.0);
+    const QList<QPair<double, double>> expected = {
+        {-20, -20}, {10, 10}, {-20 + 2 * l0, -20 + 2 * l1}, {10 + 15 * l0, 10 + 15 * l1}};
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(r.values[i].valid[0] && r.values[i].valid[1]);
+        QVERIFY(std::abs(r.values[i].value[0] - expected[i].first) < 1e-9);
+        QVERIFY(std::abs(r.values[i].value[1] - expected[i].second) < 1e-9);
+    }
+    QVERIFY(r.hasPair);
+    for (int c = 0; c < 2; ++c) {
+        const double l = c ? l1 : l0;
+        QVERIFY(std::abs(r.decibels[c] - 2 * l) < 1e-9);
+        QVERIFY(std::abs(r.percent[c] - (std::pow(10, 2 * l / 20) - 1) * 100) < 1e-9);
+        QVERIFY(std::abs(r.degrees[c] - 15 * l) < 1e-9);
+    }
+    const QString text = chart.cursorReadoutText();
+    QVERIFY2(text.contains(QLatin1String("1.5 kHz")) && text.contains(QLatin1String("123.46 kHz")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("6.3522 dB (107.78 %), 47.641°")), qPrintable(text));
+
+    // The pair chosen the other way round reads the opposite differences.
+    chart.setCursorPair({1, 0}, {0, 0});
+    QVERIFY(std::abs(chart.cursorReadout().decibels[0] + 2 * l0) < 1e-9);
+    // Outside a curve's data there is nothing to read.
+    chart.setCursorFrequency(1, 5e6);
+    QVERIFY(!chart.cursorReadout().values[0].valid[1]);
+    QVERIFY(std::isnan(chart.cursorReadout().decibels[1]));
+    // The read-out of a click stays beside the cursors.
+    clickAtFrequency(chart, 50000);
+    QVERIFY(chart.isFrequencyReadoutShown());
+}
+
+void TestQAFRChart::draggingACursorMovesItNotTheReadout()
+{
+    QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
+    QCustomPlot *plot = chart.getPlot();
+    const QList<double> x = logSweep(10, 1e6, 10);
+    chart.addChart(x, values(x, -20), box(0, 0, 1));
+    showPlot(chart);
+    chart.setCursorsShown(true);
+    chart.setCursorFrequency(0, 1000.0);
+    const QRect rect = plot->axisRect()->rect();
+    const QCPRange before = plot->xAxis->range();
+    const int y = rect.top() + rect.height() / 2;
+    const QPoint from(int(std::round(plot->xAxis->coordToPixel(1000.0))) + 2, y);
+    const QPoint to(int(std::round(plot->xAxis->coordToPixel(20000.0))), y);
+    QTest::mousePress(plot, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, plot->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(plot, &move);
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, to);
+    QVERIFY2(std::abs(std::log10(chart.getCursorFrequency(0) / 20000.0)) < 0.01,
+             qPrintable(QString::number(chart.getCursorFrequency(0))));
+    QCOMPARE(plot->xAxis->range(), before);
+    QVERIFY(!chart.isFrequencyReadoutShown());
+    // Away from the cursors a press drags the plot as before.
+    QTest::mousePress(plot, Qt::LeftButton, {}, QPoint(rect.left() + 20, y));
+    QCOMPARE(plot->axisRect()->rangeDrag(), Qt::Horizontal | Qt::Vertical);
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, QPoint(rect.left() + 20, y));
+}
+
+void TestQAFRChart::frequencyRegionsShaded()
+{
+    QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
+    QCustomPlot *plot = chart.getPlot();
+    showPlot(chart);
+    const auto rects = [plot] {
+        QList<QCPItemRect *> found;
+        for (int i = 0; i < plot->itemCount(); ++i)
+            if (auto *rect = qobject_cast<QCPItemRect *>(plot->item(i)))
+                found.append(rect);
+        return found;
+    };
+    QSignalSpy changes(&chart, &QAFRChart::regionSchemeChanged);
+    chart.regionActions().at(1)->trigger();
+    QCOMPARE(chart.getRegionScheme(), QAFRChart::RegionScheme::Iec);
+    QCOMPARE(changes.count(), 1);
+    QList<QCPItemRect *> iec = rects();
+    QCOMPARE(iec.size(), 4);
+    QCOMPARE(iec[1]->topLeft->coords().x(), 2e3);
+    QCOMPARE(iec[1]->bottomRight->coords().x(), 20e3);
+    // Under the grid and the curves.
+    for (QCPItemRect *rect : iec)
+        QCOMPARE(rect->layer()->name(), QStringLiteral("background"));
+
+    chart.setRegionScheme(QAFRChart::RegionScheme::DlT911);
+    QCOMPARE(rects().size(), 3);
+    QCOMPARE(rects()[2]->topLeft->coords().x(), 600e3);
+    QCOMPARE(
+        QAFRChart::regionSchemeFromKey(QAFRChart::regionSchemeKey(QAFRChart::RegionScheme::DlT911)),
+        QAFRChart::RegionScheme::DlT911);
+    // A name whose region is out of view is not drawn.
+    plot->xAxis->setRange(20, 500);
+    int shownLabels = 0;
+    for (int i = 0; i < plot->itemCount(); ++i)
+        if (auto *text = qobject_cast<QCPItemText *>(plot->item(i)))
+            shownLabels += text->visible();
+    QCOMPARE(shownLabels, 0);
+    chart.setRegionScheme(QAFRChart::RegionScheme::None);
+    QCOMPARE(rects().size(), 0);
+    QVERIFY(chart.regionActions().at(0)->isChecked());
+}
+
+namespace {
+
+// A dip of depth dB at centre Hz, a tenth of a decade wide.
+QList<double> dipAt(const QList<double> &x, double centre, double depth)
+{
+    QList<double> y;
+    for (double f : x) {
+        const double u = (std::log10(f) - std::log10(centre)) / 0.05;
+        y.append(-20 - depth / (1 + u * u));
+    }
+    return y;
+}
+
+} // namespace
+
+void TestQAFRChart::resonancesAndTheirShiftsMarked()
+{
+    QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
+    QCustomPlot *plot = chart.getPlot();
+    const QList<double> x = logSweep(100, 1e6, 100);
+    chart.addChart(x, dipAt(x, 10e3, 15), box(0, 0, 1));
+    chart.addChart(x, dipAt(x, 10.5e3, 15), box(0, 1, 1));
+    const int itemsBefore = plot->itemCount();
+
+    chart.resonancesAction()->trigger();
+    const QList<Resonances::Extremum> found = chart.markedResonances();
+    QCOMPARE(found.size(), 1);
+    QVERIFY(!found[0].peak);
+    QVERIFY(std::abs(found[0].frequency / 10e3 - 1) < 0.01);
+    QCOMPARE(plot->itemCount(), itemsBefore + 1);
+
+    chart.resonanceShiftsAction()->trigger();
+    QVERIFY(!chart.resonancesAction()->isChecked());
+    const QList<Resonances::Shift> shifts = chart.markedShifts();
+    QCOMPARE(shifts.size(), 1);
+    QVERIFY2(std::abs(shifts[0].percent() - 5.0) < 0.3,
+             qPrintable(QString::number(shifts[0].percent())));
+    // A line from the reference's dip to the test's, and the shift written at the test's.
+    QCOMPARE(plot->itemCount(), itemsBefore + 2);
+    bool written = false;
+    for (int i = 0; i < plot->itemCount(); ++i)
+        if (auto *text = qobject_cast<QCPItemText *>(plot->item(i)))
+            written |=
+                text->text().contains(QStringLiteral("+%1 %").arg(shifts[0].percent(), 0, 'f', 2));
+    QVERIFY(written);
+
+    // The marks go with their curve and leave nothing dangling on the plot.
+    chart.removeChart(box(0, 1, 1));
+    QCOMPARE(plot->itemCount(), itemsBefore - 1); // one read-out marker less
+    chart.resonanceShiftsAction()->trigger();
+    QCOMPARE(chart.markedShifts().size(), 0);
+}
+
+void TestQAFRChart::liveCurvesInLegendAndImpedance()
+{
+    QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
+    QCustomPlot *plot = chart.getPlot();
+    chart.startMeasuerdChart({100, -6.0206, 0});
+    QCPGraph *live = chart.getLiveAmplitudeGraph();
+    QVERIFY(plot->legend->hasItemWithPlottable(live));
+    QVERIFY(live->name().startsWith(QLatin1String("measurement in progress")));
+    QVERIFY(plot->legend->hasItemWithPlottable(chart.getLivePhaseGraph()));
+    // -6.0206 dB at 0 degrees is half the generator: 50 ohm in series with the input.
+    chart.drawMeasuredChart({{100, -6.0206, 0}, {200, -6.0206, 0}});
+    chart.setQuantity(QAFRChart::Quantity::Impedance);
+    QCOMPARE(live->dataCount(), 2);
+    QVERIFY(std::abs(live->data()->at(1)->value - 50.0) < 1e-3);
+    chart.drawMeasuredChart({{400, -6.0206, 0}});
+    QVERIFY(std::abs(live->data()->at(2)->value - 50.0) < 1e-3);
+    QVERIFY(plot->yAxis->range().contains(50.0));
 }
 
 ORVIX_TEST_MAIN(TestQAFRChart)

@@ -1,5 +1,8 @@
 #include "qafrchart.h"
 
+#include "chart/frequencyticker.h"
+#include "settings/qtransformermodulesettings.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
@@ -48,7 +51,9 @@ private:
 
 } // namespace
 
-QAFRChart::QAFRChart(bool debug, QObject *parent) : QObject(parent), debugOutput(debug)
+QAFRChart::QAFRChart(bool debug, QObject *parent)
+    : QObject(parent), debugOutput(debug),
+      measuringResistance(QTransformerModuleSettings::defaultMeasuringResistance)
 {
     ampColors = firstAmplitudeColors();
     phaseColors = firstPhaseColors();
@@ -77,6 +82,7 @@ QAFRChart::QAFRChart(bool debug, QObject *parent) : QObject(parent), debugOutput
     connect(liveReplotTimer, &QTimer::timeout, this, &QAFRChart::replotLive);
 
     connectPlot();
+    createActions();
 }
 
 void QAFRChart::setupAxes()
@@ -84,8 +90,9 @@ void QAFRChart::setupAxes()
     plot->xAxis->setLabel(QStringLiteral("Частота, Гц"));
     plot->xAxis->setScaleType(QCPAxis::stLogarithmic);
     plot->xAxis2->setScaleType(QCPAxis::stLogarithmic);
-    linearTicker = plot->xAxis->ticker();
-    logTicker = QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog);
+    // Both write the frequency with its unit: "100 Гц", "10 кГц", "1 МГц".
+    linearTicker = FrequencyTicker::makeLinearTicker();
+    logTicker = FrequencyTicker::makeLogTicker();
 
     for (QCPAxis *axis : {plot->xAxis, plot->xAxis2}) {
         axis->setTicker(logTicker);
@@ -97,6 +104,8 @@ void QAFRChart::setupAxes()
     plot->xAxis2->setVisible(true);
     linearTickerActive = false;
 
+    amplitudeTicker = plot->yAxis->ticker();
+    magnitudeTicker = QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog);
     plot->yAxis->setLabel(QStringLiteral("Амплитуда, ") + tr("dB"));
     plot->yAxis->setLabelColor(Qt::blue);
     plot->yAxis->setTickLabelColor(Qt::blue);
@@ -315,7 +324,7 @@ void QAFRChart::addChart(QList<double> xArray, QList<double> yArray,
     const int n = indexes.size();
 
     QCPGraph *graph = plot->addGraph(plot->xAxis, amplitude ? plot->yAxis : plot->yAxis2);
-    graphRecords.append({checkBoxName, graph, nullptr, false, QString()});
+    graphRecords.append({checkBoxName, graph, nullptr, false, QString(), xArray, yArray});
     if (debugOutput)
         qDebug().noquote() << QStringLiteral("Current graph - %1").arg(plot->graphCount() - 1);
 
@@ -349,12 +358,19 @@ void QAFRChart::addChart(QList<double> xArray, QList<double> yArray,
     plot->yAxis->setRange(ampLower, ampUpper);
     plot->yAxis2->setRange(phaseLower, phaseUpper);
     graph->setName(legendText(graphRecords.last()));
+    if (quantity != Quantity::Amplitude) {
+        showCurve(graphRecords.last());
+        fitValueAxes();
+    }
 
     // The removal of the oldest curve rebuilds the tracers.
     if (indexes.size() > curvesPerKind)
         limitCurves(amplitude);
     else
         rebuildTracers();
+    if (marks.kind != ResonanceMarks::Kind::None)
+        drawResonanceMarks();
+    updateCursorReadout();
     plot->replot();
 }
 
@@ -396,6 +412,7 @@ QCPGraph *QAFRChart::graphOf(const TransformerCheckBoxName &checkBoxName) const
 
 void QAFRChart::removeChart(TransformerCheckBoxName checkBoxName)
 {
+    removeResonanceItems();
     clearTracers();
     const int j = recordPosition(checkBoxName);
     if (checkBoxName.ampOrPhase == 1 || checkBoxName.ampOrPhase == 2) {
@@ -419,6 +436,8 @@ void QAFRChart::removeChart(TransformerCheckBoxName checkBoxName)
         removed = graphRecords.takeAt(j).name;
     }
     rebuildTracers();
+    drawResonanceMarks();
+    updateCursorReadout();
     plot->replot();
     setCursorVisible(false);
     if (j >= 0)
@@ -427,12 +446,17 @@ void QAFRChart::removeChart(TransformerCheckBoxName checkBoxName)
 
 void QAFRChart::removeAllGraphs()
 {
+    removeResonanceItems();
     clearTracers();
     graphRecords.clear();
     ampMeasureIndexes.clear();
     phaseMeasureIndexes.clear();
     plot->clearGraphs();
     liveReplotTimer->stop();
+    marks.kind = ResonanceMarks::Kind::None;
+    resonancesToggle->setChecked(false);
+    shiftsToggle->setChecked(false);
+    updateCursorReadout();
     plot->replot();
     setCursorVisible(false);
 }
@@ -484,6 +508,7 @@ void QAFRChart::startMeasuerdChart(QAChDataSet startAchData)
 {
     // Values read on the curves before are no answer to anything the new sweep shows.
     clearReadout();
+    livePoints.clear();
     liveExtents.freqLower = liveExtents.freqUpper = startAchData.frequency;
     liveExtents.ampLower = liveExtents.ampUpper = startAchData.amplitude;
     liveExtents.phaseLower = liveExtents.phaseUpper = startAchData.phase;
@@ -494,12 +519,11 @@ void QAFRChart::startMeasuerdChart(QAChDataSet startAchData)
     livePhaseGraph->setPen(QPen(Qt::red));
     liveAmpGraph->setLayer(liveLayer());
     livePhaseGraph->setLayer(liveLayer());
-    // The plot names new graphs "Graph n"; a curve still being measured has no name yet, and
-    // an entry without a name says nothing in the legend.
-    for (QCPGraph *graph : {liveAmpGraph.data(), livePhaseGraph.data()}) {
-        graph->setName(QString());
-        graph->removeFromLegend();
-    }
+    // Named by what they are, the curves being measured stand apart from the stored ones.
+    liveAmpGraph->setName(tr("measurement in progress") + QStringLiteral(" (") + tr("AFR") +
+                          QLatin1Char(')'));
+    livePhaseGraph->setName(tr("measurement in progress") + QStringLiteral(" (") + tr("PFR") +
+                            QLatin1Char(')'));
     plot->replot();
 }
 
@@ -517,23 +541,31 @@ void QAFRChart::drawMeasuredChart(QList<QAChDataSet> vMidwayAchData)
                                       .arg(point.frequency)
                                       .arg(point.amplitude)
                                       .arg(point.phase);
-        liveAmpGraph->addData(point.frequency, point.amplitude);
-        livePhaseGraph->addData(point.frequency, point.phase);
+        livePoints.append(point);
+        const Impedance::Reading shown = Impedance::reading(quantity, point, measuringResistance);
+        liveAmpGraph->addData(point.frequency, shown.magnitude);
+        livePhaseGraph->addData(point.frequency, shown.phase);
         e.freqLower = std::min(e.freqLower, point.frequency);
         e.freqUpper = std::max(e.freqUpper, point.frequency);
-        e.ampLower = std::min(e.ampLower, point.amplitude);
-        e.ampUpper = std::max(e.ampUpper, point.amplitude);
-        e.phaseLower = std::min(e.phaseLower, point.phase);
-        e.phaseUpper = std::max(e.phaseUpper, point.phase);
-        applyMinimumWindow(e.ampLower, e.ampUpper, 2.0);
-        applyMinimumWindow(e.phaseLower, e.phaseUpper, 6.0);
+        if (quantity == Quantity::Amplitude) {
+            e.ampLower = std::min(e.ampLower, point.amplitude);
+            e.ampUpper = std::max(e.ampUpper, point.amplitude);
+            e.phaseLower = std::min(e.phaseLower, point.phase);
+            e.phaseUpper = std::max(e.phaseUpper, point.phase);
+            applyMinimumWindow(e.ampLower, e.ampUpper, 2.0);
+            applyMinimumWindow(e.phaseLower, e.phaseUpper, 6.0);
+        }
     }
     if (!(e.freqLower < e.freqUpper))
         return;
     plot->xAxis->setRange(e.freqLower, e.freqUpper);
     plot->xAxis2->setRange(e.freqLower, e.freqUpper);
-    plot->yAxis->setRange(e.ampLower, e.ampUpper);
-    plot->yAxis2->setRange(e.phaseLower, e.phaseUpper);
+    if (quantity == Quantity::Amplitude) {
+        plot->yAxis->setRange(e.ampLower, e.ampUpper);
+        plot->yAxis2->setRange(e.phaseLower, e.phaseUpper);
+    } else {
+        fitValueAxes();
+    }
     if (!liveReplotTimer->isActive())
         liveReplotTimer->start();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/impedance.h"
+#include "analysis/resonances.h"
 #include "measurement/qachdataset.h"
 #include "transformer/transformercheckboxname.h"
 
@@ -9,8 +11,11 @@
 #include <QPoint>
 #include <QPointer>
 #include <QSharedPointer>
+#include <functional>
 #include <qcustomplot.h>
 
+class QAction;
+class QActionGroup;
 class QTimer;
 
 // Drives the frequency response plot: stored amplitude and phase curves of up to two objects, the
@@ -85,12 +90,89 @@ public:
     // How far, in pixels, a left press may move before its release and still be a click.
     static constexpr int clickDistance = 3;
 
+    // What the curves show: the instrument's amplitude and phase, or the impedance or admittance
+    // of the object with its phase, worked out from both curves of a measurement with the
+    // measuring resistance. The amplitude axis becomes logarithmic in ohm or siemens.
+    using Quantity = Impedance::Quantity;
+    void setQuantity(Quantity quantity);
+    Quantity getQuantity() const { return quantity; }
+    void setMeasuringResistance(double ohm);
+    double getMeasuringResistance() const { return measuringResistance; }
+    // Where the chart gets both curves of a measurement when only one of them is shown; without
+    // it, or when it has none, the curves shown of that measurement are used.
+    using PointSource = std::function<QList<QAChDataSet>(int transformerIndex, int measureIndex)>;
+    void setPointSource(PointSource source) { pointSource = std::move(source); }
+
+    // Frequency regions shaded behind the curves with their names.
+    enum class RegionScheme { None, Iec, DlT911 };
+    struct Region
+    {
+        double from = 0.0; // hertz; 0 and infinity for the open ends
+        double to = 0.0;
+        QString name;
+    };
+    static QList<Region> regionsOf(RegionScheme scheme);
+    static QString regionSchemeKey(RegionScheme scheme);
+    static RegionScheme regionSchemeFromKey(const QString &key);
+    void setRegionScheme(RegionScheme scheme);
+    RegionScheme getRegionScheme() const { return regionScheme; }
+
+    // Two vertical cursors that read every curve shown at their frequencies, and the differences
+    // between two chosen measurements (test minus reference) there.
+    struct CursorValue
+    {
+        TransformerCheckBoxName curve;
+        double value[2] = {0.0, 0.0};
+        bool valid[2] = {false, false};
+    };
+    struct CursorReadout
+    {
+        double frequency[2] = {0.0, 0.0};
+        QList<CursorValue> values;
+        bool hasPair = false;
+        // Per cursor: the amplitude difference in dB and percent of the reference's linear
+        // magnitude, and the phase difference in degrees; NaN where a curve is missing.
+        double decibels[2] = {0.0, 0.0};
+        double percent[2] = {0.0, 0.0};
+        double degrees[2] = {0.0, 0.0};
+    };
+    void setCursorsShown(bool shown);
+    bool areCursorsShown() const { return cursorsShown; }
+    void setCursorFrequency(int cursor, double frequency);
+    double getCursorFrequency(int cursor) const;
+    // The measurements whose differences the cursors read; unset, the first two measurements
+    // with an amplitude curve shown.
+    void setCursorPair(const GraphKey &reference, const GraphKey &test);
+    void clearCursorPair();
+    CursorReadout cursorReadout() const;
+    QString cursorReadoutText() const;
+    // The value of a curve at a frequency, interpolated over log frequency; NaN outside its data.
+    static double valueAt(const QCPGraph *graph, double frequency);
+
+    // The dips and peaks of a measurement's amplitude curve, marked on the curve shown; and for
+    // two measurements the matched pairs with the shift of each.
+    void markResonances(const GraphKey &key);
+    void markResonanceShifts(const GraphKey &reference, const GraphKey &test);
+    void clearResonanceMarks();
+    QList<Resonances::Extremum> markedResonances() const { return marks.extrema; }
+    QList<Resonances::Shift> markedShifts() const { return marks.shifts; }
+
+    // The chart's View menu entries: the quantity (one of three), the region scheme (one of
+    // three), the cursors and the resonance marks (of the cursors' pair, or of the first curve).
+    QList<QAction *> quantityActions() const;
+    QList<QAction *> regionActions() const;
+    QAction *cursorsAction() const { return cursorsToggle; }
+    QAction *resonancesAction() const { return resonancesToggle; }
+    QAction *resonanceShiftsAction() const { return shiftsToggle; }
+
 signals:
     void statusBarMessage(QString message);
     void sendCurrentGraphColor(int index, int transIndex, QColor color, bool ampOrPhase);
     void unselectCheckbox(int index, int transIndex, bool ampOrPhase);
     // A stored curve left the chart, by its box or to make room for a newer one.
     void curveRemoved(TransformerCheckBoxName checkBoxName);
+    void quantityChanged(Impedance::Quantity quantity);
+    void regionSchemeChanged(QAFRChart::RegionScheme scheme);
 
 public slots:
     void addChart(QList<double> xArray, QList<double> yArray, TransformerCheckBoxName checkBoxName);
@@ -135,6 +217,19 @@ private:
         // The name the user gave the curve in the legend, which the read-outs keep using.
         bool renamed = false;
         QString userName;
+        // What the caller drew, the instrument's values, whatever the chart shows.
+        QList<double> keys;
+        QList<double> values;
+    };
+
+    struct ResonanceMarks
+    {
+        enum class Kind { None, Curve, Shifts } kind = Kind::None;
+        GraphKey first;
+        GraphKey second;
+        QList<Resonances::Extremum> extrema;
+        QList<Resonances::Shift> shifts;
+        QList<QPointer<QCPAbstractItem>> items;
     };
 
     struct Extents
@@ -161,6 +256,26 @@ private:
     QString legendText(const StoredCurve &curve) const;
     void fitPalettes();
     void limitCurves(bool amplitude);
+    void createActions();
+    QString valueUnit(bool amplitude) const;
+    void showCurve(const StoredCurve &curve);
+    QList<QAChDataSet> instrumentPoints(const GraphKey &key) const;
+    void fitValueAxes();
+    void setupValueAxes();
+    QCPLayer *regionLayer();
+    void placeRegionLabels();
+    void placeCursors();
+    void updateCursorReadout();
+    bool grabCursor(QMouseEvent *event);
+    void dragCursor(QMouseEvent *event);
+    const StoredCurve *curveOf(const GraphKey &key, bool amplitude) const;
+    std::optional<GraphKey> pairReference() const;
+    std::optional<GraphKey> pairTest() const;
+    QList<Resonances::Extremum> findExtrema(const GraphKey &key) const;
+    void drawResonanceMarks();
+    void removeResonanceItems();
+    QCPItemText *markAt(const StoredCurve &curve, double frequency, const QString &text,
+                        Qt::Alignment alignment, const QColor &color);
 
     QCustomPlot *plot = nullptr;
     bool debugOutput = false;
@@ -193,6 +308,37 @@ private:
     QPointer<QCPGraph> liveAmpGraph;
     QPointer<QCPGraph> livePhaseGraph;
     QTimer *liveReplotTimer = nullptr;
+    // The points of the run as the instrument gave them, for a change of quantity during it.
+    QList<QAChDataSet> livePoints;
+
+    Quantity quantity = Quantity::Amplitude;
+    double measuringResistance = 50.0;
+    PointSource pointSource;
+    QSharedPointer<QCPAxisTicker> amplitudeTicker;
+    QSharedPointer<QCPAxisTickerLog> magnitudeTicker;
+
+    RegionScheme regionScheme = RegionScheme::None;
+    QList<QPointer<QCPAbstractItem>> regionItems;
+    QList<QPointer<QCPItemText>> regionLabels;
+    QList<Region> shownRegions;
+
+    bool cursorsShown = false;
+    double cursorFrequencies[2] = {0.0, 0.0};
+    QPointer<QCPItemStraightLine> cursorLines[2];
+    QPointer<QCPItemText> cursorLabels[2];
+    QPointer<QCPItemText> cursorText;
+    int draggedCursor = -1;
+    bool cursorWasDragged = false;
+    std::optional<GraphKey> chosenReference;
+    std::optional<GraphKey> chosenTest;
+
+    ResonanceMarks marks;
+
+    QActionGroup *quantityGroup = nullptr;
+    QActionGroup *regionGroup = nullptr;
+    QAction *cursorsToggle = nullptr;
+    QAction *resonancesToggle = nullptr;
+    QAction *shiftsToggle = nullptr;
 
     QPointer<QCPCurve> differenceCurve;
     QPointer<QCPAxis> differenceAxis;

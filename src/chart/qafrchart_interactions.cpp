@@ -140,7 +140,7 @@ void QAFRChart::slotMousePress(QMouseEvent *event)
         tracer->setVisible(true);
         tracer->updatePosition();
         const TransformerCheckBoxName &record = curve.name;
-        const QString unit = record.ampOrPhase == 1 ? tr("dB") : tr("grad");
+        const QString unit = valueUnit(record.ampOrPhase == 1);
         curve.graph->setName(curveLabel(curve) + QStringLiteral(" - ") +
                              QString::number(tracer->position->value(), 'g', 6) + unit);
         if (debugOutput)
@@ -165,6 +165,11 @@ void QAFRChart::mouseRelease(QMouseEvent *event)
 {
     const Qt::MouseButton pressed = pressButton;
     pressButton = Qt::NoButton;
+    // A press that took hold of a cursor moved the cursor, not the read-out.
+    if (draggedCursor >= 0) {
+        draggedCursor = -1;
+        return;
+    }
     if (!event || event->button() != Qt::LeftButton || pressed != Qt::LeftButton)
         return;
     if ((event->position().toPoint() - pressPosition).manhattanLength() > clickDistance)

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QStringList>
 #include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
@@ -139,6 +140,11 @@ void ComparisonDock::buildWidgets()
     verdict->setMargin(4);
     verdict->setAlignment(Qt::AlignCenter);
     choice->addRow(verdict);
+    derived = new QLabel(content);
+    derived->setObjectName(QStringLiteral("derivedValues"));
+    derived->setWordWrap(true);
+    derived->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    choice->addRow(derived);
     row->addLayout(choice, 2);
 
     factors =
@@ -401,7 +407,76 @@ void ComparisonDock::compare()
         testMeasure.clear();
     }
     showIndicators();
+    showDerived(reference, test);
     updateDifferenceCurve();
+    if (chart) {
+        const auto keyOf = [this](const Entry *entry) -> std::optional<QAFRChart::GraphKey> {
+            const QTransformer *object = entry ? objects[entry->object].data() : nullptr;
+            if (!object)
+                return std::nullopt;
+            for (int i = 0; i < object->count(); ++i)
+                if (object->getMeasure(i) == entry->measure)
+                    return QAFRChart::GraphKey{entry->object, i};
+            return std::nullopt;
+        };
+        const auto x = keyOf(reference);
+        const auto y = keyOf(test);
+        if (x && y)
+            chart->setCursorPair(*x, *y);
+        else
+            chart->clearCursorPair();
+    }
+}
+
+// The sweep's kind decides what its impedance tells: the open-circuit sweep the magnetising
+// inductance, the short-circuit sweep the leakage impedance against the nameplate, the
+// capacitive inter-winding sweep the capacitance.
+QString ComparisonDock::derivedText(const Entry &entry) const
+{
+    const QMeasurement *measure = entry.measure;
+    const QTransformer *object = objects[entry.object];
+    if (!measure || !object)
+        return QString();
+    const QString input = measure->getInputTerminalName();
+    const TestType type =
+        testTypeOf(input, measure->getOutputTerminalName(), measure->getLinkedTerminalNames(),
+                   measure->getGroundedTerminalNames());
+    const ObjectRecord &record = object->getRecord();
+    Impedance::Nameplate plate;
+    const QList<double> uk = Impedance::nameplateNumbers(record.shortcutVoltage);
+    if (!uk.isEmpty())
+        plate.shortCircuitPercent = uk.first();
+    const QList<double> power = Impedance::nameplateNumbers(record.maxRatedPower);
+    if (!power.isEmpty())
+        plate.ratedPowerMva = power.first();
+    const auto terminals = parseTerminals(input);
+    plate.ratedVoltageKv = Impedance::windingVoltage(
+        record.ratedVoltage,
+        terminals && !terminals->isEmpty() ? terminals->first().winding : Winding::High);
+    if (record.ratedFrequency > 0)
+        plate.ratedFrequency = record.ratedFrequency;
+    const double rm = chart ? chart->getMeasuringResistance() : 50.0;
+    const auto value = Impedance::derive(type, measure->getAChData(), rm, plate);
+    if (!value)
+        return QString();
+    return testTypeName(type) + QStringLiteral(": ") + Impedance::describe(*value);
+}
+
+void ComparisonDock::showDerived(const Entry *reference, const Entry *test)
+{
+    QStringList lines;
+    if (reference) {
+        const QString text = derivedText(*reference);
+        if (!text.isEmpty())
+            lines << QStringLiteral("X — ") + text;
+    }
+    if (test && test != reference) {
+        const QString text = derivedText(*test);
+        if (!text.isEmpty())
+            lines << QStringLiteral("Y — ") + text;
+    }
+    derived->setText(lines.join(QLatin1Char('\n')));
+    derived->setVisible(!lines.isEmpty());
 }
 
 void ComparisonDock::showIndicators()

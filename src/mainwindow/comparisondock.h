@@ -60,6 +60,8 @@ public:
     QTableWidget *factorTable() { return made(factors); }
     QTableWidget *levelTable() { return made(levels); }
     QLabel *verdictLabel() { return made(verdict); }
+    // What the impedance of X and Y gives where their test types allow, with the basis.
+    QLabel *derivedLabel() { return made(derived); }
 
 public slots:
     // Reads the measurement lists again at once; changes of the objects do it by themselves
@@ -97,6 +99,8 @@ private:
     void fillBox(QComboBox *box, int chosen);
     const Entry *selected(const QComboBox *box) const;
     void showIndicators();
+    void showDerived(const Entry *reference, const Entry *test);
+    QString derivedText(const Entry &entry) const;
     static QString objectLabel(const QTransformer *object);
 
     QPointer<QAFRChart> chart;
@@ -120,6 +124,7 @@ private:
     QComboBox *testCombo = nullptr;
     QCheckBox *differenceCheck = nullptr;
     QLabel *verdict = nullptr;
+    QLabel *derived = nullptr;
     QTableWidget *factors = nullptr;
     QTableWidget *levels = nullptr;
 };

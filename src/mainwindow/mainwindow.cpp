@@ -6,6 +6,7 @@
 #include "common/userprompts.h"
 #include "exchangecommands.h"
 #include "guidewindow.h"
+#include "measurement/qmeasurement.h"
 #include "recentfilesmenu.h"
 #include "runmessages.h"
 #include "settings/qtransformermodulesettings.h"
@@ -334,6 +335,7 @@ void MainWindow::createActions()
     showAllAct->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     connect(showAllAct, &QAction::triggered, chart, &QAFRChart::showAll);
     viewMenu->addAction(showAllAct);
+    addChartViewEntries();
     viewMenu->addSeparator();
     menuBar()->addSeparator();
 
@@ -394,7 +396,7 @@ void MainWindow::createMainObjectDock(QTransformer *replacement)
         if (archive)
             archive->reopen();
     });
-    chart->setCurvesPerKind(settingsDialog->getChartCurvesPerKind());
+    applyChartSettings();
 
     mainObjectDock->setWidget(mainObject->getMeasureTable());
     if (firstObject) {
@@ -404,6 +406,41 @@ void MainWindow::createMainObjectDock(QTransformer *replacement)
         resizeDocks({mainObjectDock}, {dockWidth}, Qt::Horizontal);
     }
     updateTitle();
+}
+
+// The chart's views: what the curves show, the frequency regions, the cursors, the resonances.
+void MainWindow::addChartViewEntries()
+{
+    QMenu *quantityMenu = viewMenu->addMenu(tr("Chart &Quantity"));
+    quantityMenu->addActions(chart->quantityActions());
+    QMenu *regionMenu = viewMenu->addMenu(tr("Frequency &Regions"));
+    regionMenu->addActions(chart->regionActions());
+    viewMenu->addAction(chart->cursorsAction());
+    viewMenu->addAction(chart->resonancesAction());
+    viewMenu->addAction(chart->resonanceShiftsAction());
+
+    // Impedance needs both curves of a measurement, also when only one of them is ticked.
+    chart->setPointSource([this](int transformerIndex, int measureIndex) {
+        const QTransformer *object = transformerIndex == 0 ? mainObject : comparingObject;
+        if (!object || measureIndex < 0 || measureIndex >= object->count())
+            return QList<QAChDataSet>();
+        const QMeasurement *measure = object->getMeasure(measureIndex);
+        return measure ? measure->getAChData() : QList<QAChDataSet>();
+    });
+    connect(chart, &QAFRChart::regionSchemeChanged, this, [this](QAFRChart::RegionScheme scheme) {
+        if (settingsDialog)
+            settingsDialog->setChartFrequencyRegions(QAFRChart::regionSchemeKey(scheme));
+    });
+}
+
+void MainWindow::applyChartSettings()
+{
+    chart->setCurvesPerKind(settingsDialog->getChartCurvesPerKind());
+    chart->setMeasuringResistance(settingsDialog->getMeasuringResistance());
+    const QAFRChart::RegionScheme scheme =
+        QAFRChart::regionSchemeFromKey(settingsDialog->getChartFrequencyRegions());
+    if (scheme != chart->getRegionScheme())
+        chart->setRegionScheme(scheme);
 }
 
 void MainWindow::createObjectDataDock()

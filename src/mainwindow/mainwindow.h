@@ -148,6 +148,8 @@ private:
     void createActions();
     void createMainObjectDock(QTransformer *replacement = nullptr);
     void createObjectDataDock();
+    void addChartViewEntries();
+    void applyChartSettings();
     void connectDeviceLink();
     void watchDevices();
     QAction *createExportCsvAction();

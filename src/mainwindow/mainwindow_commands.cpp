@@ -320,7 +320,7 @@ void MainWindow::releaseCompareObject()
 void MainWindow::settings()
 {
     settingsDialog->exec();
-    chart->setCurvesPerKind(settingsDialog->getChartCurvesPerKind());
+    applyChartSettings();
 }
 
 void MainWindow::newMeasure()

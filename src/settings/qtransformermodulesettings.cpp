@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -27,6 +28,9 @@ const char *const keyWindowState = "Window/State";
 const char *const keyChartCurvesPerKind = "Chart/CurvesPerKind";
 const char *const keyRecentObjectFiles = "Files/RecentObjects";
 const char *const keyCalibrationDates = "Instruments/CalibrationDates";
+const char *const keyMeasuringResistance = "Device/MeasuringResistance";
+const char *const keyChartFrequencyRegions = "Chart/FrequencyRegions";
+const char *const defaultChartFrequencyRegions = "";
 // The archive: "local" (an SQLite file, by default in the data directory) or "server"
 // (PostgreSQL). There is no password key: libpq's password file or a prompt supplies it.
 const char *const keyArchiveKind = "Archive/Kind";
@@ -326,6 +330,36 @@ QStringList QTransformerModuleSettings::getRecentObjectFiles()
 void QTransformerModuleSettings::setRecentObjectFiles(const QStringList &files)
 {
     settings->setValue(QLatin1String(keyRecentObjectFiles), files.mid(0, maxRecentObjectFiles));
+    settings->sync();
+}
+
+double QTransformerModuleSettings::getMeasuringResistance()
+{
+    settings->sync();
+    bool ok = false;
+    const double ohm = settings->value(QLatin1String(keyMeasuringResistance)).toDouble(&ok);
+    return ok && std::isfinite(ohm) && ohm > 0.0 ? ohm : defaultMeasuringResistance;
+}
+
+void QTransformerModuleSettings::setMeasuringResistance(double ohm)
+{
+    settings->setValue(QLatin1String(keyMeasuringResistance),
+                       std::isfinite(ohm) && ohm > 0.0 ? ohm : defaultMeasuringResistance);
+    settings->sync();
+}
+
+QString QTransformerModuleSettings::getChartFrequencyRegions()
+{
+    settings->sync();
+    return settings
+        ->value(QLatin1String(keyChartFrequencyRegions),
+                QLatin1String(defaultChartFrequencyRegions))
+        .toString();
+}
+
+void QTransformerModuleSettings::setChartFrequencyRegions(const QString &scheme)
+{
+    settings->setValue(QLatin1String(keyChartFrequencyRegions), scheme);
     settings->sync();
 }
 

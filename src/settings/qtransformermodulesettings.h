@@ -65,6 +65,16 @@ public:
     QStringList getRecentObjectFiles();
     void setRecentObjectFiles(const QStringList &files);
 
+    // The instrument's measuring resistance, ohm: the impedance view reads the object from the
+    // response across it. A value that is not a positive number reads as the default.
+    static constexpr double defaultMeasuringResistance = 50.0;
+    double getMeasuringResistance();
+    void setMeasuringResistance(double ohm);
+
+    // The frequency regions shaded on the chart: "" none, "iec" or "dlt911".
+    QString getChartFrequencyRegions();
+    void setChartFrequencyRegions(const QString &scheme);
+
     // Where the archive is; the password is never stored and comes back empty.
     ArchiveLocation getArchiveLocation();
     void setArchiveLocation(const ArchiveLocation &location);

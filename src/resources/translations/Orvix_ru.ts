@@ -2460,4 +2460,185 @@ No writes them with commas and a decimal point.</source>
         <translation>строка %1%2: %3: %4</translation>
     </message>
 </context>
+<context>
+    <name>QAFRChart</name>
+    <message>
+        <source>measurement in progress</source>
+        <translation>идёт измерение</translation>
+    </message>
+    <message>
+        <source>Amplitude</source>
+        <translation>Амплитуда</translation>
+    </message>
+    <message>
+        <source>Impedance</source>
+        <translation>Импеданс</translation>
+    </message>
+    <message>
+        <source>Admittance</source>
+        <translation>Адмиттанс</translation>
+    </message>
+    <message>
+        <source>No frequency regions</source>
+        <translation>Без частотных областей</translation>
+    </message>
+    <message>
+        <source>IEC frequency regions</source>
+        <translation>Частотные области МЭК</translation>
+    </message>
+    <message>
+        <source>DL/T 911 frequency bands</source>
+        <translation>Полосы DL/T 911</translation>
+    </message>
+    <message>
+        <source>Cursors</source>
+        <translation>Курсоры</translation>
+    </message>
+    <message>
+        <source>Mark resonances</source>
+        <translation>Отметить резонансы</translation>
+    </message>
+    <message>
+        <source>Mark resonance shifts</source>
+        <translation>Отметить сдвиги резонансов</translation>
+    </message>
+    <message>
+        <source>Ohm</source>
+        <translation>Ом</translation>
+    </message>
+    <message>
+        <source>S</source>
+        <translation>См</translation>
+    </message>
+    <message>
+        <source>Impedance |Z|, %1</source>
+        <translation>Импеданс |Z|, %1</translation>
+    </message>
+    <message>
+        <source>Phase of Z, %1</source>
+        <translation>Фаза Z, %1</translation>
+    </message>
+    <message>
+        <source>Admittance |Y|, %1</source>
+        <translation>Адмиттанс |Y|, %1</translation>
+    </message>
+    <message>
+        <source>Phase of Y, %1</source>
+        <translation>Фаза Y, %1</translation>
+    </message>
+    <message>
+        <source>Core</source>
+        <translation>Сердечник</translation>
+    </message>
+    <message>
+        <source>Winding interaction</source>
+        <translation>Взаимодействие обмоток</translation>
+    </message>
+    <message>
+        <source>Windings</source>
+        <translation>Обмотки</translation>
+    </message>
+    <message>
+        <source>Leads and set-up</source>
+        <translation>Отводы и схема</translation>
+    </message>
+    <message>
+        <source>LF band</source>
+        <translation>Полоса НЧ</translation>
+    </message>
+    <message>
+        <source>MF band</source>
+        <translation>Полоса СЧ</translation>
+    </message>
+    <message>
+        <source>HF band</source>
+        <translation>Полоса ВЧ</translation>
+    </message>
+    <message>
+        <source>Cursor 1: %1    Cursor 2: %2</source>
+        <translation>Курсор 1: %1    Курсор 2: %2</translation>
+    </message>
+    <message>
+        <source>%1 dB (%2 %), %3°</source>
+        <translation>%1 дБ (%2 %), %3°</translation>
+    </message>
+    <message>
+        <source>Y − X:  %1  |  %2</source>
+        <translation>Y − X:  %1  |  %2</translation>
+    </message>
+</context>
+<context>
+    <name>Impedance</name>
+    <message>
+        <source>Hz</source>
+        <translation>Гц</translation>
+    </message>
+    <message>
+        <source>H</source>
+        <translation>Гн</translation>
+    </message>
+    <message>
+        <source>Ohm</source>
+        <translation>Ом</translation>
+    </message>
+    <message>
+        <source>F</source>
+        <translation>Ф</translation>
+    </message>
+    <message>
+        <source>M</source>
+        <translation>М</translation>
+    </message>
+    <message>
+        <source>k</source>
+        <translation>к</translation>
+    </message>
+    <message>
+        <source>m</source>
+        <translation>м</translation>
+    </message>
+    <message>
+        <source>µ</source>
+        <translation>мк</translation>
+    </message>
+    <message>
+        <source>n</source>
+        <translation>н</translation>
+    </message>
+    <message>
+        <source>p</source>
+        <translation>п</translation>
+    </message>
+    <message>
+        <source>Magnetising inductance %1 (Im Z / ω at %2, open-circuit sweep)</source>
+        <translation>Индуктивность намагничивания %1 (Im Z / ω при %2, опыт холостого хода)</translation>
+    </message>
+    <message>
+        <source>Leakage impedance %1 at %2, inductance %3 (R + jωL read at %4, short-circuit sweep)</source>
+        <translation>Сопротивление КЗ %1 при %2, индуктивность рассеяния %3 (R + jωL при %4, опыт короткого замыкания)</translation>
+    </message>
+    <message>
+        <source>Nameplate u_k·U²/S = %1, deviation %2 %</source>
+        <translation>По паспорту u_k·U²/S = %1, отклонение %2 %</translation>
+    </message>
+    <message>
+        <source>No nameplate comparison: short-circuit voltage, rated voltage or power missing</source>
+        <translation>Сравнения с паспортом нет: не заданы напряжение КЗ, номинальное напряжение или мощность</translation>
+    </message>
+    <message>
+        <source>Capacitance %1 (median Im Y / ω over %2 points, %3 – %4, capacitive inter-winding sweep)</source>
+        <translation>Ёмкость %1 (медиана Im Y / ω по %2 точкам, %3 – %4, ёмкостный межобмоточный опыт)</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Chart &amp;Quantity</source>
+        <translation>&amp;Величина на графике</translation>
+    </message>
+    <message>
+        <source>Frequency &amp;Regions</source>
+        <translation>&amp;Частотные области</translation>
+    </message>
+</context>
 </TS>
