@@ -1,5 +1,7 @@
 #include "analysis/impedance.h"
 #include "testenv.h"
+#include "transformermodel.h"
+#include "transformerunit.h"
 #include "windingmodel.h"
 
 #include <QCoreApplication>
@@ -67,6 +69,7 @@ private slots:
     void derivedFromSyntheticSweeps();
     void derivedOnlyWhereTheTestTypeAllows();
     void magnetisingInductanceOfSimulator();
+    void derivedFromSimulatorUnit();
     void nameplateNumbersAndWindingVoltage_data();
     void nameplateNumbersAndWindingVoltage();
     void valuesWithPrefixes_data();
@@ -213,6 +216,69 @@ void TestImpedance::magnetisingInductanceOfSimulator()
     const double expected = model.parameters().magnetisingInductance;
     QVERIFY2(std::abs(l->value - expected) / expected < 2e-3,
              qPrintable(QString::number(l->value, 'f', 3)));
+}
+
+namespace {
+
+// The simulator's whole unit swept as the program would ask it to.
+QList<QAChDataSet> unitSweep(const TransformerUnit &unit, const QString &input,
+                             const QString &output, const QString &linked, double from, double to)
+{
+    QString error;
+    const auto connection = UnitConnection::fromFields(input, output, linked, QString(), &error);
+    if (!connection)
+        return {};
+    const TransformerModel model(unit, *connection);
+    QList<QAChDataSet> points;
+    for (int i = 0;; ++i) {
+        const double f = from * std::pow(10.0, i / 50.0);
+        if (f > to * 1.0001)
+            break;
+        const Complex h = model.transfer(f);
+        points.append({f, double(float(20.0 * std::log10(std::abs(h)))),
+                       double(float(std::arg(h) * 180.0 / pi))});
+    }
+    return points;
+}
+
+} // namespace
+
+// The simulator's 63 MVA, 115 / 10.5 kV YNd11 unit: its HV winding alone on the first limb has
+// 60 H, the HV and LV coils of that limb a leakage inductance the model states, and a 3 nF gap
+// between them.
+void TestImpedance::derivedFromSimulatorUnit()
+{
+    QString error;
+    const auto unit = TransformerUnit::build(QStringLiteral("YNd11"), &error);
+    QVERIFY2(unit, qPrintable(error));
+
+    const auto open = unitSweep(*unit, "A", "N", QString(), 20.0, 2e6);
+    QVERIFY(!open.isEmpty());
+    const auto l = Impedance::derive(TestType::EndToEndOpen, open, rm, {});
+    QVERIFY(l);
+    QVERIFY2(std::abs(l->value - 60.0) / 60.0 < 0.01, qPrintable(QString::number(l->value)));
+
+    const int hv = unit->coilOf(UnitTerminal::Winding::High, 0);
+    const int lv = unit->coilOf(UnitTerminal::Winding::Low, 0);
+    const double lk = unit->leakageInductance(hv, lv);
+    const auto shorted = unitSweep(*unit, "A", "N", "a b c", 20.0, 2e6);
+    Impedance::Nameplate plate;
+    plate.ratedVoltageKv = 115.0;
+    plate.ratedPowerMva = 63.0;
+    // The nameplate's u_k is what the model's leakage reactance makes at 50 Hz.
+    plate.shortCircuitPercent = 2 * pi * 50 * lk * 63.0 / (115.0 * 115.0) * 100.0;
+    const auto k = Impedance::derive(TestType::EndToEndShort, shorted, rm, plate);
+    QVERIFY(k);
+    QVERIFY2(std::abs(k->inductance - lk) / lk < 0.02,
+             qPrintable(QStringLiteral("%1 H against %2 H").arg(k->inductance).arg(lk)));
+    QVERIFY2(std::abs(k->deviationPercent()) < 2.0,
+             qPrintable(QString::number(k->deviationPercent())));
+
+    const auto capacitive = unitSweep(*unit, "A", "a", QString(), 20.0, 2e6);
+    const auto c = Impedance::derive(TestType::CapacitiveInterWinding, capacitive, rm, {});
+    QVERIFY(c);
+    // The first limb's gap, with a little of the other limbs' reached through the windings.
+    QVERIFY2(c->value > 3e-9 && c->value < 3e-9 * 1.25, qPrintable(QString::number(c->value)));
 }
 
 void TestImpedance::nameplateNumbersAndWindingVoltage_data()

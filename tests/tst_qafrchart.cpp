@@ -162,6 +162,7 @@ private slots:
     void frequencyRegionsShaded();
     void resonancesAndTheirShiftsMarked();
     void liveCurvesInLegendAndImpedance();
+    void heldLiveCurvesStayUntilStopped();
 
 private:
     void wheelAt(QAFRChart &chart, const QPoint &pos, int steps);
@@ -1424,6 +1425,29 @@ void TestQAFRChart::liveCurvesInLegendAndImpedance()
     chart.drawMeasuredChart({{400, -6.0206, 0}});
     QVERIFY(std::abs(live->data()->at(2)->value - 50.0) < 1e-3);
     QVERIFY(plot->yAxis->range().contains(50.0));
+}
+
+// After Stop the curves measured so far stay drawn, unchanged by batches still on their way,
+// while the user decides whether to keep them.
+void TestQAFRChart::heldLiveCurvesStayUntilStopped()
+{
+    QAFRChart chart(false);
+    const PlotOwner plotOwner(chart);
+    QCustomPlot *plot = chart.getPlot();
+    chart.holdMeasuredChart(); // nothing to hold between runs
+    chart.startMeasuerdChart({100, -20, 10});
+    chart.drawMeasuredChart({{100, -20, 10}, {200, -21, 12}});
+    chart.holdMeasuredChart();
+    chart.drawMeasuredChart({{400, -22, 14}});
+    QCOMPARE(plot->graphCount(), 2);
+    QCOMPARE(chart.getLiveAmplitudeGraph()->dataCount(), 2);
+    QCOMPARE(plot->xAxis->range().upper, 200.0);
+    chart.stopMeasuredChart();
+    QCOMPARE(plot->graphCount(), 0);
+    // The next run draws again.
+    chart.startMeasuerdChart({100, -20, 10});
+    chart.drawMeasuredChart({{100, -20, 10}, {200, -21, 12}});
+    QCOMPARE(chart.getLiveAmplitudeGraph()->dataCount(), 2);
 }
 
 ORVIX_TEST_MAIN(TestQAFRChart)

@@ -105,7 +105,6 @@ void QAFRChart::setupAxes()
     linearTickerActive = false;
 
     amplitudeTicker = plot->yAxis->ticker();
-    magnitudeTicker = QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog);
     plot->yAxis->setLabel(QStringLiteral("Амплитуда, ") + tr("dB"));
     plot->yAxis->setLabelColor(Qt::blue);
     plot->yAxis->setTickLabelColor(Qt::blue);
@@ -509,6 +508,7 @@ void QAFRChart::startMeasuerdChart(QAChDataSet startAchData)
     // Values read on the curves before are no answer to anything the new sweep shows.
     clearReadout();
     livePoints.clear();
+    liveHeld = false;
     liveExtents.freqLower = liveExtents.freqUpper = startAchData.frequency;
     liveExtents.ampLower = liveExtents.ampUpper = startAchData.amplitude;
     liveExtents.phaseLower = liveExtents.phaseUpper = startAchData.phase;
@@ -532,7 +532,7 @@ void QAFRChart::startMeasuerdChart(QAChDataSet startAchData)
 // still worked point by point, so the axes end up exactly where per-point drawing puts them.
 void QAFRChart::drawMeasuredChart(QList<QAChDataSet> vMidwayAchData)
 {
-    if (!liveAmpGraph || !livePhaseGraph)
+    if (!liveAmpGraph || !livePhaseGraph || liveHeld)
         return;
     Extents &e = liveExtents;
     for (const QAChDataSet &point : std::as_const(vMidwayAchData)) {
@@ -585,8 +585,18 @@ void QAFRChart::replotLive()
 
 // Only the live graphs go: a curve of the compared object ticked during the run is still
 // checked in its table and stays with it.
+void QAFRChart::holdMeasuredChart()
+{
+    if (!liveAmpGraph && !livePhaseGraph)
+        return;
+    liveHeld = true;
+    liveReplotTimer->stop();
+    plot->replot();
+}
+
 void QAFRChart::stopMeasuredChart()
 {
+    liveHeld = false;
     liveReplotTimer->stop();
     for (QCPGraph *graph : {liveAmpGraph.data(), livePhaseGraph.data()})
         if (graph)

@@ -181,6 +181,9 @@ public slots:
     void startMeasuerdChart(QAChDataSet startAchData);
     void drawMeasuredChart(QList<QAChDataSet> vMidwayAchData);
     void stopMeasuredChart();
+    // A stopped run's curves stay drawn, whole and still, until stopMeasuredChart(): the user
+    // decides whether to keep them while seeing them. Later batches are not drawn.
+    void holdMeasuredChart();
     void setCursorVisible(bool visible);
     void graphClicked(QCPAbstractPlottable *plottable, int dataIndex);
     void titleDoubleClick(QMouseEvent *event);
@@ -310,6 +313,7 @@ private:
     QTimer *liveReplotTimer = nullptr;
     // The points of the run as the instrument gave them, for a change of quantity during it.
     QList<QAChDataSet> livePoints;
+    bool liveHeld = false;
 
     Quantity quantity = Quantity::Amplitude;
     double measuringResistance = 50.0;

@@ -6,8 +6,26 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+
+// Ohm and siemens over decades written as an engineer reads them: "10 кОм", "100 мкСм".
+class MagnitudeTicker : public QCPAxisTickerLog
+{
+public:
+    QString unit;
+
+protected:
+    QString getTickLabel(double tick, const QLocale &, QChar, int) override
+    {
+        return Impedance::formatValue(tick, unit);
+    }
+};
+
+} // namespace
+
 void QAFRChart::createActions()
 {
+    magnitudeTicker = QSharedPointer<QCPAxisTickerLog>(new MagnitudeTicker);
     quantityGroup = new QActionGroup(this);
     const QList<QPair<QString, Quantity>> quantities = {{tr("Amplitude"), Quantity::Amplitude},
                                                         {tr("Impedance"), Quantity::Impedance},
@@ -123,6 +141,8 @@ void QAFRChart::setupValueAxes()
         plot->yAxis2->setLabel(tr("Phase of Y, %1").arg(tr("grad")));
         break;
     }
+    static_cast<MagnitudeTicker *>(magnitudeTicker.data())->unit =
+        quantity == Quantity::Impedance ? tr("Ohm") : tr("S");
     magnitude->setScaleType(QCPAxis::stLogarithmic);
     magnitude->setTicker(magnitudeTicker);
     magnitude->setNumberFormat(QStringLiteral("eb"));

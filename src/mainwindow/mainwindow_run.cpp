@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -112,7 +113,9 @@ void MainWindow::stopMeasure()
     }
     if (debug)
         qDebug("Measurement stopped by the user");
-    chart->stopMeasuredChart();
+    // The curves stay drawn while the user is asked whether to keep them.
+    chart->holdMeasuredChart();
+    const auto dropLiveCurves = qScopeGuard([this] { chart->stopMeasuredChart(); });
     run.clear();
     resetProgressBar();
     settleLink();
