@@ -215,7 +215,7 @@ const ContextCount contextCounts[] = {
     {"Commands", 22, 0},
     {"MainWindow", 92, 60},
     {"QAFRChart", 11, 30},
-    {"QMeasurement", 20, 7},
+    {"QMeasurement", 20, 8},
     {"QTransformer", 11, 8},
     {"QTransformerModuleSettings", 10, 17},
     {"CurveComparison", 0, 5},

@@ -31,6 +31,8 @@ private slots:
     void presetFillsTheRangesWithItsDuration();
     void trendLabelsEachTestOnce();
     void newObjectTakesTheInstrumentsLastCalibration();
+    void unknownTemperatureStaysUnknown_data();
+    void unknownTemperatureStaysUnknown();
 
 private:
     QTemporaryDir dir;
@@ -271,6 +273,41 @@ void TestMainWindowDetails::newObjectTakesTheInstrumentsLastCalibration()
     // The new object has the default instrument, whose last saved date was 14.05.2026.
     QCOMPARE(window.currentObject()->getRecord().deviceCalibrationDate, QDate(2026, 5, 14));
     QVERIFY(!window.currentObject()->isModified());
+}
+
+void TestMainWindowDetails::unknownTemperatureStaysUnknown_data()
+{
+    QTest::addColumn<double>("typed"); // what the user sets in the spin box; NaN: nothing
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("left alone") << std::nan("") << QString();
+    QTest::newRow("frost") << -25.0 << "-25";
+    QTest::newRow("zero is a temperature") << 0.0 << "0";
+}
+
+void TestMainWindowDetails::unknownTemperatureStaysUnknown()
+{
+    QFETCH(double, typed);
+    QFETCH(QString, stored);
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    QString shown;
+    whenModalOpens([&](QDialog *dialog) {
+        auto *temperature = dialog->findChild<QDoubleSpinBox *>("temperatureSpinBox");
+        shown = temperature->text();
+        if (!std::isnan(typed))
+            temperature->setValue(typed);
+        clickButton(dialog, QCoreApplication::translate("QMeasurement", "OK"));
+    });
+    trigger(window, "newMeasure");
+    QCOMPARE(shown, QStringLiteral("не указана"));
+    QCOMPARE(window.currentObject()->getMeasure(0)->getTransformerTemperatureString(), stored);
+
+    // The file keeps it as it is: an empty element reads back as unknown.
+    const QString path = dir.filePath(QStringLiteral("temperature.orx"));
+    QVERIFY(window.currentObject()->saveObjectToXml(path));
+    QTransformer reread(false);
+    QVERIFY(reread.loadObjectFromXml(path).isComplete());
+    QCOMPARE(reread.getMeasure(0)->getTransformerTemperatureString(), stored);
 }
 
 ORVIX_TEST_MAIN(TestMainWindowDetails)

@@ -78,6 +78,10 @@ MeasurementEditorForm::MeasurementEditorForm(QObject *measurement, int labelWidt
     temperatureSpinBox = new QDoubleSpinBox(dataPage);
     temperatureSpinBox->setObjectName(QStringLiteral("temperatureSpinBox"));
     temperatureSpinBox->setSuffix(QStringLiteral(" °C"));
+    // Below freezing is common in the field; the lowest value stands for "not measured".
+    temperatureSpinBox->setRange(unknownTemperature, 150.0);
+    temperatureSpinBox->setDecimals(1);
+    temperatureSpinBox->setSpecialValueText(QMeasurement::tr("not given"));
     fillingCheckBox = new QCheckBox(dataPage);
     fillingCheckBox->setObjectName(QStringLiteral("fillingCheckBox"));
     commentsTextEdit = new QPlainTextEdit(dataPage);

@@ -30,6 +30,9 @@ public:
     void showEstimate();
     void fillPresets();
 
+    // What the temperature spin box holds for a temperature that is not known.
+    static constexpr double unknownTemperature = -61.0;
+
     QDialog *dialog;
     QTabWidget *tabWidget;
     QWidget *dataPage;

@@ -419,12 +419,15 @@ void QMeasurement::setPositionDETC(const QString &position)
 
 QString QMeasurement::getTransformerTemperatureString() const
 {
+    if (std::isnan(transformerTemperature))
+        return QString();
     return QString::number(transformerTemperature, 'f', 0);
 }
 
 void QMeasurement::setTransformerTemperatureString(const QString &text)
 {
-    transformerTemperature = parseDecimal(text);
+    transformerTemperature =
+        text.trimmed().isEmpty() ? std::numeric_limits<double>::quiet_NaN() : parseDecimal(text);
     emit isChanged();
 }
 

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QTime>
+#include <limits>
 #include <memory>
 
 class MeasurementEditorForm;
@@ -169,7 +170,8 @@ private:
     QString positionOLTC;
     QString previousPositionOLTC;
     QString positionDETC;
-    double transformerTemperature = 0.0;
+    // Not a number while unknown: 0 °C is a temperature a winter test really has.
+    double transformerTemperature = std::numeric_limits<double>::quiet_NaN();
     bool filling = false;
     bool autotransformerContext = false;
     QString measureComments;

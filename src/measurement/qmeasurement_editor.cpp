@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <cmath>
 
 void QMeasurement::buildEditor()
 {
@@ -90,7 +91,9 @@ int QMeasurement::edit(const QString &title)
     f.positionOLTCLineEdit->setText(positionOLTC);
     f.previousPositionOLTCLineEdit->setText(previousPositionOLTC);
     f.positionDETCLineEdit->setText(positionDETC);
-    f.temperatureSpinBox->setValue(transformerTemperature);
+    f.temperatureSpinBox->setValue(std::isnan(transformerTemperature)
+                                       ? MeasurementEditorForm::unknownTemperature
+                                       : transformerTemperature);
     f.cableLengthSpinBox->setValue(unshieldedCableLength);
     f.fillingCheckBox->setChecked(filling);
     f.commentsTextEdit->clear();
@@ -162,7 +165,10 @@ void QMeasurement::applied()
     setPositionOLTC(f.positionOLTCLineEdit->text());
     previousPositionOLTC = f.previousPositionOLTCLineEdit->text();
     positionDETC = f.positionDETCLineEdit->text();
-    transformerTemperature = f.temperatureSpinBox->value();
+    transformerTemperature =
+        f.temperatureSpinBox->value() == MeasurementEditorForm::unknownTemperature
+            ? std::numeric_limits<double>::quiet_NaN()
+            : f.temperatureSpinBox->value();
     filling = f.fillingCheckBox->isChecked();
     measureComments = f.commentsTextEdit->toPlainText();
     unshieldedCableLength = f.cableLengthSpinBox->value();

@@ -61,8 +61,9 @@ void QTransformer::parseTitle(QString &html)
         {QStringLiteral("deviceName"), r.deviceName},
         {QStringLiteral("deviceManufacturerName"), r.deviceManufacturerName},
         {QStringLiteral("deviceSerialNumber"), r.deviceSerialNumber},
-        {QStringLiteral("deviceCalibrationDate"),
-         r.deviceCalibrationDate.isValid() ? ShownForms::date(r.deviceCalibrationDate) : QString()},
+        {QStringLiteral("deviceCalibrationDate"), r.deviceCalibrationDate.isValid()
+                                                      ? ShownForms::date(r.deviceCalibrationDate)
+                                                      : QStringLiteral("—")},
         {QStringLiteral("deviceComments"), r.deviceComments},
         {QStringLiteral("measuringOrganisationName"), r.measuringOrganisationName},
         {QStringLiteral("customerMeasuringOrganisationName"), r.customerMeasuringOrganisationName},
@@ -107,7 +108,9 @@ void QTransformer::parsePage(const int &index, QString &page, const QString &ima
         {QStringLiteral("previousPositionOLTC"), m->getPreviousPositionOLTC()},
         {QStringLiteral("positionDETC"), m->getPositionDETC()},
         {QStringLiteral("transformerTemperature"),
-         ReportBuilder::withUnit(m->getTransformerTemperatureString(), QStringLiteral("°C"))},
+         m->getTransformerTemperatureString().isEmpty()
+             ? QStringLiteral("—")
+             : ReportBuilder::withUnit(m->getTransformerTemperatureString(), QStringLiteral("°C"))},
         {QStringLiteral("filling"), m->getFillingString()},
         {QStringLiteral("measureComments"), m->getMeasureComments()},
         {QStringLiteral("unshieldedCableLength"),

@@ -1530,6 +1530,10 @@ Default</source>
         <translation>Измерение: </translation>
     </message>
     <message>
+        <source>not given</source>
+        <translation>не указана</translation>
+    </message>
+    <message>
         <source>Range set: </source>
         <translation>Набор диапазонов: </translation>
     </message>
