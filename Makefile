@@ -50,9 +50,11 @@ test-sanitize: bootstrap
 
 # Consecutive runs through the window against the simulator with random faults (SOAK_RUNS, 200 by
 # default; SOAK_SEED): prints runs, failures, memory and descriptors at the start and the end, and
-# fails when a run does not end or memory or descriptors grew. Not part of `make test`.
+# fails when a run does not end or memory or descriptors grew. Not part of `make test`. Then the
+# random runs of `make test`'s tst_runproperties, 2000 of them (ORVIX_RUNS, ORVIX_RUN_SEED).
 soak: build
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/tests/soak_runs
+	@ORVIX_RUNS=$${ORVIX_RUNS:-2000} QT_QPA_PLATFORM=offscreen $(BUILD)/tests/tst_runproperties
 
 # Benchmarks are built in a tree of their own; each program prints its figures.
 bench: bootstrap

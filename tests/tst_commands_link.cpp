@@ -687,7 +687,10 @@ void TestCommandsLink::shortAnswerIsStillEmitted()
 
 void TestCommandsLink::babblingDeviceIsCutOff()
 {
-    auto device = startSimulator({DeviceFault::make(DeviceFault::Kind::Garbage, 0x22, 1, 200000)});
+    DeviceFault babble = DeviceFault::make(DeviceFault::Kind::Garbage, 0x22, 1, 200000);
+    // Past the link's own switch-off at the identification.
+    babble.skip = 1;
+    auto device = startSimulator({babble});
     QVERIFY(device);
     ports.ports = {usbPort(device->portName())};
 

@@ -23,6 +23,8 @@ private slots:
     void cleanup();
     void faultyRun_data();
     void faultyRun();
+    void pointsBeforeFailureAreOfferedAsStopOffersThem_data();
+    void pointsBeforeFailureAreOfferedAsStopOffersThem();
 
 private:
     bool runToEnd(MainWindow &window, int timeoutMs);
@@ -180,7 +182,11 @@ void TestMainWindowFaults::faultyRun()
     }
 
     QTRY_VERIFY_WITH_TIMEOUT(user.prompts.size() > promptsBefore, boundMs);
-    const ScriptedPrompts::Prompt &prompt = user.prompts.last();
+    // Points measured before a failure are offered after the box that tells of it (and declined
+    // here).
+    ScriptedPrompts::Prompt prompt = user.prompts.last();
+    if (prompt.kind == QLatin1String("question") && user.prompts.size() > promptsBefore + 1)
+        prompt = user.prompts.at(user.prompts.size() - 2);
     QVERIFY2(prompt.text.startsWith(promptText), qPrintable(prompt.text));
     QVERIFY2(clock.elapsed() <= boundMs, qPrintable(QString::number(clock.elapsed())));
 
@@ -212,6 +218,66 @@ void TestMainWindowFaults::faultyRun()
     const int added =
         append ? QMeasurement::pointCount(range(200, 20, 2000000, 1)) : pointsOfBothRanges();
     QCOMPARE(points(object, 0).size(), pointsAfter + added);
+}
+
+void TestMainWindowFaults::pointsBeforeFailureAreOfferedAsStopOffersThem_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("pointsKept");
+    const int first = QMeasurement::pointCount(firstRange);
+    // The first range is stored; the device goes away during the second.
+    const QString secondGone = QStringLiteral("hang-up@MGetLPointInArea+1=1000");
+    QTest::newRow("kept: the first range stays, sorted and dated")
+        << secondGone << int(QMessageBox::Yes) << first;
+    QTest::newRow("discarded: nothing stored, the object unmodified")
+        << secondGone << int(QMessageBox::No) << 0;
+    QTest::newRow("nothing measured: no question, the object unmodified")
+        << QStringLiteral("silence@StartStopGen") << int(QMessageBox::NoButton) << 0;
+}
+
+void TestMainWindowFaults::pointsBeforeFailureAreOfferedAsStopOffersThem()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, answer);
+    QFETCH(int, pointsKept);
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(window.currentStatusText().startsWith(mainText("Connected")), 5000);
+    addMeasure(window);
+    QTransformer *object = window.currentObject();
+    object->getMeasureTable()->setCurrentCell(0, 0);
+    // As after a save.
+    object->setUnmodified();
+    DeviceFault parsed;
+    QString error;
+    QVERIFY2(DeviceFault::parse(fault, &parsed, &error), qPrintable(error));
+    simulator->addFault(parsed);
+    if (answer != QMessageBox::NoButton)
+        user.buttons << QMessageBox::Ok << QMessageBox::StandardButton(answer);
+    trigger(window, "startMeasure");
+    const int prompts = answer == QMessageBox::NoButton ? 1 : 2;
+    QTRY_VERIFY_WITH_TIMEOUT(user.prompts.size() >= prompts, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(menu(window, "&Measure")->isEnabled(), 3000);
+    QCOMPARE(user.prompts.size(), prompts);
+    QCOMPARE(user.prompts.first().kind, QStringLiteral("warning"));
+    if (prompts == 2) {
+        QCOMPARE(user.prompts.last().kind, QStringLiteral("question"));
+        QCOMPARE(user.prompts.last().text,
+                 QStringLiteral("До остановки измерения получено точек: %1.\nСохранить их с "
+                                "пометкой «неполная развертка»?")
+                     .arg(QMeasurement::pointCount(firstRange)));
+    }
+    const QList<QAChDataSet> kept = points(object, 0);
+    QCOMPARE(kept.size(), pointsKept);
+    if (pointsKept > 0) {
+        QVERIFY(!object->getMeasure(0)->getDateMeasureString().isEmpty());
+        QVERIFY(checkBox(object, 0, 1)->isChecked());
+        for (int i = 1; i < kept.size(); ++i)
+            QVERIFY(kept.at(i - 1).frequency <= kept.at(i).frequency);
+    }
+    QCOMPARE(object->isModified(), pointsKept > 0);
 }
 
 ORVIX_TEST_MAIN(TestMainWindowFaults)

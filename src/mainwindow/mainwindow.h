@@ -198,10 +198,15 @@ private:
     RunFailure runFailure(const QString &message) const;
     void closingFailed();
     void restorePoints(int row, const QList<QAChDataSet> &before);
+    qsizetype measuredSoFar(int row, const QList<QAChDataSet> &before,
+                            const QList<QAChDataSet> &streamed) const;
+    void keepMeasuredPoints(int row, const QList<QAChDataSet> &streamed);
+    void discardMeasuredPoints(int row, const QList<QAChDataSet> &before, bool unmodified);
     void resetProgressBar();
     void showTimeLeft(int pointsDone);
     void storeMeasuredPoints(int row);
     void settleLink();
+    void releaseLink();
     void showDrainNote();
     void updateStopAction();
 

@@ -49,6 +49,10 @@ void MainWindow::parserResponseIdentify(bool rollback, int s)
 void MainWindow::parserResponseStartStopGen(bool rollback, char sendingStartStopGen,
                                             bool genStartStopState)
 {
+    if (rollback && !run.isActive()) {
+        releaseLink();
+        return;
+    }
     if (rollback) {
         setControlsEnabled(false);
         commands->startStopGen(sendingStartStopGen);
@@ -70,6 +74,11 @@ void MainWindow::parserResponseStartStopGen(bool rollback, char sendingStartStop
 
 void MainWindow::parserResponseGenOutState(bool rollback, char sendingGenOutState, bool genOutState)
 {
+    // A stopped run does not switch the output on again; the link switches it off.
+    if (rollback && sendingGenOutState != 0 && !run.isActive()) {
+        releaseLink();
+        return;
+    }
     if (rollback) {
         setControlsEnabled(false);
         commands->genOutState(sendingGenOutState);
@@ -98,7 +107,10 @@ void MainWindow::parserResponseGenOutState(bool rollback, char sendingGenOutStat
 void MainWindow::parserResponseSetGenAmp(bool rollback, ushort sendingUShortSetGenAmp)
 {
     if (!run.isActive()) {
-        settleLink();
+        if (rollback)
+            releaseLink();
+        else
+            settleLink();
         return;
     }
     if (rollback) {
@@ -141,6 +153,14 @@ void MainWindow::parserResponseSetGenAmp(bool rollback, ushort sendingUShortSetG
         return;
     }
     setControlsEnabled(true);
+}
+
+// A repeat asked for by the link when no run waits for the answer any more: the request is given
+// up, so that the link is free for the switch-off and the identification poll.
+void MainWindow::releaseLink()
+{
+    commands->setCurrentCommandIndex(-1);
+    settleLink();
 }
 
 void MainWindow::parserResponseSetGenFreq(bool rollback, double sendingSetGenFreq)

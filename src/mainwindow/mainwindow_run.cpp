@@ -6,6 +6,7 @@
 #include "measurement/democonnection.h"
 #include "measurement/qmeasurement.h"
 #include "measurement/sweepestimate.h"
+#include "runmessages.h"
 #include "transformer/qtransformer.h"
 
 #include <QCheckBox>
@@ -68,6 +69,7 @@ void MainWindow::startMeasure()
     run.startAttempts = -1;
     QCursor::setPos(QCursor::pos() + QPoint(33, 0));
     setControlsEnabled(false);
+    const bool unmodified = !mainObject->isModified();
     mainObject->setModified();
     int firstRange = 0;
     if (append) {
@@ -80,6 +82,8 @@ void MainWindow::startMeasure()
         DemoConnection::announce(*measure);
     run.begin(row, firstRange, append, measure ? measure->getAChData() : QList<QAChDataSet>(),
               Commands::runSequence);
+    // An appended range is a change of its own, whatever the run stores.
+    run.objectUnmodified = unmodified && !append;
     status.lastFailure.clear();
     showStatusText();
     setControlsEnabled(false);
@@ -101,6 +105,7 @@ void MainWindow::stopMeasure()
     const int row = run.row;
     const QList<QAChDataSet> before = run.pointsBefore;
     const QList<QAChDataSet> streamed = run.streamed;
+    const bool unmodified = run.objectUnmodified;
     if (commands->getCurrentCommandIndex() == Commands::indMGetLPointInArea) {
         commands->abandonSweep();
         const double perPoint =
@@ -120,23 +125,44 @@ void MainWindow::stopMeasure()
     resetProgressBar();
     settleLink();
 
-    const QMeasurement *measure = mainObject->getMeasure(row);
-    const qsizetype measured =
-        (measure ? measure->getAChData().size() : 0) - before.size() + streamed.size();
-    if (measured <= 0)
+    const qsizetype measured = measuredSoFar(row, before, streamed);
+    if (measured <= 0) {
+        discardMeasuredPoints(row, before, unmodified);
         return;
+    }
     const QMessageBox::StandardButton keep = UserPrompts::current().question(
         this, tr("Stop Measure"),
         tr("The measurement was stopped after %1 points.\nKeep the points measured so far?")
             .arg(measured),
         QMessageBox::Yes | QMessageBox::No);
-    if (keep == QMessageBox::Yes) {
-        if (!streamed.isEmpty())
-            mainObject->appendAChDataSet(row, streamed);
-        storeMeasuredPoints(row);
-    } else {
-        restorePoints(row, before);
-    }
+    if (keep == QMessageBox::Yes)
+        keepMeasuredPoints(row, streamed);
+    else
+        discardMeasuredPoints(row, before, unmodified);
+}
+
+qsizetype MainWindow::measuredSoFar(int row, const QList<QAChDataSet> &before,
+                                    const QList<QAChDataSet> &streamed) const
+{
+    const QMeasurement *measure = mainObject->getMeasure(row);
+    return (measure ? measure->getAChData().size() : 0) - before.size() + streamed.size();
+}
+
+// What a run that ended early keeps, stopped or failed: the ranges stored so far and the points
+// of the range under way as they were drawn, sorted, dated and drawn as after a whole run.
+void MainWindow::keepMeasuredPoints(int row, const QList<QAChDataSet> &streamed)
+{
+    if (!streamed.isEmpty())
+        mainObject->appendAChDataSet(row, streamed);
+    storeMeasuredPoints(row);
+}
+
+// The measurement gets back what it had; an object that was unmodified before the run is again.
+void MainWindow::discardMeasuredPoints(int row, const QList<QAChDataSet> &before, bool unmodified)
+{
+    restorePoints(row, before);
+    if (unmodified)
+        mainObject->setUnmodified();
 }
 
 void MainWindow::showDrainNote()
@@ -330,7 +356,11 @@ void MainWindow::failRun(const RunFailure &failure)
         return;
     if (debug)
         qDebug().noquote() << QStringLiteral("Run ended: ") + failure.message;
-    restorePoints(run.row, run.pointsBefore);
+    const int row = run.row;
+    const QList<QAChDataSet> before = run.pointsBefore;
+    const QList<QAChDataSet> streamed = run.streamed;
+    const bool unmodified = run.objectUnmodified;
+    const qsizetype measured = measuredSoFar(row, before, streamed);
     chart->stopMeasuredChart();
     run.clear();
     resetProgressBar();
@@ -344,6 +374,13 @@ void MainWindow::failRun(const RunFailure &failure)
     else
         prompts.warning(this, failure.title, failure.message, QMessageBox::Ok,
                         QMessageBox::NoButton);
+    // What came in before the failure is offered as Stop offers it.
+    if (measured > 0 && prompts.question(this, RunMessages::keepPointsTitle(),
+                                         RunMessages::keepPointsAfterFailure(measured),
+                                         QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+        keepMeasuredPoints(row, streamed);
+    else
+        discardMeasuredPoints(row, before, unmodified);
 }
 
 void MainWindow::restorePoints(int row, const QList<QAChDataSet> &before)

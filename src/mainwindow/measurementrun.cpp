@@ -25,6 +25,7 @@ void MeasurementRun::clear()
     pending.clear();
     row = 0;
     append = false;
+    objectUnmodified = false;
     range = 0;
     numPoints = 0;
     amplitudeAttempts = 0;

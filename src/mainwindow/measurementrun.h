@@ -40,6 +40,8 @@ public:
     unsigned int numPoints = 0;
     // The user chose to append to the points the measurement had.
     bool append = false;
+    // The object was unmodified before the run: a run that stores nothing leaves it so.
+    bool objectUnmodified = false;
     // Repeats of SetGenAmp after a reported amplitude that differs from the one requested.
     int amplitudeAttempts = 0;
     // -1: no start pending; 0 to 6: start attempts made while the link was busy. A start may be
