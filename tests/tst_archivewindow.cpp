@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSettings>
@@ -215,6 +216,7 @@ private slots:
     void savesWhileTheServerIsDownReachItInOrder();
     void aDamagedArchiveIsRebuiltFromItsFiles();
     void aStrayMakerSpellingIsAskedAboutOnce();
+    void dockMergesMovesAndRemovesUndoably();
 };
 
 void TestArchiveWindow::everySavedVersionIsArchived()
@@ -737,6 +739,87 @@ void TestArchiveWindow::aStrayMakerSpellingIsAskedAboutOnce()
     trigger(window, "newObject");
     QVERIFY(window.archiveController()->baselineOfferButton()->isHidden());
     QCOMPARE(window.archiveController()->offeredTest(), 0);
+}
+
+namespace {
+
+QAction *menuAction(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+        if (action->menu()) {
+            if (QAction *inner = menuAction(action->menu(), text))
+                return inner;
+        }
+    }
+    return nullptr;
+}
+
+QString dockText(const char *source)
+{
+    return QCoreApplication::translate("ArchiveDock", source);
+}
+
+} // namespace
+
+void TestArchiveWindow::dockMergesMovesAndRemovesUndoably()
+{
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    const QString folder = home(QStringLiteral("units"));
+    writeTest(folder + QStringLiteral("/a1.orx"), QStringLiteral("U-1"), QStringLiteral("1.1.2019"),
+              0.0);
+    writeTest(folder + QStringLiteral("/a2.orx"), QStringLiteral("U-1"), QStringLiteral("1.1.2021"),
+              1.0);
+    writeTest(folder + QStringLiteral("/b1.orx"), QStringLiteral("U-1 Б"),
+              QStringLiteral("1.1.2020"), 2.0);
+    window.archiveController()->addFolder(folder);
+    QTRY_VERIFY(settled(window));
+    ArchiveDock *dock = window.archiveController()->dock();
+    const auto rows = [&] {
+        QStringList found;
+        for (int i = 0; i < dock->unitList()->topLevelItemCount(); ++i)
+            found << dock->unitList()->topLevelItem(i)->text(0) + QLatin1Char('/') +
+                         dock->unitList()->topLevelItem(i)->text(4);
+        found.sort();
+        return found.join(QLatin1Char(' '));
+    };
+    const auto choose = [&](const QString &serial) {
+        for (int i = 0; i < dock->unitList()->topLevelItemCount(); ++i) {
+            if (dock->unitList()->topLevelItem(i)->text(0) == serial)
+                dock->unitList()->setCurrentItem(dock->unitList()->topLevelItem(i));
+        }
+    };
+    dock->setSearchText(QStringLiteral("U-1"));
+    QTRY_COMPARE(rows(), QStringLiteral("U-1 Б/1 U-1/2"));
+
+    choose(QStringLiteral("U-1 Б"));
+    QAction *merge = menuAction(dock->unitMenu(), QStringLiteral("U-1 — Т-U-1"));
+    QVERIFY(merge);
+    merge->trigger();
+    // One unit of three tests, listed under one of its spellings.
+    QTRY_COMPARE(rows().section(QLatin1Char('/'), 1), QStringLiteral("3"));
+    menuAction(dock->unitMenu(), dockText("Undo Last Change of Units"))->trigger();
+    QTRY_COMPARE(rows(), QStringLiteral("U-1 Б/1 U-1/2"));
+
+    choose(QStringLiteral("U-1"));
+    QTRY_COMPARE(dock->testList()->topLevelItemCount(), 2);
+    dock->testList()->setCurrentItem(dock->testList()->topLevelItem(0));
+    menuAction(dock->testMenu(), QStringLiteral("U-1 Б — Т-U-1 Б"))->trigger();
+    QTRY_COMPARE(rows(), QStringLiteral("U-1 Б/2 U-1/1"));
+    choose(QStringLiteral("U-1"));
+    QTRY_COMPARE(dock->testList()->topLevelItemCount(), 1);
+    dock->testList()->setCurrentItem(dock->testList()->topLevelItem(0));
+    menuAction(dock->testMenu(), dockText("Remove from Archive"))->trigger();
+    QTRY_COMPARE(rows(), QStringLiteral("U-1 Б/2"));
+    // The file stays where it is.
+    QVERIFY(QFile::exists(folder + QStringLiteral("/a2.orx")));
+    menuAction(dock->unitMenu(), dockText("Undo Last Change of Units"))->trigger();
+    QTRY_COMPARE(rows(), QStringLiteral("U-1 Б/2 U-1/1"));
+    menuAction(dock->unitMenu(), dockText("Undo Last Change of Units"))->trigger();
+    QTRY_COMPARE(rows(), QStringLiteral("U-1 Б/1 U-1/2"));
+    QTRY_VERIFY(settled(window));
 }
 
 ORVIX_TEST_MAIN(TestArchiveWindow)

@@ -236,7 +236,7 @@ const ContextCount contextCounts[] = {
     {"ObjectComparisonTable", 0, 13},
     {"ObjectComparisonReport", 0, 1},
     {"ArchiveController", 0, 39},
-    {"ArchiveDock", 0, 21},
+    {"ArchiveDock", 0, 26},
     {"ArchiveTrend", 0, 4},
     {"ArchiveTrendDialog", 0, 8},
     {"SweepCompleteness", 0, 6},

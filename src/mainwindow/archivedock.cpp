@@ -2,11 +2,13 @@
 
 #include "archive/archivecodec.h"
 #include "archive/archivesession.h"
+#include "archive/archivestore.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
@@ -81,6 +83,16 @@ void ArchiveDock::ensureBody()
     connect(tests, &QTreeWidget::itemSelectionChanged, this, &ArchiveDock::updateButtons);
     connect(tests, &QTreeWidget::itemDoubleClicked, this,
             [this] { emit openRequested(selectedTest()); });
+    unitsMenu = new QMenu(this);
+    testsMenu = new QMenu(this);
+    for (QTreeWidget *list : {units, tests}) {
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint &at) {
+            QMenu *menu = list == units ? unitMenu() : testMenu();
+            if (!menu->isEmpty())
+                menu->popup(list->viewport()->mapToGlobal(at));
+        });
+    }
 
     message = new QLabel(body);
     message->setWordWrap(true);
@@ -289,6 +301,121 @@ void ArchiveDock::markBaseline()
             testToChoose = test;
             showUnitTests();
         });
+}
+
+QString ArchiveDock::unitLabel(const QTreeWidgetItem *item) const
+{
+    QStringList parts;
+    for (int column = 0; column < 3; ++column) {
+        if (!item->text(column).isEmpty())
+            parts << item->text(column);
+    }
+    return parts.join(QStringLiteral(" — "));
+}
+
+QMenu *ArchiveDock::unitMenu()
+{
+    ensureBody();
+    unitsMenu->clear();
+    const QString chosen = selectedUnit();
+    if (!chosen.isEmpty()) {
+        QMenu *merge = unitsMenu->addMenu(tr("Merge Into Unit"));
+        for (int i = 0; i < units->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *item = units->topLevelItem(i);
+            const QString key = item->data(0, keyRole).toString();
+            if (key != chosen)
+                merge->addAction(unitLabel(item), this, [this, key] { mergeSelectedUnit(key); });
+        }
+        merge->setEnabled(!merge->isEmpty());
+    }
+    unitsMenu->addAction(tr("Undo Last Change of Units"), this, &ArchiveDock::undoLastChange);
+    return unitsMenu;
+}
+
+QMenu *ArchiveDock::testMenu()
+{
+    ensureBody();
+    testsMenu->clear();
+    if (!selectedTest())
+        return testsMenu;
+    QMenu *move = testsMenu->addMenu(tr("Move to Unit"));
+    const QString own = selectedUnit();
+    for (int i = 0; i < units->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = units->topLevelItem(i);
+        const QString key = item->data(0, keyRole).toString();
+        if (key != own)
+            move->addAction(unitLabel(item), this, [this, key] { moveSelectedTest(key); });
+    }
+    move->setEnabled(!move->isEmpty());
+    testsMenu->addAction(tr("Remove from Archive"), this, &ArchiveDock::removeSelectedTest);
+    testsMenu->addSeparator();
+    testsMenu->addAction(tr("Undo Last Change of Units"), this, &ArchiveDock::undoLastChange);
+    return testsMenu;
+}
+
+namespace {
+
+QString changedBy()
+{
+    QString name = qEnvironmentVariable("USER");
+    if (name.isEmpty())
+        name = qEnvironmentVariable("USERNAME");
+    return name;
+}
+
+} // namespace
+
+void ArchiveDock::change(std::function<bool(ArchiveStore &)> work)
+{
+    auto error = std::make_shared<std::optional<QString>>();
+    session->run(
+        [error, work = std::move(work)](ArchiveStore *store) {
+            if (!store)
+                *error = tr("The archive is not available.");
+            else if (!work(*store))
+                *error = store->lastError();
+        },
+        [this, error] {
+            refresh();
+            if (*error) {
+                message->setText(tr("The change was not made: %1").arg(**error));
+                message->show();
+            }
+        });
+}
+
+void ArchiveDock::moveSelectedTest(const QString &unitKey)
+{
+    const qint64 test = selectedTest();
+    if (!test || unitKey.isEmpty())
+        return;
+    const QString who = changedBy();
+    change(
+        [test, unitKey, who](ArchiveStore &store) { return store.moveTest(test, unitKey, who); });
+}
+
+void ArchiveDock::mergeSelectedUnit(const QString &intoKey)
+{
+    const QString from = selectedUnit();
+    if (from.isEmpty() || intoKey.isEmpty() || from == intoKey)
+        return;
+    const QString who = changedBy();
+    change(
+        [from, intoKey, who](ArchiveStore &store) { return store.mergeUnits(from, intoKey, who); });
+}
+
+void ArchiveDock::removeSelectedTest()
+{
+    const qint64 test = selectedTest();
+    if (!test)
+        return;
+    const QString who = changedBy();
+    change([test, who](ArchiveStore &store) { return store.removeTest(test, who); });
+}
+
+void ArchiveDock::undoLastChange()
+{
+    change([](ArchiveStore &store) { return store.undoLastChange(); });
 }
 
 void ArchiveDock::updateButtons()

@@ -3,8 +3,12 @@
 #include "archive/archivedobject.h"
 
 #include <QDockWidget>
+#include <functional>
 
 class ArchiveSession;
+class ArchiveStore;
+class QMenu;
+class QTreeWidgetItem;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -35,6 +39,16 @@ public:
 
     void setVisible(bool visible) override;
 
+    // Changes of which unit the archive's tests belong to, each journalled and undoable. They
+    // act on the chosen test or unit; a unit to go into is one of those listed.
+    void moveSelectedTest(const QString &unitKey);
+    void mergeSelectedUnit(const QString &intoKey);
+    void removeSelectedTest();
+    void undoLastChange();
+    // The menus the lists show on a right click, made for the current choice.
+    QMenu *unitMenu();
+    QMenu *testMenu();
+
 signals:
     void openRequested(qint64 testId);
     void compareRequested(qint64 testId);
@@ -48,6 +62,9 @@ private:
     void fillTests(const QList<ArchivedTest> &found);
     void markBaseline();
     void updateButtons();
+    // Runs a change of units on the archive and lists the units again, or says why it failed.
+    void change(std::function<bool(ArchiveStore &)> work);
+    QString unitLabel(const QTreeWidgetItem *item) const;
 
     ArchiveSession *session;
     // Count the questions asked, so that only the answer to the latest fills a list.
@@ -64,4 +81,6 @@ private:
     QPushButton *compareButton = nullptr;
     QPushButton *baselineButton = nullptr;
     QPushButton *trendButton = nullptr;
+    QMenu *unitsMenu = nullptr;
+    QMenu *testsMenu = nullptr;
 };

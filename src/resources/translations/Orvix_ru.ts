@@ -343,6 +343,26 @@ Rebuild the archive from the object files it names? The damaged file is kept bes
         <source>The archive could not be searched: %1</source>
         <translation>Поиск в архиве не удался: %1</translation>
     </message>
+    <message>
+        <source>Merge Into Unit</source>
+        <translation>Объединить с аппаратом</translation>
+    </message>
+    <message>
+        <source>Undo Last Change of Units</source>
+        <translation>Отменить последнее изменение аппаратов</translation>
+    </message>
+    <message>
+        <source>Move to Unit</source>
+        <translation>Перенести в аппарат</translation>
+    </message>
+    <message>
+        <source>Remove from Archive</source>
+        <translation>Убрать из архива</translation>
+    </message>
+    <message>
+        <source>The change was not made: %1</source>
+        <translation>Изменение не выполнено: %1</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveTrend</name>
