@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSettings>
@@ -217,6 +218,8 @@ private slots:
     void aDamagedArchiveIsRebuiltFromItsFiles();
     void aStrayMakerSpellingIsAskedAboutOnce();
     void dockMergesMovesAndRemovesUndoably();
+    void theNextTestPairsEveryRowWithTheLastOne_data();
+    void theNextTestPairsEveryRowWithTheLastOne();
 };
 
 void TestArchiveWindow::everySavedVersionIsArchived()
@@ -820,6 +823,94 @@ void TestArchiveWindow::dockMergesMovesAndRemovesUndoably()
     menuAction(dock->unitMenu(), dockText("Undo Last Change of Units"))->trigger();
     QTRY_COMPARE(rows(), QStringLiteral("U-1 Б/1 U-1/2"));
     QTRY_VERIFY(settled(window));
+}
+
+void TestArchiveWindow::theNextTestPairsEveryRowWithTheLastOne_data()
+{
+    QTest::addColumn<bool>("fromDock");
+    QTest::newRow("from the dock") << true;
+    QTest::newRow("from the open object") << false;
+}
+
+void TestArchiveWindow::theNextTestPairsEveryRowWithTheLastOne()
+{
+    QFETCH(bool, fromDock);
+    const QString serial = fromDock ? QStringLiteral("N-1") : QStringLiteral("N-2");
+    const QString folder = home(QStringLiteral("next-") + serial);
+    writeTest(folder + QStringLiteral("/2019.orx"), serial, QStringLiteral("1.1.2019"), 0.0);
+    // The last test: three rows on other connections and taps.
+    ObjectRecord record;
+    record.objectName = QStringLiteral("Т-") + serial;
+    record.transformerSerialNumber = serial;
+    record.objectPlaceName = QStringLiteral("ПС Северная");
+    record.deviceSerialNumber = QStringLiteral("FRA-0042");
+    record.reasonMeasure = QStringLiteral("после КЗ");
+    QList<MeasurementBlock> blocks;
+    const QStringList inputs{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("A")};
+    const QStringList taps{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("9b")};
+    for (int row = 0; row < 3; ++row) {
+        MeasurementBlock block;
+        block.setText(F::Date, QStringLiteral("2.2.2024"));
+        block.setText(F::Time, QStringLiteral("12:0%1").arg(row));
+        block.setText(F::InputTerminalName, inputs[row]);
+        block.setText(F::OutputTerminalName, QStringLiteral("N"));
+        block.setText(F::PositionOLTC, taps[row]);
+        for (int i = 0; i <= 50; ++i)
+            block.points.append({20.0 * std::pow(10.0, i / 10.0), -row - 0.1 * i, 0.0});
+        block.ranges = {{100, 20, 2000000, 0.1}};
+        blocks << block;
+    }
+    {
+        QFile file(folder + QStringLiteral("/2024.orx"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(ObjectFile::write(&file, record, blocks));
+    }
+    ScriptedPrompts user;
+    user.unscripted = QMessageBox::Discard;
+    MainWindow window(QStringList(), nullptr);
+    window.archiveController()->addFolder(folder);
+    QTRY_VERIFY(settled(window));
+    if (fromDock) {
+        ArchiveDock *dock = window.archiveController()->dock();
+        dock->setSearchText(serial);
+        QTRY_COMPARE(dock->unitList()->topLevelItemCount(), 1);
+        dock->unitList()->setCurrentItem(dock->unitList()->topLevelItem(0));
+        dock->findChild<QPushButton *>(QStringLiteral("archiveNewTestButton"))->click();
+    } else {
+        QVERIFY(window.openObjectFile(folder + QStringLiteral("/2019.orx")));
+        window.archiveController()
+            ->menu()
+            ->findChild<QAction *>(QStringLiteral("newTestOfUnitAction"))
+            ->trigger();
+    }
+    QTRY_VERIFY(window.comparedObject());
+    QTRY_VERIFY(settled(window));
+    QTransformer *next = window.currentObject();
+    QCOMPARE(next->count(), 3);
+    QVERIFY(next->getObjectFileName().isEmpty());
+    QVERIFY(next->isModified());
+    QCOMPARE(next->getRecord().deviceSerialNumber, QStringLiteral("FRA-0042"));
+    QCOMPARE(next->getRecord().objectPlaceName, QStringLiteral("ПС Северная"));
+    QVERIFY(next->getRecord().reasonMeasure.isEmpty());
+    QCOMPARE(window.comparedObject()->count(), 3);
+    QCOMPARE(window.comparedObject()->getMeasure(2)->getDateMeasureString(),
+             QStringLiteral("2.2.2024"));
+    for (int row = 0; row < 3; ++row) {
+        QVERIFY(points(next, row).isEmpty());
+        // Measured: each sweep pairs with the last test's sweep of its row.
+        QList<QAChDataSet> measured = points(window.comparedObject(), row);
+        for (QAChDataSet &point : measured)
+            point.amplitude += 0.2;
+        next->getMeasure(row)->appendAChDataSet(measured);
+    }
+    trigger(window, "compareAll");
+    const QList<ObjectComparison::Row> &rows = window.wholeObjectComparisonDock()->rows();
+    QCOMPARE(rows.size(), 3);
+    for (int row = 0; row < 3; ++row) {
+        QVERIFY(rows[row].pair.referenceInBaseline);
+        QCOMPARE(rows[row].pair.test, row);
+        QCOMPARE(rows[row].pair.reference, row);
+    }
 }
 
 ORVIX_TEST_MAIN(TestArchiveWindow)

@@ -95,6 +95,13 @@ ArchiveController::ArchiveController(MainWindow *window) : QObject(window), wind
     archiveMenu->addAction(dockAct);
     QAction *baselineAct = archiveMenu->addAction(tr("Compare with Baseline"));
     connect(baselineAct, &QAction::triggered, this, &ArchiveController::compareWithBaseline);
+    QAction *nextAct = archiveMenu->addAction(tr("New Test of This Unit"));
+    nextAct->setObjectName(QStringLiteral("newTestOfUnitAction"));
+    nextAct->setStatusTip(
+        tr("A new object for this unit's next test, compared with its last test"));
+    connect(nextAct, &QAction::triggered, this, [this] { newTestOfUnit(); });
+    connect(archiveDock, &ArchiveDock::newTestRequested, this,
+            [this](const QString &unitKey) { newTestOfUnit(unitKey); });
 
     baselineLabel = new QLabel(window);
     baselineButton = new QToolButton(window);
@@ -688,5 +695,94 @@ void ArchiveController::addFolder(const QString &folder)
                 qWarning().noquote() << "Archive: damaged file skipped:" << damaged;
             UserPrompts::current().information(window, tr("Archive"), text);
             refreshDock();
+        });
+}
+
+void ArchiveController::nextTestOf(ObjectRecord &record, QList<MeasurementBlock> &blocks)
+{
+    // What belongs to the test, not to the unit, its site or the instrument.
+    record.reasonMeasure.clear();
+    record.commonComments.clear();
+    record.remanentMagnetization.clear();
+    record.surroundingConditionsName.clear();
+    using F = MeasurementField;
+    for (MeasurementBlock &block : blocks) {
+        block.points.clear();
+        for (const F field : {F::Date, F::Time, F::TransformerTemperature, F::MeasureComments})
+            block.setText(field, QString());
+    }
+}
+
+void ArchiveController::newTestOfUnit(const QString &unitKey)
+{
+    QTransformer *shown = window->currentObject();
+    const ObjectRecord record = shown->getRecord();
+    const QByteArray sha256 = unitKey.isEmpty() && !shown->getObjectFileName().isEmpty()
+                                  ? Sha256::ofFile(shown->getObjectFilePath())
+                                  : QByteArray();
+    struct Result
+    {
+        bool reached = false;
+        std::optional<ArchivedObject> last;
+        bool fileHoldsIt = false;
+    };
+    auto result = std::make_shared<Result>();
+    archive->run(
+        [result, unitKey, record, sha256](ArchiveStore *store) {
+            if (!store)
+                return;
+            result->reached = true;
+            const QString key = unitKey.isEmpty() ? store->unitOf(record, sha256) : unitKey;
+            const QList<ArchivedTest> tests =
+                key.isEmpty() ? QList<ArchivedTest>() : store->unitTests(key);
+            if (tests.isEmpty())
+                return;
+            result->last = store->load(tests.last().id);
+            if (result->last)
+                result->fileHoldsIt =
+                    QFileInfo(result->last->filePath).isFile() &&
+                    Sha256::ofFile(result->last->filePath) == result->last->sha256;
+        },
+        [this, result] {
+            if (!result->reached) {
+                report(tr("The archive is not available: %1").arg(lastError()));
+                return;
+            }
+            if (!result->last) {
+                UserPrompts::current().information(window, tr("Archive"),
+                                                   tr("The archive holds no test of this unit."));
+                return;
+            }
+            if (!window->maybeSave())
+                return;
+            const ArchivedObject &last = *result->last;
+            const QString lastPath = result->fileHoldsIt ? last.filePath : writeRebuilt(last);
+            ObjectRecord record = last.record;
+            QList<MeasurementBlock> blocks = last.blocks;
+            nextTestOf(record, blocks);
+            if (!rebuiltDir)
+                rebuiltDir = std::make_unique<QTemporaryDir>();
+            const QString path = rebuiltDir->filePath(QStringLiteral("next-%1.orx").arg(last.id));
+            QSaveFile file(path);
+            QString reason;
+            bool written = rebuiltDir->isValid() && file.open(QIODevice::WriteOnly);
+            if (written)
+                written = SaveFile::commit(file, ObjectFile::write(&file, record, blocks), &reason);
+            else
+                reason = file.errorString();
+            if (!written) {
+                report(tr("The archived test could not be written out: %1").arg(reason));
+                return;
+            }
+            // A new object: no file name, so that Save asks where the new test goes.
+            if (!window->openObjectFile(path, false))
+                return;
+            window->currentObject()->setModified();
+            if (lastPath.isEmpty())
+                return;
+            window->closeCompareObject();
+            window->compareObjectFile(lastPath);
+            if (window->comparedObject())
+                window->compareAll();
         });
 }

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+struct MeasurementBlock;
+struct ObjectRecord;
 class ArchiveDock;
 class MainWindow;
 class QLabel;
@@ -59,6 +61,13 @@ public:
     void compareTest(qint64 testId, bool wholeObject = false);
     void compareWithBaseline();
     void showTrend(const QString &unitKey);
+    // "New Test of This Unit": a new object for the unit's next test, made from its last test
+    // in the archive (nameplate, site, instrument, the same rows of terminals and taps with no
+    // points), with that test opened for comparison, so that every sweep measured pairs with its
+    // counterpart. unitKey empty: the unit of the object shown.
+    void newTestOfUnit(const QString &unitKey = QString());
+    // The object made for the next test after the last one, as pure data.
+    static void nextTestOf(ObjectRecord &record, QList<MeasurementBlock> &blocks);
 
     // Puts the damaged archive file aside and makes a new one from the object files the old one
     // names, as far as it can still be read and the files are still there.

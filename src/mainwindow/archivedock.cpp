@@ -104,7 +104,10 @@ void ArchiveDock::ensureBody()
     compareButton = new QPushButton(tr("Open for Comparison"), body);
     baselineButton = new QPushButton(tr("Mark as Baseline"), body);
     trendButton = new QPushButton(tr("Trend..."), body);
-    for (QPushButton *button : {openButton, compareButton, baselineButton, trendButton})
+    nextTestButton = new QPushButton(tr("New Test of This Unit"), body);
+    nextTestButton->setObjectName(QStringLiteral("archiveNewTestButton"));
+    for (QPushButton *button :
+         {openButton, compareButton, baselineButton, trendButton, nextTestButton})
         buttons->addWidget(button);
     layout->addLayout(buttons);
     connect(openButton, &QPushButton::clicked, this,
@@ -114,6 +117,8 @@ void ArchiveDock::ensureBody()
     connect(baselineButton, &QPushButton::clicked, this, &ArchiveDock::markBaseline);
     connect(trendButton, &QPushButton::clicked, this,
             [this] { emit trendRequested(selectedUnit()); });
+    connect(nextTestButton, &QPushButton::clicked, this,
+            [this] { emit newTestRequested(selectedUnit()); });
 
     setWidget(body);
     updateButtons();
@@ -328,6 +333,9 @@ QMenu *ArchiveDock::unitMenu()
         }
         merge->setEnabled(!merge->isEmpty());
     }
+    if (!chosen.isEmpty())
+        unitsMenu->addAction(tr("New Test of This Unit"), this,
+                             [this, chosen] { emit newTestRequested(chosen); });
     unitsMenu->addAction(tr("Undo Last Change of Units"), this, &ArchiveDock::undoLastChange);
     return unitsMenu;
 }
@@ -425,4 +433,5 @@ void ArchiveDock::updateButtons()
     compareButton->setEnabled(test);
     baselineButton->setEnabled(test);
     trendButton->setEnabled(!selectedUnit().isEmpty());
+    nextTestButton->setEnabled(!selectedUnit().isEmpty());
 }

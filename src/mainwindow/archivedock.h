@@ -53,6 +53,7 @@ signals:
     void openRequested(qint64 testId);
     void compareRequested(qint64 testId);
     void trendRequested(const QString &unitKey);
+    void newTestRequested(const QString &unitKey);
 
 private:
     void ensureBody();
@@ -81,6 +82,7 @@ private:
     QPushButton *compareButton = nullptr;
     QPushButton *baselineButton = nullptr;
     QPushButton *trendButton = nullptr;
+    QPushButton *nextTestButton = nullptr;
     QMenu *unitsMenu = nullptr;
     QMenu *testsMenu = nullptr;
 };

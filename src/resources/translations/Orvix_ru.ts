@@ -256,6 +256,18 @@ Rebuild the archive from the object files it names? The damaged file is kept bes
         <source>The archive was rebuilt from %1 object files; the damaged file is kept as %2.</source>
         <translation>Архив перестроен по %1 файлам объектов; повреждённый файл сохранён как %2.</translation>
     </message>
+    <message>
+        <source>New Test of This Unit</source>
+        <translation>Новое испытание этого аппарата</translation>
+    </message>
+    <message>
+        <source>A new object for this unit&apos;s next test, compared with its last test</source>
+        <translation>Новый объект для следующего испытания этого аппарата в сравнении с последним испытанием</translation>
+    </message>
+    <message>
+        <source>The archive holds no test of this unit.</source>
+        <translation>В архиве нет испытаний этого аппарата.</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveDock</name>
@@ -362,6 +374,10 @@ Rebuild the archive from the object files it names? The damaged file is kept bes
     <message>
         <source>The change was not made: %1</source>
         <translation>Изменение не выполнено: %1</translation>
+    </message>
+    <message>
+        <source>New Test of This Unit</source>
+        <translation>Новое испытание этого аппарата</translation>
     </message>
 </context>
 <context>
