@@ -1,11 +1,18 @@
 #include "archive/archivecodec.h"
 #include "archive/archiveindexer.h"
+#include "archive/archivesession.h"
 #include "archive/archivestore.h"
 #include "bench_rows.h"
 #include "benchfixtures.h"
 #include "benchsupport.h"
+#include "mainwindow/archivecontroller.h"
+#include "mainwindow/mainwindow.h"
+#include "pgtestserver.h"
+#include "scriptedprompts.h"
 #include "transformer/objectfile.h"
+#include "transformer/qtransformer.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -143,35 +150,84 @@ Row indexRow(int runs, const QString &workDir)
 }
 
 // The bare query the history needs: the unit's tests by date with their measurement counts,
-// every value read, through Qt SQL on the same file.
-double bareHistoryMs(const QString &archiveFile, const QString &unitKey)
+// every value read, through Qt SQL on the same archive, prepared once as the store's is.
+double bareHistoryMs(const ArchiveLocation &location, const QString &unitKey)
 {
     const QString connection = QStringLiteral("bench-archive-bare");
+    const bool server = location.kind == ArchiveLocation::Kind::Server;
     double ms = 0;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(archiveFile);
+        QSqlDatabase db = QSqlDatabase::addDatabase(
+            server ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(server ? location.databaseName : location.filePath);
+        db.setHostName(location.host);
+        db.setPort(location.port);
+        db.setUserName(location.userName);
         db.open();
-        ms = medianMs(searchRuns, [&] {
+        {
             QSqlQuery select(db);
             select.setForwardOnly(true);
             select.prepare(
                 QStringLiteral("SELECT o.id, o.unit_key, o.tested_at, o.recorded_at, "
                                "o.object_name, o.file_path, (SELECT COUNT(*) FROM measurements m "
-                               "WHERE m.object_id = o.id) FROM objects o WHERE o.unit_key = ? "
-                               "ORDER BY o.tested_at, o.id"));
-            select.addBindValue(unitKey);
-            select.exec();
-            QVariantList values;
-            while (select.next()) {
-                for (int column = 0; column < 7; ++column)
-                    values << select.value(column);
-            }
-        });
+                               "WHERE m.object_id = o.id), o.sha256 FROM objects o WHERE "
+                               "o.unit_key = ? ORDER BY o.tested_at, o.id"));
+            ms = medianMs(searchRuns, [&] {
+                select.bindValue(0, unitKey);
+                select.exec();
+                QVariantList values;
+                while (select.next()) {
+                    for (int column = 0; column < 8; ++column)
+                        values << select.value(column);
+                }
+                select.finish();
+            });
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
     return ms;
+}
+
+// Fills the archive with the search's units and the one unit tested every year.
+bool fillSearchArchive(ArchiveStore &store)
+{
+    const auto record = [&](const ObjectRecord &unit, int test, int n) {
+        ArchivedObject object;
+        object.record = unit;
+        object.blocks = testBlocks(test, 1, 20);
+        object.filePath = QStringLiteral("/archive/%1.orx").arg(n);
+        object.sha256 = QCryptographicHash::hash(QByteArray::number(n), QCryptographicHash::Sha256);
+        return store.record(object) != ArchiveStore::Outcome::Failed;
+    };
+    int n = 0;
+    for (int unit = 0; unit < searchUnits; ++unit) {
+        if (!record(unitRecord(unit), 0, n++))
+            return false;
+    }
+    const ObjectRecord tested = unitRecord(searchUnits / 2 + 7);
+    for (int test = 1; test < historyTests; ++test) {
+        if (!record(tested, test, n++))
+            return false;
+    }
+    return true;
+}
+
+Row historyRow(ArchiveStore &store, const ArchiveLocation &location, const QString &backend)
+{
+    const QString unitKey = ArchiveCodec::unitKey(unitRecord(searchUnits / 2 + 7));
+    int historyFound = 0;
+    const double historyMs =
+        medianMs(searchRuns, [&] { historyFound = store.unitTests(unitKey).size(); });
+    const double bareMs = bareHistoryMs(location, unitKey);
+    return Row{QStringLiteral("a unit's history among 10 000 units (%1)").arg(backend),
+               QStringLiteral("the bare Qt SQL query of its tests, prepared once"),
+               bareMs * 1000,
+               historyMs * 1000,
+               QStringLiteral("us"),
+               1.5,
+               QStringLiteral("%1 tests, with their measurement counts and the baseline")
+                   .arg(historyFound)};
 }
 
 QList<Row> searchRows(const QString &workDir)
@@ -190,20 +246,7 @@ QList<Row> searchRows(const QString &workDir)
     }
     QElapsedTimer filling;
     filling.start();
-    const auto record = [&](const ObjectRecord &unit, int test, int n) {
-        ArchivedObject object;
-        object.record = unit;
-        object.blocks = testBlocks(test, 1, 20);
-        object.filePath = QStringLiteral("/archive/%1.orx").arg(n);
-        object.sha256 = QCryptographicHash::hash(QByteArray::number(n), QCryptographicHash::Sha256);
-        store.record(object);
-    };
-    int n = 0;
-    for (int unit = 0; unit < searchUnits; ++unit)
-        record(unitRecord(unit), 0, n++);
-    const ObjectRecord tested = unitRecord(searchUnits / 2 + 7);
-    for (int test = 1; test < historyTests; ++test)
-        record(tested, test, n++);
+    fillSearchArchive(store);
     const double fillSeconds = filling.elapsed() / 1000.0;
 
     ArchiveQuery serial;
@@ -215,12 +258,8 @@ QList<Row> searchRows(const QString &workDir)
     site.anyText = QStringLiteral("северная");
     int siteFound = 0;
     const double siteMs = medianMs(searchRuns, [&] { siteFound = store.findUnits(site).size(); });
-
-    const QString unitKey = ArchiveCodec::unitKey(tested);
-    int historyFound = 0;
-    const double historyMs =
-        medianMs(searchRuns, [&] { historyFound = store.unitTests(unitKey).size(); });
-    const double bareMs = bareHistoryMs(archiveFile, unitKey);
+    const Row history =
+        historyRow(store, ArchiveLocation::local(archiveFile), QStringLiteral("SQLite"));
     store.close();
     removeArchive(archiveFile);
 
@@ -239,11 +278,64 @@ QList<Row> searchRows(const QString &workDir)
                     .arg(site.anyText)
                     .arg(siteFound)
                     .arg(site.limit)},
-            Row{QStringLiteral("a unit's history among 10 000 units"),
-                QStringLiteral("the bare Qt SQL query of its tests"), bareMs * 1000,
-                historyMs * 1000, QStringLiteral("us"), 0.0,
-                QStringLiteral("%1 tests, with their measurement counts and the baseline")
-                    .arg(historyFound)}};
+            history};
+}
+
+// The same history on a PostgreSQL server of the benchmark's own, as the tests start one.
+QList<Row> serverHistoryRows()
+{
+    PgTestServer server;
+    if (!server.start()) {
+        std::fprintf(stderr, "archive: no PostgreSQL server: %s\n",
+                     qPrintable(server.failureReason()));
+        return {};
+    }
+    const ArchiveLocation location = server.createDatabase(QStringLiteral("bench"));
+    ArchiveStore store;
+    if (!store.open(location) || !fillSearchArchive(store)) {
+        std::fprintf(stderr, "archive: %s\n", qPrintable(store.lastError()));
+        return {};
+    }
+    return {historyRow(store, location, QStringLiteral("PostgreSQL"))};
+}
+
+// Saving an object of 100 measurements through the window until the archive has the version:
+// unchanged (the archive only hashes the file) against after a change (the new version recorded
+// from the object in memory).
+Row saveRow(int runs, const QString &workDir)
+{
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    ArchiveSession *session = window.archiveController()->session();
+    const auto settle = [&] {
+        while (!session->isIdle())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    };
+    const QString fileName = workDir + QStringLiteral("/archive-save.orx");
+    writeObjectFile(fileName, 100, 2000);
+    window.openObjectFile(fileName);
+    settle();
+    QMetaObject::invokeMethod(&window, "saveObject", Qt::DirectConnection);
+    settle();
+    int saves = 0;
+    const auto save = [&] {
+        QMetaObject::invokeMethod(&window, "saveObject", Qt::DirectConnection);
+        settle();
+    };
+    const Medians medians = pairedMedians(std::max(runs, 11), save, save, [&] {
+        ObjectRecord record = window.currentObject()->getRecord();
+        record.objectLabel = QStringLiteral("save %1").arg(++saves);
+        window.currentObject()->setRecord(record);
+    });
+    QFile::remove(fileName);
+    return Row{QStringLiteral("save 100 measurements after a change, archived"),
+               QStringLiteral("the same save unchanged, archived"),
+               medians.floor,
+               medians.measured,
+               QStringLiteral("ms"),
+               1.3,
+               QStringLiteral("until the archive's thread has recorded the version; %1 versions")
+                   .arg(saves)};
 }
 
 } // namespace
@@ -252,6 +344,8 @@ QList<Row> archiveRows(int runs, const QString &workDir)
 {
     QList<Row> rows{indexRow(std::min(runs, 3), workDir)};
     rows += searchRows(workDir);
+    rows += serverHistoryRows();
+    rows << saveRow(runs, workDir);
     return rows;
 }
 

@@ -65,6 +65,19 @@ QDateTime timeFrom(const QVariant &value)
     return QDateTime::fromString(value.toString(), Qt::ISODate);
 }
 
+// The stored form read digit by digit: a history reads two times per test.
+int digits(QStringView text, int from, int count)
+{
+    int value = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
 // The test took place when its earliest measurement was taken.
 QDateTime testTime(const ArchivedObject &object)
 {
@@ -111,26 +124,29 @@ QString serialPattern(const QString &text)
                           : QLatin1Char('%') + likeEscaped(form) + QLatin1Char('%');
 }
 
-ArchivedTest testFrom(const QSqlQuery &query)
+ArchivedTest testFrom(const QSqlQuery &query, LocalTimes &times)
 {
     ArchivedTest test;
     test.id = query.value(0).toLongLong();
     test.unitKey = query.value(1).toString();
-    test.testedAt = timeFrom(query.value(2));
-    test.recordedAt = timeFrom(query.value(3));
+    test.testedAt = times.of(query.value(2).toString());
+    test.recordedAt = times.of(query.value(3).toString());
     test.objectName = query.value(4).toString();
     test.filePath = query.value(5).toString();
     test.measurementCount = query.value(6).toInt();
     test.sha256 = QByteArray::fromHex(query.value(7).toByteArray());
-    test.testTypeCount = query.value(8).toInt();
     return test;
 }
 
 const char *const testColumns =
     "SELECT o.id, o.unit_key, o.tested_at, o.recorded_at, o.object_name, o.file_path, "
-    "(SELECT COUNT(*) FROM measurements m WHERE m.object_id = o.id), o.sha256, "
-    "(SELECT COUNT(DISTINCT m.test_type) FROM measurements m WHERE m.object_id = o.id AND "
-    "m.test_type <> '') FROM objects o ";
+    "(SELECT COUNT(*) FROM measurements m WHERE m.object_id = o.id), o.sha256";
+// Whether the user marked the test as its unit's baseline.
+const char *const markedColumn = ", EXISTS (SELECT 1 FROM baselines b WHERE b.unit_key = "
+                                 "o.unit_key AND b.object_id = o.id) FROM objects o ";
+// The test types the test's measurements were taken as, which the baseline offer names.
+const char *const typesColumn = ", (SELECT COUNT(DISTINCT m.test_type) FROM measurements m "
+                                "WHERE m.object_id = o.id AND m.test_type <> '') FROM objects o ";
 
 // Tests taken out of the archive keep their rows under a key of this prefix, so that taking
 // one out can be undone; no search lists them.
@@ -154,6 +170,29 @@ QString who(const QString &name)
 }
 
 } // namespace
+
+QDateTime LocalTimes::of(const QString &text)
+{
+    const QStringView view(text);
+    const int year = view.size() == 19 ? digits(view, 0, 4) : -1;
+    const int month = year < 0 ? -1 : digits(view, 5, 2);
+    const int day = month < 0 ? -1 : digits(view, 8, 2);
+    const int hour = day < 0 ? -1 : digits(view, 11, 2);
+    const int minute = hour < 0 ? -1 : digits(view, 14, 2);
+    const int second = minute < 0 ? -1 : digits(view, 17, 2);
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (second < 0 || !date.isValid() || !time.isValid())
+        return timeFrom(text);
+    const qint64 key = date.toJulianDay() * 24 + hour;
+    auto found = offsets.constFind(key);
+    if (found == offsets.constEnd()) {
+        if (offsets.size() > 100000)
+            offsets.clear();
+        found = offsets.insert(key, QDateTime(date, QTime(hour, 0), Qt::LocalTime).offsetFromUtc());
+    }
+    return QDateTime(date, time, Qt::OffsetFromUTC, *found);
+}
 
 ArchiveStore::ArchiveStore()
     : connectionName(
@@ -571,11 +610,12 @@ QSqlQuery &ArchiveStore::prepared(std::unique_ptr<QSqlQuery> &slot, const QStrin
     return *slot;
 }
 
+// One statement: the tests with their mark; the baseline is the marked one, else the earliest.
 QList<ArchivedTest> ArchiveStore::unitTests(const QString &unitKey)
 {
     QList<ArchivedTest> tests;
     QSqlQuery &select =
-        prepared(testsQuery, QLatin1String(testColumns) +
+        prepared(testsQuery, QLatin1String(testColumns) + QLatin1String(markedColumn) +
                                  QLatin1String("WHERE o.unit_key = ? ORDER BY o.tested_at, o.id"));
     select.bindValue(0, unitKey);
     if (!select.exec()) {
@@ -583,14 +623,15 @@ QList<ArchivedTest> ArchiveStore::unitTests(const QString &unitKey)
         testsQuery.reset();
         return tests;
     }
-    while (select.next())
-        tests.append(testFrom(select));
+    qsizetype marked = -1;
+    while (select.next()) {
+        tests.append(testFrom(select, times));
+        if (marked < 0 && select.value(8).toBool())
+            marked = tests.size() - 1;
+    }
     select.finish();
-    if (tests.isEmpty())
-        return tests;
-    const std::optional<ArchivedTest> baseline = baselineOf(unitKey);
-    for (ArchivedTest &test : tests)
-        test.baseline = baseline && baseline->id == test.id;
+    if (!tests.isEmpty())
+        tests[marked < 0 ? 0 : marked].baseline = true;
     return tests;
 }
 
@@ -602,7 +643,9 @@ std::optional<ArchivedTest> ArchiveStore::baselineOf(const QString &unitKey)
                        "WHERE b.unit_key = o.unit_key)"},
         {&earliestQuery, "WHERE o.unit_key = ? ORDER BY o.tested_at, o.id LIMIT 1"}};
     for (const auto &[slot, condition] : steps) {
-        QSqlQuery &select = prepared(*slot, QLatin1String(testColumns) + QLatin1String(condition));
+        QSqlQuery &select =
+            prepared(*slot, QLatin1String(testColumns) + QLatin1String(typesColumn) +
+                                QLatin1String(condition));
         select.bindValue(0, unitKey);
         if (!select.exec()) {
             fail(select);
@@ -610,7 +653,8 @@ std::optional<ArchivedTest> ArchiveStore::baselineOf(const QString &unitKey)
             return std::nullopt;
         }
         if (select.next()) {
-            ArchivedTest test = testFrom(select);
+            ArchivedTest test = testFrom(select, times);
+            test.testTypeCount = select.value(8).toInt();
             select.finish();
             test.baseline = true;
             return test;

@@ -3,12 +3,25 @@
 #include "archivedobject.h"
 #include "archivelocation.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <memory>
 #include <optional>
 
 class QSqlDatabase;
 class QSqlQuery;
+
+// Stored times ("yyyy-MM-ddTHH:mm:ss", local time) read without asking the C library for each:
+// the offset from UTC of every hour met is asked once.
+class LocalTimes
+{
+public:
+    QDateTime of(const QString &text);
+
+private:
+    QHash<qint64, int> offsets; // julian day * 24 + hour: seconds east of UTC
+};
 
 // The archive of every saved object version, over Qt SQL: one schema for SQLite and PostgreSQL,
 // created and migrated by version number, every write in one transaction. A store is a
@@ -128,4 +141,5 @@ private:
     std::unique_ptr<QSqlQuery> testsQuery;
     std::unique_ptr<QSqlQuery> markedQuery;
     std::unique_ptr<QSqlQuery> earliestQuery;
+    LocalTimes times;
 };
