@@ -545,9 +545,12 @@ void TestArchiveWindow::theWindowNeverWaitsForTheArchive()
     chooseArchive(window, stuck);
     QTRY_VERIFY(settled(window));
 
-    StallMeter meter;
+    // The save's own file write (synced to the disk) is the file's time, not the archive's: the
+    // window's waits are measured from its end, while the archive takes the version, a search
+    // and an Open's baseline lookup.
     window.currentObject()->setModified();
     trigger(window, "saveObject");
+    StallMeter meter;
     ArchiveDock *dock = window.archiveController()->dock();
     dock->setSearchText(QStringLiteral("W-1"));
     QVERIFY(window.openObjectFile(path));
