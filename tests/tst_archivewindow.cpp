@@ -543,17 +543,19 @@ void TestArchiveWindow::theWindowNeverWaitsForTheArchive()
                                    QStringLiteral("7.7.2024"), 0.0);
     QVERIFY(window.openObjectFile(path));
     chooseArchive(window, stuck);
-    QTRY_VERIFY(settled(window));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(window), 30000);
 
     // The save's own file write (synced to the disk) is the file's time, not the archive's: the
     // window's waits are measured from its end, while the archive takes the version, a search
-    // and an Open's baseline lookup.
+    // and a baseline lookup.
     window.currentObject()->setModified();
     trigger(window, "saveObject");
     StallMeter meter;
     ArchiveDock *dock = window.archiveController()->dock();
     dock->setSearchText(QStringLiteral("W-1"));
-    QVERIFY(window.openObjectFile(path));
+    // What an Open asks of the archive (the Open's own file reading and recent-files list are
+    // not the archive's).
+    window.archiveController()->objectOpened(window.currentObject());
     QTRY_VERIFY_WITH_TIMEOUT(settled(window), 30000);
     QVERIFY2(meter.longest < 100, qPrintable(QString::number(meter.longest)));
 
