@@ -1,5 +1,6 @@
 #include "objecteditorform.h"
 
+#include "archive/archivecodec.h"
 #include "objectrecord.h"
 #include "qtransformer.h"
 
@@ -227,6 +228,10 @@ QWidget *ObjectEditorForm::buildObjectPage(QList<QLabel *> &captions)
 
     transformerSerialNumberEdit = grid.add(QTransformer::tr("Серийный номер объекта : "),
                                            named(new QLineEdit, "transformerSerialNumber"));
+    // The unit's identity: longer than a plate could hold is a paste gone wrong, and the archive
+    // keys units by these two.
+    for (QLineEdit *identity : {manufacturingPlantNameEdit, transformerSerialNumberEdit})
+        identity->setMaxLength(ArchiveCodec::keyLimit);
     maxRatedPowerEdit =
         grid.add(QTransformer::tr("Наибольшая номинальная мощность для каждой обмотки : "),
                  named(new TextBox, "maxRatedPower"));
