@@ -213,7 +213,7 @@ struct ContextCount
 };
 const ContextCount contextCounts[] = {
     {"Commands", 22, 0},
-    {"MainWindow", 92, 60},
+    {"MainWindow", 92, 61},
     {"QAFRChart", 11, 30},
     {"QMeasurement", 20, 8},
     {"QTransformer", 11, 8},

@@ -35,6 +35,7 @@ private slots:
     void comparedCurveToggledMidRunLeavesLiveCurveGrowing();
     void startActsOnlyOnMarkedRow();
     void progressBarCountsDownTimeLeft();
+    void rangeAskedAgainSaysSo();
     void screenshots();
 
 private:
@@ -359,6 +360,27 @@ void TestMainWindowRun::screenshots()
         if (i + 1 == faults.size())
             QVERIFY(window.grab().save(directory + QStringLiteral("/run-failed.png")));
     }
+}
+
+// A range whose answer came back damaged is asked for again and its bar starts over: the bar says
+// so rather than jump back without a word, and the run still ends with every point.
+void TestMainWindowRun::rangeAskedAgainSaysSo()
+{
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(window.currentStatusText().startsWith(mainText("Connected")), 5000);
+    addMeasure(window);
+    DeviceFault fault;
+    QString error;
+    QVERIFY2(DeviceFault::parse(QStringLiteral("wrong-echo@MGetLPointInArea*1"), &fault, &error),
+             qPrintable(error));
+    simulator->addFault(fault);
+    window.currentObject()->getMeasureTable()->setCurrentCell(0, 0);
+    trigger(window, "startMeasure");
+    const QString note = QStringLiteral("Диапазон 1: повторный запрос 1 из 5");
+    QTRY_VERIFY_WITH_TIMEOUT(window.progressBarWidget()->format().startsWith(note), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(points(window.currentObject(), 0).size(), pointsOfRange(), 20000);
+    QVERIFY(user.prompts.isEmpty());
 }
 
 ORVIX_TEST_MAIN(TestMainWindowRun)

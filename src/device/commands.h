@@ -206,6 +206,9 @@ public:
     bool isCommandIndexesStackEmpty() const { return commandIndexesStack.isEmpty(); }
     void clearCommandIndexesStack() { commandIndexesStack.clear(); }
     int getCurrentCommandIndex() const { return currentCommandIndex; }
+    // How many times the request under way has been asked again, and how often it may be.
+    int requestRepeats() const { return repeatCount; }
+    int requestRepeatLimit() const { return repeatLimit; }
     void setCurrentCommandIndex(int index) { currentCommandIndex = index; }
 
 signals:

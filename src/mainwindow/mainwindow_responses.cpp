@@ -236,6 +236,12 @@ void MainWindow::parserResponseMGetLPointInArea(bool rollback, QList<QAChDataSet
         return;
     }
     if (rollback) {
+        // The range starts over; the bar says why it went back.
+        run.rangeRepeat = commands->requestRepeats();
+        qInfo().noquote() << QStringLiteral("Range %1 asked for again (%2 of %3)")
+                                 .arg(run.range + 1)
+                                 .arg(run.rangeRepeat)
+                                 .arg(commands->requestRepeatLimit());
         startRangeMeasurement();
         return;
     }

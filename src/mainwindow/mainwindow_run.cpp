@@ -324,6 +324,7 @@ void MainWindow::nextRangeOrFinish()
     const int row = run.row;
     if (run.range < mainObject->countRanges(row) - 1) {
         ++run.range;
+        run.rangeRepeat = 0;
         run.setCommands(Commands::rangeSequence);
         startRangeMeasurement();
         return;
@@ -436,7 +437,13 @@ void MainWindow::showTimeLeft(int pointsDone)
     for (int i = 0; i < measure->countRanges(); ++i)
         ranges.append(measure->getMeasurementSettingsSet(i));
     const double left = SweepEstimate::secondsLeft(ranges, run.range, pointsDone);
-    const QString text = tr("%p%, %1 left").arg(SweepEstimate::durationText(left));
+    QString text = tr("%p%, %1 left").arg(SweepEstimate::durationText(left));
+    if (run.rangeRepeat > 0)
+        text = tr("Range %1: repeated request %2 of %3")
+                   .arg(run.range + 1)
+                   .arg(run.rangeRepeat)
+                   .arg(commands->requestRepeatLimit()) +
+               QStringLiteral(", ") + text;
     if (progressBar->format() != text)
         progressBar->setFormat(text);
 }

@@ -29,6 +29,7 @@ void MeasurementRun::clear()
     range = 0;
     numPoints = 0;
     amplitudeAttempts = 0;
+    rangeRepeat = 0;
     pointsBefore.clear();
     streamed.clear();
 }

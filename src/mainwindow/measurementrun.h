@@ -44,6 +44,9 @@ public:
     bool objectUnmodified = false;
     // Repeats of SetGenAmp after a reported amplitude that differs from the one requested.
     int amplitudeAttempts = 0;
+    // How often the range under way has been asked for again (its answer stalled or was damaged);
+    // 0 on its first request.
+    int rangeRepeat = 0;
     // -1: no start pending; 0 to 6: start attempts made while the link was busy. A start may be
     // pending while the run before it closes, so only the next start resets it.
     int startAttempts = -1;

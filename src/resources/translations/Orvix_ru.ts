@@ -744,6 +744,10 @@ Keep them, marked as an incomplete sweep?</source>
 <context>
     <name>MainWindow</name>
     <message>
+        <source>Range %1: repeated request %2 of %3</source>
+        <translation>Диапазон %1: повторный запрос %2 из %3</translation>
+    </message>
+    <message>
         <source>&amp;About</source>
         <translation>&amp;О программе</translation>
     </message>
