@@ -98,7 +98,7 @@ inline QString wrongAmplitudeText()
 
 inline bool isIdle(MainWindow &window)
 {
-    return menu(window, "&Measure")->isEnabled() &&
+    return measureCommandsEnabled(window) &&
            window.deviceLink()->getCurrentCommandIndex() == -1;
 }
 

@@ -140,6 +140,19 @@ inline QMenu *menu(MainWindow &window, const char *source)
     return nullptr;
 }
 
+// Whether the window's measuring commands are offered: a run takes them away and gives them back
+// at its end. The Measure menu itself stays open during a run, for its Stop.
+inline bool measureCommandsEnabled(MainWindow &window)
+{
+    QMenu *measure = menu(window, "&Measure");
+    if (!measure)
+        return false;
+    for (QAction *action : measure->actions())
+        if (action->text() == mainText("&New Measure"))
+            return measure->isEnabled() && action->isEnabled();
+    return false;
+}
+
 inline QStringList actionTexts(const QWidget *widget)
 {
     QStringList texts;

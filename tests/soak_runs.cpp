@@ -72,7 +72,7 @@ Usage usage()
 
 bool idle(MainWindow &window)
 {
-    return menu(window, "&Measure")->isEnabled() &&
+    return measureCommandsEnabled(window) &&
            window.deviceLink()->getCurrentCommandIndex() == -1;
 }
 

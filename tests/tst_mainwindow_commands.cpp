@@ -123,8 +123,9 @@ void TestMainWindowCommands::frameIsBuiltInRussian()
                           mainText("&Load Measure"), mainText("&Edit Measure"),
                           mainText("&Save Measure"), mainText("Export Measure to CSV..."),
                           mainText("Import Measure from CSV..."), mainText("D&uplicate Measure"),
-                          mainText("&Delete Measure"), "|", "|", mainText("&Start Measure"), "|",
-                          mainText("&Compare Curves"), mainText("Compare &All")}));
+                          mainText("&Delete Measure"), "|", "|", mainText("&Start Measure"),
+                          mainText("&Stop Measure"), "|", mainText("&Compare Curves"),
+                          mainText("Compare &All")}));
     QCOMPARE(actionTexts(menu(window, "&View")),
              (QStringList{QStringLiteral("&Показать всё"), mainText("Chart &Quantity"),
                           mainText("Frequency &Regions"), QStringLiteral("Курсоры"),

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <cmath>
 #include <qcustomplot.h>
 
@@ -23,6 +24,7 @@ class TestMainWindowDetails : public QObject
 private slots:
     void init();
     void saveAsAnswersCtrlShiftS();
+    void stopIsInTheMeasureMenu();
     void recentFilesNewestFirstWithMissingGreyed();
     void recentListKeepsEachFileOnceAndAtMostEight_data();
     void recentListKeepsEachFileOnceAndAtMostEight();
@@ -73,6 +75,24 @@ void TestMainWindowDetails::saveAsAnswersCtrlShiftS()
             saveAsAction = action;
     QVERIFY(saveAsAction);
     QVERIFY(saveAsAction->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Shift+S"))));
+}
+
+// The tool bar's Stop is also the Measure menu's, right after Start: the same action, so it is
+// offered exactly when there is a run to stop.
+void TestMainWindowDetails::stopIsInTheMeasureMenu()
+{
+    MainWindow window(QStringList(), nullptr);
+    const QList<QAction *> actions = menu(window, "&Measure")->actions();
+    qsizetype start = -1;
+    for (qsizetype i = 0; i < actions.size(); ++i)
+        if (actions[i]->text() == mainText("&Start Measure"))
+            start = i;
+    QVERIFY(start >= 0 && start + 1 < actions.size());
+    QAction *stop = actions[start + 1];
+    QCOMPARE(stop->text(), mainText("&Stop Measure"));
+    auto *emergency = window.findChild<QToolBar *>(QStringLiteral("emergencyToolBar"));
+    QVERIFY(emergency && emergency->actions().contains(stop));
+    QVERIFY(!stop->isEnabled());
 }
 
 void TestMainWindowDetails::recentFilesNewestFirstWithMissingGreyed()

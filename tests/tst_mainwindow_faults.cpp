@@ -205,7 +205,7 @@ void TestMainWindowFaults::faultyRun()
     if (!linkFreed)
         return;
 
-    QVERIFY(menu(window, "&Measure")->isEnabled());
+    QVERIFY(measureCommandsEnabled(window));
     QTRY_COMPARE_WITH_TIMEOUT(window.deviceLink()->getCurrentCommandIndex(), -1, 3000);
     simulator->clearFaults();
     if (append) {
@@ -259,7 +259,7 @@ void TestMainWindowFaults::pointsBeforeFailureAreOfferedAsStopOffersThem()
     trigger(window, "startMeasure");
     const int prompts = answer == QMessageBox::NoButton ? 1 : 2;
     QTRY_VERIFY_WITH_TIMEOUT(user.prompts.size() >= prompts, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(menu(window, "&Measure")->isEnabled(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(measureCommandsEnabled(window), 3000);
     QCOMPARE(user.prompts.size(), prompts);
     QCOMPARE(user.prompts.first().kind, QStringLiteral("warning"));
     if (prompts == 2) {

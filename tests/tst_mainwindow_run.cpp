@@ -86,7 +86,7 @@ bool runFinished(MainWindow &window, int row)
 {
     return !points(window.currentObject(), row).isEmpty() &&
            window.deviceLink()->getCurrentCommandIndex() == -1 &&
-           menu(window, "&Measure")->isEnabled() &&
+           measureCommandsEnabled(window) &&
            window.currentStatusText().endsWith(mainText("Gen Off"));
 }
 
@@ -148,7 +148,7 @@ void TestMainWindowRun::stopMidSweep()
 
     user.buttons << (keep ? QMessageBox::Yes : QMessageBox::No);
     stop->trigger();
-    QVERIFY(menu(window, "&Measure")->isEnabled());
+    QVERIFY(measureCommandsEnabled(window));
     QVERIFY(archive->menu()->isEnabled() && archive->dock()->isEnabled());
     QVERIFY(!stop->isEnabled());
     QCOMPARE(user.prompts.size(), 1);

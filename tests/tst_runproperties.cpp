@@ -163,7 +163,7 @@ bool TestRunProperties::idle() const
     const auto *bar = window->findChild<QToolBar *>(QStringLiteral("emergencyToolBar"));
     const bool startPending =
         bar && !bar->actions().isEmpty() && bar->actions().first()->isEnabled();
-    return menu(*window, "&Measure")->isEnabled() && link->getCurrentCommandIndex() == -1 &&
+    return measureCommandsEnabled(*window) && link->getCurrentCommandIndex() == -1 &&
            !link->isDraining() && !link->isSwitchingOff() && !startPending;
 }
 
@@ -387,7 +387,7 @@ void TestRunProperties::runOnce(const Run &run)
                                   "that its generator output is off.\nCheck the device and "
                                   "switch its generator output off there if it is on."),
                      qPrintable(what + QStringLiteral(": ") + told.last().text));
-        QVERIFY2(menu(*window, "&Measure")->isEnabled(), qPrintable(what));
+        QVERIFY2(measureCommandsEnabled(*window), qPrintable(what));
     }
 
     // With the device answering again, its output ends off, and the status says so only once the

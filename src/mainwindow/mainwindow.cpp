@@ -325,6 +325,12 @@ void MainWindow::createActions()
     stopMeasureAct->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(stopMeasureAct, &QAction::triggered, this, &MainWindow::stopMeasure);
     emergencyToolBar->addAction(stopMeasureAct);
+    // In the Measure menu too, right after Start.
+    const QList<QAction *> measureActions = measureMenu->actions();
+    const qsizetype afterStart = measureActions.indexOf(startMeasureAct) + 1;
+    measureMenu->insertAction(afterStart < measureActions.size() ? measureActions.at(afterStart)
+                                                                 : nullptr,
+                              stopMeasureAct);
     // The tool bar is outside the controls a run disables; its one action is offered only while
     // there is a run to stop.
     stopMeasureAct->setEnabled(false);

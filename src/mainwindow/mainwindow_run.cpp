@@ -454,7 +454,11 @@ void MainWindow::setControlsEnabled(bool enabled)
     updateStopAction();
     fileMenu->setEnabled(enabled);
     fileToolBar->setEnabled(enabled);
-    measureMenu->setEnabled(enabled);
+    // The menu stays open during a run so that Stop can be reached there too; its other
+    // commands follow the controls.
+    for (QAction *action : measureMenu->actions())
+        if (action != stopMeasureAct)
+            action->setEnabled(enabled);
     measureToolBar->setEnabled(enabled);
     viewMenu->setEnabled(enabled);
     helpMenu->setEnabled(enabled);
