@@ -3,6 +3,7 @@
 #include "device/commands.h"
 #include "devicestatus.h"
 #include "measurement/qachdataset.h"
+#include "measurement/sweepestimate.h"
 #include "measurementrun.h"
 
 #include <QElapsedTimer>
@@ -265,6 +266,9 @@ private:
     QTimer *statusRepaintTimer = nullptr;
 
     MeasurementRun run;
+    // The pace of the run's sweep, timed from the request of the range under way.
+    SweepEstimate::Pace sweepPace;
+    QElapsedTimer rangeClock;
     // While the device finishes a stopped sweep: when it should be done, and the note saying so.
     QElapsedTimer drainClock;
     qint64 drainMs = 0;

@@ -84,6 +84,7 @@ void MainWindow::startMeasure()
               Commands::runSequence);
     // An appended range is a change of its own, whatever the run stores.
     run.objectUnmodified = unmodified && !append;
+    sweepPace = {};
     status.lastFailure.clear();
     showStatusText();
     setControlsEnabled(false);
@@ -294,6 +295,8 @@ void MainWindow::startRangeMeasurement()
     }
     run.setCommands(Commands::rangeSequence);
     run.streamed.clear();
+    sweepPace.startRange(range.measurementTime);
+    rangeClock.start();
     commands->mGetLPointInArea(range.startFrequency, range.stopFrequency, range.measurementTime,
                                Commands::fixedParameter, run.numPoints,
                                mainObject->getGeneratorAmplitude(row));
@@ -436,7 +439,10 @@ void MainWindow::showTimeLeft(int pointsDone)
     QList<MeasurementSettingsSet> ranges;
     for (int i = 0; i < measure->countRanges(); ++i)
         ranges.append(measure->getMeasurementSettingsSet(i));
-    const double left = SweepEstimate::secondsLeft(ranges, run.range, pointsDone);
+    if (rangeClock.isValid())
+        sweepPace.pointsCame(pointsDone, rangeClock.elapsed() / 1000.0);
+    const double left = sweepPace.shown(
+        SweepEstimate::secondsLeft(ranges, run.range, pointsDone, sweepPace.ratio()));
     QString text = tr("%p%, %1 left").arg(SweepEstimate::durationText(left));
     if (run.rangeRepeat > 0)
         text = tr("Range %1: repeated request %2 of %3")

@@ -52,15 +52,69 @@ double runSeconds(const QList<MeasurementSettingsSet> &ranges)
 
 double secondsLeft(const QList<MeasurementSettingsSet> &ranges, int range, int pointsDone)
 {
+    return secondsLeft(ranges, range, pointsDone, 1.0);
+}
+
+void Pace::startRange(double measurementTime)
+{
+    earlierPoints += rangePoints;
+    earlierSeconds += rangeSeconds;
+    earlierNominal += rangePoints * nominalPointSeconds;
+    rangePoints = 0;
+    rangeSeconds = 0;
+    nominalPointSeconds = pointSeconds(measurementTime);
+    firstCount = -1;
+}
+
+void Pace::pointsCame(int pointsDone, double elapsedSeconds)
+{
+    if (pointsDone <= 0)
+        return;
+    if (firstCount < 0 || pointsDone < firstCount) {
+        firstCount = pointsDone;
+        firstSeconds = elapsedSeconds;
+        rangePoints = 0;
+        rangeSeconds = 0;
+        return;
+    }
+    if (elapsedSeconds < firstSeconds)
+        return;
+    rangePoints = pointsDone - firstCount;
+    rangeSeconds = elapsedSeconds - firstSeconds;
+}
+
+double Pace::ratio() const
+{
+    const double nominal = earlierNominal + rangePoints * nominalPointSeconds;
+    const double seconds = earlierSeconds + rangeSeconds;
+    if (earlierPoints + rangePoints < minimumPoints || nominal <= 0 || seconds <= 0)
+        return 0;
+    return seconds / nominal;
+}
+
+double Pace::shown(double estimate)
+{
+    if (lastShown < 0 || estimate < lastShown || estimate > lastShown * 1.1 + 1.0)
+        lastShown = estimate;
+    return lastShown;
+}
+
+double secondsLeft(const QList<MeasurementSettingsSet> &ranges, int range, int pointsDone,
+                   double ratio)
+{
     if (range < 0 || range >= ranges.size())
         return 0;
+    if (ratio <= 0)
+        ratio = 1.0;
     const MeasurementSettingsSet &current = ranges.at(range);
     const int pointsLeft = qMax(0, int(QMeasurement::pointCount(current)) - pointsDone);
-    double seconds =
-        pointsLeft * pointSeconds(current.measurementTime) + roundTrip(genOutStateBytes);
-    for (int i = range + 1; i < ranges.size(); ++i)
-        seconds += roundTrip(sweepRequestBytes) + rangeSeconds(ranges.at(i));
-    return seconds;
+    double points = pointsLeft * pointSeconds(current.measurementTime);
+    double commands = roundTrip(genOutStateBytes);
+    for (int i = range + 1; i < ranges.size(); ++i) {
+        points += rangeSeconds(ranges.at(i));
+        commands += roundTrip(sweepRequestBytes);
+    }
+    return points * ratio + commands;
 }
 
 QString durationText(double seconds)
