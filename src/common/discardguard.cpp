@@ -4,6 +4,7 @@
 #include "xmltext.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -37,6 +38,25 @@ DiscardGuard *DiscardGuard::of(const QDialog *dialog)
                   : nullptr;
 }
 
+namespace {
+
+// A table that is drawn again lets go of its old cell widgets: the view hides them and deletes
+// them later, and until then they are still the dialog's children. Counted, they would make an
+// editor that has just redrawn its ranges look changed once they are gone.
+bool isReleasedCellWidget(const QWidget *w, const QWidget *dialog)
+{
+    for (const QWidget *p = w; p && p != dialog; p = p->parentWidget()) {
+        const QWidget *viewport = p->parentWidget();
+        const auto *view =
+            viewport ? qobject_cast<const QAbstractItemView *>(viewport->parentWidget()) : nullptr;
+        if (view && view->viewport() == viewport)
+            return p->isHidden();
+    }
+    return false;
+}
+
+} // namespace
+
 // Every field's value in the order of the dialog's children; a table of ranges that gained or
 // lost a row gives a list of another length.
 QStringList DiscardGuard::values() const
@@ -46,6 +66,8 @@ QStringList DiscardGuard::values() const
         return list;
     const QList<QWidget *> widgets = dialog->findChildren<QWidget *>();
     for (const QWidget *w : widgets) {
+        if (isReleasedCellWidget(w, dialog))
+            continue;
         if (const auto *line = qobject_cast<const QLineEdit *>(w)) {
             // The line edit inside a spin box or combo box is read through its owner.
             if (!qobject_cast<const QAbstractSpinBox *>(w->parentWidget()) &&

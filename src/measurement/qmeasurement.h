@@ -147,6 +147,7 @@ private:
     // the first edit() only. Until then it is null.
     void buildEditor();
     void showEditedTestType();
+    void applyDescription();
     void logIndexError(const char *operation, int i) const;
     bool isPointIndexValid(int i) const { return i >= 0 && i < vAchData.size(); }
     bool isRangeIndexValid(int i) const { return i >= 0 && i < measurementSettingsSets.size(); }
@@ -156,6 +157,8 @@ private:
     QTransformerModuleSettings *moduleSettings = nullptr;
     QList<MeasurementSettingsSet> measurementSettingsSets;
     std::unique_ptr<MeasurementEditorForm> editor;
+    // edit() is putting the measurement's values into the editor: not an edit of the user's.
+    bool fillingEditor = false;
 
     int index;
     QString measureName;

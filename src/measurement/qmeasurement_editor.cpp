@@ -46,14 +46,17 @@ void QMeasurement::buildEditor()
 
     // Typing in these fields does not change the stored name before Apply, but recomposing it
     // tells the object that the user has started editing.
+    // The values edit() puts into the fields are no edit.
+    const auto userEdit = [this] {
+        if (!fillingEditor)
+            setMeasureName();
+    };
     for (QComboBox *box : {editor->generatorComboBox, editor->input2ComboBox}) {
-        connect(box, &QComboBox::currentTextChanged, this, &QMeasurement::setMeasureName);
-        connect(box, &QComboBox::currentTextChanged, this, &QMeasurement::setMeasureName);
+        connect(box, &QComboBox::currentTextChanged, this, userEdit);
+        connect(box, &QComboBox::currentTextChanged, this, userEdit);
     }
-    connect(editor->linkedTerminalsLineEdit, &QLineEdit::textChanged, this,
-            &QMeasurement::setMeasureName);
-    connect(editor->positionOLTCLineEdit, &QLineEdit::textChanged, this,
-            &QMeasurement::setMeasureName);
+    connect(editor->linkedTerminalsLineEdit, &QLineEdit::textChanged, this, userEdit);
+    connect(editor->positionOLTCLineEdit, &QLineEdit::textChanged, this, userEdit);
 
     for (QComboBox *box : {editor->generatorComboBox, editor->input2ComboBox})
         connect(box, &QComboBox::currentTextChanged, this, &QMeasurement::showEditedTestType);
@@ -76,6 +79,7 @@ int QMeasurement::edit(const QString &title)
     if (!editor)
         buildEditor();
     MeasurementEditorForm &f = *editor;
+    fillingEditor = true;
     f.dialog->setWindowTitle(title);
     f.ranges->setRanges(measurementSettingsSets);
     f.presetComboBox->setCurrentIndex(0);
@@ -109,6 +113,7 @@ int QMeasurement::edit(const QString &title)
         f.fillingCheckBox,           f.commentsTextEdit};
     for (QWidget *w : descriptive)
         w->setEnabled(describable);
+    fillingEditor = false;
 
     DiscardGuard::of(f.dialog)->opened(f.generatorComboBox);
     return f.dialog->exec();
@@ -153,16 +158,61 @@ void QMeasurement::on_PushButtonDelete_clicked(bool)
         emit isChanged();
 }
 
+namespace {
+
+bool sameRanges(const QList<MeasurementSettingsSet> &a, const QList<MeasurementSettingsSet> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const MeasurementSettingsSet &x, const MeasurementSettingsSet &y) {
+                          return x.countPointsPerDecade == y.countPointsPerDecade &&
+                                 x.startFrequency == y.startFrequency &&
+                                 x.stopFrequency == y.stopFrequency &&
+                                 x.measurementTime == y.measurementTime;
+                      });
+}
+
+} // namespace
+
+// The measurement takes what the editor shows and tells of a change only when that changed it,
+// so that Apply or OK alone leaves the object unmodified.
 void QMeasurement::applied()
 {
     const MeasurementEditorForm &f = *editor;
+    const QList<MeasurementSettingsSet> rangesBefore = measurementSettingsSets;
+    const QStringList textsBefore = {
+        inputTerminalName, outputTerminalName,   linkedTerminalNames, groundedTerminalNames,
+        positionOLTC,      previousPositionOLTC, positionDETC,        measureComments};
+    const QList<double> numbersBefore = {generatorAmplitude, transformerTemperature,
+                                         unshieldedCableLength, filling ? 1.0 : 0.0};
     measurementSettingsSets = f.ranges->ranges();
     generatorAmplitude = f.generatorAmplitudeSpinBox->value();
-    setInputTerminalName(f.generatorComboBox->currentText());
-    setOutputTerminalName(f.input2ComboBox->currentText());
+    // A measured measurement's description is shown, not edited: its fields are disabled, and a
+    // value beyond a spin box's range would come back clamped.
+    if (isEmpty())
+        applyDescription();
+    const QStringList textsAfter = {inputTerminalName,     outputTerminalName, linkedTerminalNames,
+                                    groundedTerminalNames, positionOLTC,       previousPositionOLTC,
+                                    positionDETC,          measureComments};
+    const QList<double> numbersAfter = {generatorAmplitude, transformerTemperature,
+                                        unshieldedCableLength, filling ? 1.0 : 0.0};
+    if (sameRanges(rangesBefore, measurementSettingsSets) && textsBefore == textsAfter &&
+        numbersBefore == numbersAfter)
+        return;
+    emit isChanged();
+}
+
+void QMeasurement::applyDescription()
+{
+    const MeasurementEditorForm &f = *editor;
+    // Their setters tell of a change whatever the value.
+    if (f.generatorComboBox->currentText() != inputTerminalName)
+        setInputTerminalName(f.generatorComboBox->currentText());
+    if (f.input2ComboBox->currentText() != outputTerminalName)
+        setOutputTerminalName(f.input2ComboBox->currentText());
     linkedTerminalNames = f.linkedTerminalsLineEdit->text();
     groundedTerminalNames = f.groundedTerminalsLineEdit->text();
-    setPositionOLTC(f.positionOLTCLineEdit->text());
+    if (f.positionOLTCLineEdit->text() != positionOLTC)
+        setPositionOLTC(f.positionOLTCLineEdit->text());
     previousPositionOLTC = f.previousPositionOLTCLineEdit->text();
     positionDETC = f.positionDETCLineEdit->text();
     transformerTemperature =
@@ -172,13 +222,12 @@ void QMeasurement::applied()
     filling = f.fillingCheckBox->isChecked();
     measureComments = f.commentsTextEdit->toPlainText();
     unshieldedCableLength = f.cableLengthSpinBox->value();
-    emit isChanged();
 }
 
+// What was applied has told of its change already; closing the editor changes nothing more.
 void QMeasurement::canceled()
 {
     editor->ranges->release();
-    emit isChanged();
 }
 
 void QMeasurement::loadDefault()

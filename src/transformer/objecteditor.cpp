@@ -108,9 +108,12 @@ void QTransformer::editObjectData()
     f.objectDialog->exec();
 }
 
+// The record takes what the editor shows; the object is modified only when that changed it, not
+// by Apply or OK alone.
 void QTransformer::applied()
 {
     const ObjectEditorForm &f = *editorForm;
+    const ObjectRecord before = record;
     record.objectName = f.objectNameEdit->text();
     record.manufacturingPlantName = f.manufacturingPlantNameEdit->text();
     record.objectLabel = f.objectLabelEdit->text();
@@ -151,6 +154,8 @@ void QTransformer::applied()
     record.reasonMeasure = f.reasonMeasureEdit->text();
     record.commonComments = f.commonCommentsEdit->toPlainText();
 
+    if (record == before)
+        return;
     mainTransformerDataUpdate();
     modified = true;
     emit transformerNameChanged(record.objectName);

@@ -54,3 +54,10 @@ struct ObjectRecord
     QString reasonMeasure;
     QString commonComments;
 };
+
+// Every field alike; a new field belongs in the comparison too.
+bool operator==(const ObjectRecord &a, const ObjectRecord &b);
+inline bool operator!=(const ObjectRecord &a, const ObjectRecord &b)
+{
+    return !(a == b);
+}
