@@ -20,6 +20,8 @@ int childMain(int argc, char *argv[], const QByteArray &mode)
     qInstallMessageHandler(orvixMessageHandler);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Orvix"));
+    // The killed process writes for as long as the test lets it; its lines stay in one file.
+    setLogSizeLimit(mode == "killed" ? LLONG_MAX : qgetenv("ORVIX_LOGGER_LIMIT").toLongLong());
     const int lines =
         mode == "killed" ? INT_MAX : qEnvironmentVariableIntValue("ORVIX_LOGGER_LINES");
     for (int i = 0; i < lines; ++i)
@@ -70,15 +72,18 @@ private slots:
     void everyLineKeptWhenProcessEnds_data();
     void everyLineKeptWhenProcessEnds();
     void killedMidWriteLeavesLinesInOrder();
+    void keptToItsSizeWithOneOlderFile();
 
 private:
-    void startChild(QProcess &child, const QByteArray &mode, int lines);
+    void startChild(QProcess &child, const QByteArray &mode, int lines,
+                    qint64 limit = 4 * 1024 * 1024);
     void writeEarlierLine();
 };
 
-void TestLogger::startChild(QProcess &child, const QByteArray &mode, int lines)
+void TestLogger::startChild(QProcess &child, const QByteArray &mode, int lines, qint64 limit)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORVIX_LOGGER_LIMIT"), QString::number(limit));
     env.insert(QString::fromLatin1(childModeVariable), QString::fromLatin1(mode));
     env.insert(QStringLiteral("ORVIX_LOGGER_LINES"), QString::number(lines));
     child.setProcessEnvironment(env);
@@ -216,7 +221,7 @@ void TestLogger::killedMidWriteLeavesLinesInOrder()
     QVERIFY(child.waitForFinished(10000));
 
     QProcess next;
-    startChild(next, "exit", 1);
+    startChild(next, "exit", 1, LLONG_MAX);
     QVERIFY(next.waitForFinished(30000));
 
     QStringList text = logText().split(QLatin1Char('\n'));
@@ -232,6 +237,42 @@ void TestLogger::killedMidWriteLeavesLinesInOrder()
     QVERIFY2(cut.endsWith(whole) ||
                  (cut.startsWith(QLatin1Char('[')) && cut.size() < 25 + whole.size()),
              qPrintable(cut));
+}
+
+// Lines past the size start a new file and the full one is kept beside it, replacing the one
+// kept before: of 20 000 lines through files of 64 KiB, the last two files' worth is kept, each
+// file within the size and made of whole lines, and together they end with the last line, with
+// none missing in between.
+void TestLogger::keptToItsSizeWithOneOlderFile()
+{
+    constexpr qint64 limit = 64 * 1024;
+    constexpr int lines = 20000;
+    writeEarlierLine();
+    QFile::remove(olderLogFilePath());
+    QProcess child;
+    startChild(child, "exit", lines, limit);
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 0);
+
+    QCOMPARE(QDir(TestEnv::dataDir()).entryList({QStringLiteral("log*")}, QDir::Files),
+             (QStringList{QStringLiteral("log.1.txt"), QStringLiteral("log.txt")}));
+    QStringList text;
+    for (const QString &path : {olderLogFilePath(), logFilePath()}) {
+        const QByteArray bytes = TestEnv::fileBytes(path);
+        QVERIFY2(bytes.size() <= limit && bytes.size() > limit / 2,
+                 qPrintable(QString::number(bytes.size())));
+        QVERIFY(bytes.endsWith('\n'));
+        text += QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\[\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d\.\d{3}\] Debug - line (\d+)$)"));
+    const int first = lines - int(text.size());
+    QVERIFY(first > 0);
+    for (int i = 0; i < text.size(); ++i) {
+        const QRegularExpressionMatch match = pattern.match(text.at(i));
+        QVERIFY2(match.hasMatch() && match.captured(1).toInt() == first + i,
+                 qPrintable(text.at(i)));
+    }
 }
 
 int main(int argc, char *argv[])

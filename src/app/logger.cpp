@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringEncoder>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -24,6 +25,16 @@
 #endif
 
 namespace {
+
+// A few megabytes of lines: a day's sweeps with the debug lines on, small enough to send.
+std::atomic<qint64> logSizeLimit{4 * 1024 * 1024};
+
+QString olderLogPath(const QString &path)
+{
+    if (path.endsWith(QLatin1String(".txt")))
+        return path.chopped(4) + QStringLiteral(".1.txt");
+    return path + QStringLiteral(".1");
+}
 
 const char *levelWord(QtMsgType type)
 {
@@ -44,9 +55,13 @@ const char *levelWord(QtMsgType type)
 
 #ifdef Q_OS_WIN
 // An open file cannot be deleted on Windows, and nothing there leaves half a line to mend.
-bool stillInPlace(int)
+bool stillInPlace(int, const QString &)
 {
     return true;
+}
+qint64 fileSizeOf(int fd)
+{
+    return _filelengthi64(fd);
 }
 char lastByte(int)
 {
@@ -67,10 +82,20 @@ void closeFile(int fd)
     _close(fd);
 }
 #else
-bool stillInPlace(int fd)
+// The open file is still the one the path names: not deleted, and not moved aside by another
+// instance of the program that kept the log to its size.
+bool stillInPlace(int fd, const QString &path)
+{
+    struct stat open;
+    struct stat named;
+    return ::fstat(fd, &open) == 0 && open.st_nlink > 0 &&
+           ::stat(QFile::encodeName(path).constData(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+qint64 fileSizeOf(int fd)
 {
     struct stat status;
-    return ::fstat(fd, &status) == 0 && status.st_nlink > 0;
+    return ::fstat(fd, &status) == 0 ? qint64(status.st_size) : 0;
 }
 // The file's last byte, or a line feed for an empty file.
 char lastByte(int fd)
@@ -207,14 +232,17 @@ private:
 
     void run();
     void writeOut(QList<Chunk> &chunks);
+    void writeChunk(const Chunk &chunk);
     bool openFor(const QString &path);
+    bool moveAside(const QString &path);
     void startWriter();
 
-    // Guards fd and openPath, and is held across every write, so that batches reach the file in
-    // the order they were taken from `pending`. Taken before queueMutex.
+    // Guards fd, openPath and openSize, and is held across every write, so that batches reach the
+    // file in the order they were taken from `pending`. Taken before queueMutex.
     std::mutex fileMutex;
     int fd = -1;
     QString openPath;
+    qint64 openSize = 0;
 
     // Guards pending, writerRunning and stopping.
     std::mutex queueMutex;
@@ -304,17 +332,63 @@ void LogFile::shutDown()
 
 void LogFile::writeOut(QList<Chunk> &chunks)
 {
-    for (const Chunk &chunk : std::as_const(chunks)) {
-        if (openFor(chunk.path))
-            writeAll(fd, chunk.bytes.constData(), chunk.bytes.size());
+    for (const Chunk &chunk : std::as_const(chunks))
+        writeChunk(chunk);
+}
+
+// Whole lines go into the file up to its size; the rest goes into a new file once the full one
+// has been moved aside. A file that holds nothing yet takes one line of any length.
+void LogFile::writeChunk(const Chunk &chunk)
+{
+    const char *data = chunk.bytes.constData();
+    qsizetype size = chunk.bytes.size();
+    while (size > 0 && openFor(chunk.path)) {
+        const qint64 limit = logSizeLimit.load();
+        qsizetype part = size;
+        if (openSize + size > limit) {
+            const qsizetype room = qsizetype(qBound<qint64>(0, limit - openSize, size));
+            part = 0;
+            for (qsizetype i = room; i > 0 && part == 0; --i)
+                if (data[i - 1] == '\n')
+                    part = i;
+            if (part == 0 && openSize > 0) {
+                if (moveAside(chunk.path))
+                    continue;
+                // Kept in the full file rather than lost.
+                if (!openFor(chunk.path))
+                    return;
+                part = size;
+            }
+            if (part == 0) {
+                const char *end = static_cast<const char *>(std::memchr(data, '\n', size_t(size)));
+                part = end ? qsizetype(end - data) + 1 : size;
+            }
+        }
+        if (!writeAll(fd, data, part))
+            return;
+        openSize += part;
+        data += part;
+        size -= part;
     }
+}
+
+// The full file becomes the older one, replacing the one before it; false when it cannot be
+// moved, and the lines then go on into the full file rather than being lost.
+bool LogFile::moveAside(const QString &path)
+{
+    closeFile(fd);
+    fd = -1;
+    openPath.clear();
+    const QString older = olderLogPath(path);
+    QFile::remove(older);
+    return QFile::rename(path, older);
 }
 
 // Opens the file for path unless it is the one open and still in place; a file deleted meanwhile
 // (a cleared data directory) is created again, as it would be for a first line.
 bool LogFile::openFor(const QString &path)
 {
-    if (fd >= 0 && path == openPath && stillInPlace(fd))
+    if (fd >= 0 && path == openPath && stillInPlace(fd, path))
         return true;
     if (fd >= 0)
         closeFile(fd);
@@ -328,10 +402,11 @@ bool LogFile::openFor(const QString &path)
     }
     if (fd < 0)
         return false;
+    openSize = fileSizeOf(fd);
     // A process killed in the middle of a write may have left half a line; the next line starts
     // on a line of its own.
-    if (lastByte(fd) != '\n')
-        writeAll(fd, "\n", 1);
+    if (lastByte(fd) != '\n' && writeAll(fd, "\n", 1))
+        ++openSize;
     return true;
 }
 #ifndef Q_OS_WIN
@@ -421,6 +496,16 @@ QString logFilePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
            QStringLiteral("/log.txt");
+}
+
+QString olderLogFilePath()
+{
+    return olderLogPath(logFilePath());
+}
+
+void setLogSizeLimit(qint64 bytes)
+{
+    logSizeLimit.store(bytes);
 }
 
 QString formatLogLine(QtMsgType type, const QDateTime &when, const QString &msg)

@@ -17,3 +17,10 @@ QString formatLogLine(QtMsgType type, const QDateTime &when, const QString &msg)
 
 // Full path of the log file.
 QString logFilePath();
+
+// The log is kept to a size: a line that would take it past the size starts a new file, and the
+// full one is kept beside it under this name (log.1.txt), replacing the one kept before. Lines
+// are never split between the two.
+QString olderLogFilePath();
+// The size in bytes, 4 MiB unless set.
+void setLogSizeLimit(qint64 bytes);
