@@ -17,7 +17,9 @@ configure: bootstrap
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the program and the simulator: the demo needs no test program.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target Orvix orvix-devicesim
 	@scripts/run-demo $(BUILD)
 
 test: build
