@@ -199,6 +199,7 @@ const std::vector<ContextTexts> &documentedTexts()
         {"CsvImportDialog", {}},
         {"DeviceStatus", {}},
         {"RunMessages", {}},
+        {"DeviceProbe", {}},
     };
     return texts;
 }
@@ -217,7 +218,7 @@ const ContextCount contextCounts[] = {
     {"QAFRChart", 11, 30},
     {"QMeasurement", 20, 8},
     {"QTransformer", 11, 8},
-    {"QTransformerModuleSettings", 10, 17},
+    {"QTransformerModuleSettings", 10, 19},
     {"CurveComparison", 0, 5},
     {"ComparisonDock", 0, 10},
     {"ComparisonReport", 0, 7},
@@ -245,6 +246,7 @@ const ContextCount contextCounts[] = {
     {"DeviceStatus", 0, 1},
     {"RunMessages", 0, 9},
     {"Impedance", 0, 15},
+    {"DeviceProbe", 0, 7},
 };
 
 struct TsMessage

@@ -28,6 +28,8 @@ QList<PortDescription> SystemPortSource::availablePorts() const
         port.portName = info.portName();
         port.systemLocation = info.systemLocation();
         port.description = info.description();
+        port.manufacturer = info.manufacturer();
+        port.serialNumber = info.serialNumber();
         port.vendorIdentifier = info.vendorIdentifier();
         port.productIdentifier = info.productIdentifier();
         ports.append(port);

@@ -10,6 +10,8 @@ struct PortDescription
     QString portName;
     QString systemLocation;
     QString description;
+    QString manufacturer;
+    QString serialNumber;
     quint16 vendorIdentifier = 0;
     quint16 productIdentifier = 0;
 };

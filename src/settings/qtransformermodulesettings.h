@@ -93,6 +93,8 @@ signals:
     void defaultSettingsLoaded();
     // The dialog stored an archive location that names another archive than before.
     void archiveLocationChanged();
+    // The check of the device page has told its result.
+    void deviceChecked();
 
 private slots:
     void applied();
@@ -112,6 +114,8 @@ private:
     void showStoredDevicePort();
     void showStoredChartSettings();
     void listPorts();
+    QString shownDevicePortName() const;
+    void checkConnection();
     void showStoredArchiveLocation();
     void enableArchiveFields();
     void browseArchiveFile();

@@ -1,17 +1,21 @@
 #include "common/discardguard.h"
 #include "common/userprompts.h"
+#include "device/portsource.h"
+#include "deviceprobe.h"
 #include "qtransformermodulesettings.h"
 #include "settingsdialogform.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSerialPortInfo>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QThread>
 
 namespace {
 
@@ -41,6 +45,14 @@ void QTransformerModuleSettings::buildDialog()
     connect(f.okButton, &QPushButton::clicked, this, &QTransformerModuleSettings::canceled);
     connect(f.applyButton, &QPushButton::clicked, this, &QTransformerModuleSettings::applied);
     connect(f.defaultButton, &QPushButton::clicked, this, &QTransformerModuleSettings::loadDefault);
+    connect(f.checkConnectionButton, &QPushButton::clicked, this,
+            &QTransformerModuleSettings::checkConnection);
+    // A port chosen from the list is stored by its name, not by the description shown with it.
+    connect(f.devicePortComboBox, &QComboBox::activated, this, [this](int index) {
+        const QString name = form->devicePortComboBox->itemData(index).toString();
+        if (!name.isEmpty())
+            form->devicePortComboBox->setEditText(name);
+    });
     connect(f.archiveServerButton, &QRadioButton::toggled, this,
             &QTransformerModuleSettings::enableArchiveFields);
     connect(f.archiveBrowseButton, &QPushButton::clicked, this,
@@ -159,10 +171,46 @@ void QTransformerModuleSettings::listPorts()
     QComboBox *box = form->devicePortComboBox;
     const QString current = box->currentText();
     box->clear();
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo &port : ports)
-        box->addItem(port.portName());
+    const QList<PortDescription> ports = PortSource::instance().availablePorts();
+    for (const PortDescription &port : ports) {
+        const QString text = DeviceProbe::portText(port);
+        box->addItem(text, port.portName);
+        box->setItemData(box->count() - 1, text, Qt::ToolTipRole);
+    }
     box->setCurrentText(current);
+    form->connectionResultLabel->clear();
+}
+
+// The port the field names: the name of a listed port whose description is shown, or what was
+// typed.
+QString QTransformerModuleSettings::shownDevicePortName() const
+{
+    const QComboBox *box = form->devicePortComboBox;
+    const QString text = box->currentText().trimmed();
+    const int listed = box->findText(text, Qt::MatchExactly);
+    return listed >= 0 ? box->itemData(listed).toString() : text;
+}
+
+// The instrument is asked on a thread of its own, as opening a port and waiting for the answer
+// takes up to a second; the page says what came of it. A dialog closed meanwhile is not told.
+void QTransformerModuleSettings::checkConnection()
+{
+    const QString port = shownDevicePortName();
+    QPointer<QPushButton> button = form->checkConnectionButton;
+    QPointer<QLabel> label = form->connectionResultLabel;
+    button->setEnabled(false);
+    label->setText(tr("Asking the instrument on %1...").arg(port));
+    auto result = std::make_shared<DeviceProbe::Result>();
+    QThread *probe = QThread::create([port, result] { *result = DeviceProbe::identify(port); });
+    connect(probe, &QThread::finished, probe, &QObject::deleteLater);
+    connect(probe, &QThread::finished, this, [this, button, label, result] {
+        if (label)
+            label->setText(DeviceProbe::describe(*result));
+        if (button)
+            button->setEnabled(true);
+        emit deviceChecked();
+    });
+    probe->start();
 }
 
 void QTransformerModuleSettings::applied()
@@ -173,7 +221,7 @@ void QTransformerModuleSettings::applied()
     setCurrentDirName(stored(f.pathLineEdits.at(0)->text()));
     setTransformerPrintTemplateFileName(stored(f.pathLineEdits.at(1)->text()));
     setMeasurePrintTemplateFileName(stored(f.pathLineEdits.at(2)->text()));
-    setDevicePortName(f.devicePortComboBox->currentText().trimmed());
+    setDevicePortName(shownDevicePortName());
     setChartCurvesPerKind(f.curvesPerKindSpinBox->value());
     storeArchiveLocation(shownArchiveLocation());
 }

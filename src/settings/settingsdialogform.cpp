@@ -69,7 +69,16 @@ SettingsDialogForm::SettingsDialogForm(QObject *settings)
     deviceLayout->addWidget(
         new QLabel(QTransformerModuleSettings::tr("Device port : "), devicePage), 0, 0);
     deviceLayout->addWidget(devicePortComboBox, 0, 1);
-    deviceLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Minimum, QSizePolicy::Expanding), 1,
+    checkConnectionButton =
+        new QPushButton(QTransformerModuleSettings::tr("Check connection"), devicePage);
+    checkConnectionButton->setObjectName(QStringLiteral("checkConnectionButton"));
+    deviceLayout->addWidget(checkConnectionButton, 1, 1, Qt::AlignLeft);
+    connectionResultLabel = new QLabel(devicePage);
+    connectionResultLabel->setObjectName(QStringLiteral("connectionResultLabel"));
+    connectionResultLabel->setWordWrap(true);
+    connectionResultLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    deviceLayout->addWidget(connectionResultLabel, 2, 0, 1, 2);
+    deviceLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Minimum, QSizePolicy::Expanding), 3,
                           0);
     tabWidget->addTab(devicePage, QTransformerModuleSettings::tr("Device"));
 

@@ -7,6 +7,7 @@
 
 class QComboBox;
 class QDialog;
+class QLabel;
 class QLineEdit;
 class QObject;
 class QPushButton;
@@ -35,6 +36,8 @@ public:
     QList<QPushButton *> browseButtons;
     QWidget *devicePage;
     QComboBox *devicePortComboBox;
+    QPushButton *checkConnectionButton;
+    QLabel *connectionResultLabel;
     QWidget *chartPage;
     QSpinBox *curvesPerKindSpinBox;
     // The archive: a local SQLite file, or a PostgreSQL server; the fields of the kind not chosen

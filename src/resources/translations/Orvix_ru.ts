@@ -1722,6 +1722,14 @@ Default</source>
 <context>
     <name>QTransformerModuleSettings</name>
     <message>
+        <source>Check connection</source>
+        <translation>Проверить связь</translation>
+    </message>
+    <message>
+        <source>Asking the instrument on %1...</source>
+        <translation>Опрос прибора на %1...</translation>
+    </message>
+    <message>
         <source>Settings</source>
         <translation>Настройки</translation>
     </message>
@@ -2683,6 +2691,37 @@ No writes them with commas and a decimal point.</source>
     <message>
         <source>Frequency &amp;Regions</source>
         <translation>&amp;Частотные области</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceProbe</name>
+    <message>
+        <source>The instrument answered on %1 and identified itself.</source>
+        <translation>Прибор ответил на %1 и опознан.</translation>
+    </message>
+    <message>
+        <source>No port is chosen: choose the instrument&apos;s port in the list or type its name.</source>
+        <translation>Порт не выбран: выберите порт прибора в списке или введите его имя.</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: no permission. On Linux join the group dialout (sudo usermod -aG dialout $USER) and log in again.</source>
+        <translation>Не удаётся открыть %1: нет прав. В Linux войдите в группу dialout (sudo usermod -aG dialout $USER) и заново войдите в систему.</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: %2.</source>
+        <translation>Не удаётся открыть %1: %2.</translation>
+    </message>
+    <message>
+        <source>No answer on %1. Check that the instrument is switched on and that its cable is plugged into this port.</source>
+        <translation>Нет ответа на %1. Проверьте, что прибор включён и его кабель подключён к этому порту.</translation>
+    </message>
+    <message>
+        <source>Something answered on %1, but not as the instrument (%2): another device is on this port, or the line is damaged.</source>
+        <translation>На %1 ответило устройство, но не прибор (%2): к этому порту подключено другое устройство, или линия повреждена.</translation>
+    </message>
+    <message>
+        <source>serial number %1</source>
+        <translation>серийный номер %1</translation>
     </message>
 </context>
 </TS>
