@@ -71,7 +71,7 @@ void TestInstall::installsTheProgramAndItsDesktopFiles()
 {
     QVERIFY(QFileInfo(installed("bin/Orvix")).isExecutable());
     QStringList expected = {"share/applications/orvix.desktop", "share/mime/packages/orvix.xml",
-                            "share/man/man1/Orvix.1",
+                            "share/man/man1/Orvix.1", "lib/udev/rules.d/60-orvix.rules",
                             "share/icons/hicolor/scalable/apps/orvix.svg"};
     for (int size : {16, 32, 48, 64, 128, 256})
         expected << QStringLiteral("share/icons/hicolor/%1x%1/apps/orvix.png").arg(size);
