@@ -25,6 +25,9 @@ void planAllSweeps(MainWindow &window, int *listed)
         QCOMPARE(s.arrangement, TestPlan::Arrangement::ThreePhaseTwoWinding);
         QCOMPARE(s.low, TestPlan::Connection::Delta);
         QCOMPARE(s.lowClock, 11);
+        // The simulator names the terminals it answered for in Latin marking.
+        dialog->notationBox()->setCurrentIndex(
+            dialog->notationBox()->findData(int(TerminalNotation::Latin)));
         *listed = dialog->sweepTable()->rowCount();
         QVERIFY(
             clickButton(dialog, QCoreApplication::translate("TestPlanDialog", "Add measurements")));

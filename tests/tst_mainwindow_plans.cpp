@@ -5,10 +5,12 @@
 #include "mainwindow/objectcomparisondock.h"
 #include "mainwindow/testplandialog.h"
 #include "mainwindowharness.h"
+#include "measurement/sweepestimate.h"
 #include "testenv.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -49,6 +51,7 @@ private slots:
     void init();
     void cleanup() { simulator.reset(); }
     void plannedSweepsComparedWithTheirBaseline();
+    void planFollowsTheObjectsVectorGroup();
     void deleteAsksAndSaysWhatIsLost();
     void screenshots();
 
@@ -107,7 +110,8 @@ void TestMainWindowPlans::plannedSweepsComparedWithTheirBaseline()
     setName(window.currentObject(), QStringLiteral("T-1"));
     planOpenCircuitSweeps(window, &listed);
     QTransformer *object = window.currentObject();
-    QCOMPARE(object->getMeasure(0)->getOutputTerminalName(), QStringLiteral("N"));
+    // Written in GOST marking, the program's default: a single-phase winding runs from A to X.
+    QCOMPARE(object->getMeasure(0)->getOutputTerminalName(), QStringLiteral("X"));
     QCOMPARE(object->getMeasure(1)->getInputTerminalName(), QStringLiteral("a"));
     // The HV winding has a shorted turn now; the LV winding is as it was.
     measureAll(window, {WindingModel::Kind::ShortedTurn, WindingModel::Kind::Healthy});
@@ -150,6 +154,82 @@ void TestMainWindowPlans::plannedSweepsComparedWithTheirBaseline()
     QVERIFY(dock->reportPage().contains(ObjectComparisonTable::baselineTitle("T-1 2019")));
     dock->hide();
     QVERIFY(dock->reportPage().isEmpty());
+}
+
+// The dialog reads the vector group from the object's description, lists each limb's winding in
+// GOST marking, counts the ticked sweeps with their time, and keeps the marking chosen for the
+// next plan; where the group cannot be read it says so.
+void TestMainWindowPlans::planFollowsTheObjectsVectorGroup()
+{
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(window.currentStatusText().startsWith(mainText("Connected")), 5000);
+    ObjectRecord record = window.currentObject()->getRecord();
+    record.windingConfiguration = QString::fromUtf8("Ун/Д-11, обмотка НН внутренняя");
+    window.currentObject()->setRecord(record);
+
+    QStringList rows;
+    QString summary;
+    QString uncheckedSummary;
+    whenModalOpens([&](QDialog *d) {
+        auto *dialog = qobject_cast<TestPlanDialog *>(d);
+        QVERIFY(dialog);
+        QCOMPARE(TerminalNotation(dialog->notationBox()->currentData().toInt()),
+                 TerminalNotation::Gost);
+        QCOMPARE(dialog->vectorGroupNote()->text(), planText("Read as %1.").arg("YNd11"));
+        const QTableWidget *table = dialog->sweepTable();
+        for (int r = 0; r < table->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 1; c < table->columnCount(); ++c)
+                cells << table->item(r, c)->text();
+            rows << cells.join(QLatin1Char('|'));
+        }
+        summary = dialog->summaryLabel()->text();
+        dialog->sweepTable()->item(0, 0)->setCheckState(Qt::Unchecked);
+        uncheckedSummary = dialog->summaryLabel()->text();
+        dialog->notationBox()->setCurrentIndex(
+            dialog->notationBox()->findData(int(TerminalNotation::Iec)));
+        QVERIFY(clickButton(dialog, planText("Add measurements")));
+    });
+    trigger(window, "newTestPlan");
+    const QString open = testTypeName(TestType::EndToEndOpen);
+    QCOMPARE(rows.size(), 15);
+    QCOMPARE(rows[0], open + QStringLiteral("|A|A|0|||"));
+    QCOMPARE(rows[3], open + QStringLiteral("|A|a|c|||"));
+    QCOMPARE(rows[4], open + QStringLiteral("|B|b|a|||"));
+    QCOMPARE(rows[12],
+             testTypeName(TestType::InductiveInterWinding) + QStringLiteral("|A|A|a||0 c|"));
+    const double perSweep =
+        SweepEstimate::runSeconds(QTransformerModuleSettings().getMeasurementSettingsSets());
+    QCOMPARE(summary, TestPlanDialog::summaryText(15, 15 * perSweep));
+    QCOMPARE(uncheckedSummary, TestPlanDialog::summaryText(14, 14 * perSweep));
+    QVERIFY(summary.contains(SweepEstimate::durationText(15 * perSweep)));
+
+    // The sweeps were added in the marking chosen last, which the next plan starts with.
+    QTransformer *object = window.currentObject();
+    QCOMPARE(object->count(), 14);
+    QCOMPARE(object->getMeasure(0)->getInputTerminalName(), QStringLiteral("1V"));
+    QCOMPARE(object->getMeasure(0)->getOutputTerminalName(), QStringLiteral("1N"));
+    QCOMPARE(QTransformerModuleSettings().getPlanNotation(), TerminalNotation::Iec);
+
+    record.windingConfiguration = QStringLiteral("звезда");
+    object->setRecord(record);
+    QString note;
+    whenModalOpens([&](QDialog *d) {
+        auto *dialog = qobject_cast<TestPlanDialog *>(d);
+        QCOMPARE(TerminalNotation(dialog->notationBox()->currentData().toInt()),
+                 TerminalNotation::Iec);
+        note = dialog->vectorGroupNote()->text();
+        dialog->vectorGroupEdit()->setText(QStringLiteral("Dyn1"));
+        QCOMPARE(dialog->sweepTable()->item(0, 3)->text(), QStringLiteral("1U"));
+        QCOMPARE(dialog->sweepTable()->item(0, 4)->text(), QStringLiteral("1W"));
+        dialog->reject();
+    });
+    trigger(window, "newTestPlan");
+    QCOMPARE(note, planText("The vector group \"%1\" could not be read: enter it as YNd11 or "
+                            "Yн/Д-11, or choose the windings below.")
+                       .arg(QStringLiteral("звезда")));
+    QTransformerModuleSettings().setPlanNotation(TerminalNotation::Gost);
 }
 
 void TestMainWindowPlans::deleteAsksAndSaysWhatIsLost()
@@ -195,7 +275,8 @@ void TestMainWindowPlans::screenshots()
             auto *dialog = qobject_cast<TestPlanDialog *>(d);
             dialog->typeBox(TestType::CapacitiveInterWinding)->setChecked(false);
             dialog->typeBox(TestType::InductiveInterWinding)->setChecked(false);
-            dialog->tapEdit()->setText(QStringLiteral("1"));
+            dialog->onLoadExtremeEdit()->setText(QStringLiteral("1"));
+            dialog->onLoadBox()->setChecked(true);
             if (grab) {
                 dialog->typeBox(TestType::InductiveInterWinding)->setChecked(true);
                 dialog->sweepTable()->item(11, 0)->setCheckState(Qt::Unchecked);

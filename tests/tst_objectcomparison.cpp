@@ -2,6 +2,7 @@
 #include "analysis/bandindicators.h"
 #include "analysis/comparisontable.h"
 #include "analysis/objectcomparison.h"
+#include "analysis/objectcomparisontable.h"
 #include "analysis/resonances.h"
 #include "testenv.h"
 #include "windingmodel.h"
@@ -67,6 +68,9 @@ class TestObjectComparison : public QObject
 private slots:
     void sameConnectionAndTapPairWithTheBaseline();
     void phasesPairWithTheNextPhase();
+    void sweepsPairAcrossMarkings_data();
+    void sweepsPairAcrossMarkings();
+    void threeLimbCoreJudgesTheOuterPhases();
     void comparativeStandardDeviationAndMinMaxRatioByHand_data();
     void comparativeStandardDeviationAndMinMaxRatioByHand();
     void extremaStandOutAndAreRefinedByParabola();
@@ -84,7 +88,7 @@ void TestObjectComparison::sameConnectionAndTapPairWithTheBaseline()
         sweep("A", "N", "a b c"),
         sweep("A", "N", "", "", true, "5"),
         sweep("A", "a", "", "N c"),
-        sweep("A", "X1"),
+        sweep("A", "tank"),
     };
     const QList<SweepRecord> baseline = {
         sweep("A", "N"),
@@ -93,7 +97,7 @@ void TestObjectComparison::sameConnectionAndTapPairWithTheBaseline()
         sweep("A", "N", "c,b,a"),           // linked terminals compare as a set
         sweep("A", "N", "", "", true, "4"), // another tap
         sweep("a", "A", "", "c N"),         // input and output are not interchangeable
-        sweep("A", " X1 "),                 // free text compares as trimmed text
+        sweep("A", " tank "),               // free text compares as trimmed text
         sweep("a", "b"),
     };
     QCOMPARE(pairsText(ObjectComparison::pairWithBaseline(object, baseline)), "1:0 3:3 6:6");
@@ -114,6 +118,92 @@ void TestObjectComparison::phasesPairWithTheNextPhase()
         sweep("N", "n"), // turns into itself
     };
     QCOMPARE(pairsText(ObjectComparison::pairPhases(object)), "0:1 1:2 2:0 3:4 5:6");
+}
+
+void TestObjectComparison::sweepsPairAcrossMarkings_data()
+{
+    QTest::addColumn<QStringList>("measured"); // input, output, linked, grounded
+    QTest::addColumn<QStringList>("baseline");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("match"); // "same", "reversed" or "none"
+    const auto row = [](const char *name, QStringList measured, QStringList baseline,
+                        const char *group, const char *match) {
+        QTest::newRow(name) << measured << baseline << QString::fromUtf8(group)
+                            << QString::fromUtf8(match);
+    };
+    row("GOST against Latin", {"A", "0", "", ""}, {"A", "N", "", ""}, "", "same");
+    row("LV neutral in GOST", {"a", "0", "", ""}, {"a", "n", "", ""}, "", "same");
+    row("HV 0 is not the LV neutral", {"a", "0", "", ""}, {"a", "N", "", ""}, "", "none");
+    row("IEC against GOST", {"1U", "1N", "2U 2V 2W", ""}, {"A", "0", "a b c", ""}, "", "same");
+    row("IEEE against Latin, Cyrillic", {"H2", "X2", "", "H0 X1"},
+        {QString::fromUtf8("В"), "b", "", "n N a"}, "", "none");
+    row("IEEE inductive against Latin", {"H2", "X2", "", "H0 X1"}, {"B", "b", "", "a N"}, "",
+        "same");
+    row("GOST inductive star-star", {"A", "a", "", "0 0"}, {"A", "a", "", "N n"}, "", "same");
+    row("reversed open circuit", {"N", "A", "", ""}, {"A", "0", "", ""}, "", "reversed");
+    row("reversed short circuit is another sweep", {"N", "A", "a b c", ""}, {"A", "N", "a b c", ""},
+        "", "none");
+    row("winding end on a star, by the vector group", {"A", "X", "", ""}, {"A", "N", "", ""},
+        "YNd11", "same");
+    row("winding end without a vector group", {"A", "X", "", ""}, {"A", "N", "", ""}, "", "none");
+    row("delta winding end, d11", {"a", "x", "", ""}, {"a", "c", "", ""}, "Yн/Д-11", "same");
+    row("delta winding end, d1", {"a", "x", "", ""}, {"a", "c", "", ""}, "YNd1", "none");
+    row("single-phase IEEE", {"H1", "H2", "", ""}, {"A", "X", "", ""}, "Ii0", "same");
+}
+
+void TestObjectComparison::sweepsPairAcrossMarkings()
+{
+    QFETCH(QStringList, measured);
+    QFETCH(QStringList, baseline);
+    QFETCH(QString, group);
+    QFETCH(QString, match);
+    const QList<SweepRecord> object = {sweep(measured[0], measured[1], measured[2], measured[3])};
+    const QList<SweepRecord> earlier = {sweep(baseline[0], baseline[1], baseline[2], baseline[3])};
+    const auto pairs = ObjectComparison::pairWithBaseline(object, earlier, readVectorGroup(group));
+    const QString found = pairs.isEmpty()     ? QStringLiteral("none")
+                          : pairs[0].reversed ? QStringLiteral("reversed")
+                                              : QStringLiteral("same");
+    QCOMPARE(found, match);
+    if (match == QLatin1String("reversed")) {
+        const auto rows = ObjectComparison::compareWithBaseline(object, earlier);
+        QVERIFY(rows[0].reversed);
+    }
+}
+
+// On a three-limb core the outer phases are judged against each other and the middle one is
+// shown against both for information; a five-limb core compares each phase with the next.
+void TestObjectComparison::threeLimbCoreJudgesTheOuterPhases()
+{
+    using ObjectComparison::PhaseRule;
+    const QList<SweepRecord> object = {
+        sweep("A", "0"),          sweep("B", "N"),
+        sweep("C", "0"), // the same sweeps in two markings
+        sweep("a", "c"),          sweep("b", "a"),
+        sweep("c", "b"),          // d11 limbs
+        sweep("0", "B", "a b c"), // not an open circuit: no partner
+    };
+    const auto pairs = ObjectComparison::pairPhases(object, PhaseRule::ThreeLimb);
+    QStringList text;
+    for (const auto &p : pairs)
+        text << QStringLiteral("%1:%2%3")
+                    .arg(p.reference)
+                    .arg(p.test)
+                    .arg(p.informational ? QStringLiteral(" info") : QString());
+    QCOMPARE(text, QStringList({"0:2", "0:1 info", "2:1 info", "3:5", "3:4 info", "5:4 info"}));
+    const auto rows = ObjectComparison::comparePhases(object, PhaseRule::ThreeLimb);
+    QVERIFY(!rows[0].informational && rows[1].informational);
+    QVERIFY(ObjectComparisonTable::verdict(rows[1]) !=
+            CurveComparison::verdictText(rows[1].verdict));
+    QCOMPARE(ObjectComparisonTable::verdict(rows[0]),
+             CurveComparison::verdictText(rows[0].verdict));
+
+    QCOMPARE(pairsText(ObjectComparison::pairPhases(object, PhaseRule::EachWithNext)),
+             QStringLiteral("0:1 1:2 2:0 3:4 4:5 5:3"));
+    QCOMPARE(ObjectComparison::phaseRuleOf(QString()), PhaseRule::ThreeLimb);
+    QCOMPARE(ObjectComparison::phaseRuleOf(QStringLiteral("Трехстержневой")), PhaseRule::ThreeLimb);
+    QCOMPARE(ObjectComparison::phaseRuleOf(QStringLiteral("Пятистержневой магнитопровод")),
+             PhaseRule::EachWithNext);
+    QCOMPARE(ObjectComparison::phaseRuleOf(QStringLiteral("shell type")), PhaseRule::EachWithNext);
 }
 
 void TestObjectComparison::comparativeStandardDeviationAndMinMaxRatioByHand_data()

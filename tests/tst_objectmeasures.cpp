@@ -203,11 +203,12 @@ void TestObjectMeasures::removeTakesTheCurvesOffFirst()
 void TestObjectMeasures::plannedMeasuresGetTheirTerminalsAndTypes()
 {
     QTransformer object(false, nullptr, 0);
-    const QMeasurement *previous = addMeasured(object, QStringLiteral("A"), QStringLiteral("X"));
+    const QMeasurement *previous = addMeasured(object, QStringLiteral("A"), QStringLiteral("Q"));
     TestPlan::Settings settings;
     settings.arrangement = TestPlan::Arrangement::Autotransformer;
     settings.types = {TestType::EndToEndOpen};
-    settings.taps = {QStringLiteral("1")};
+    settings.onLoad.present = true;
+    settings.onLoad.extreme = QStringLiteral("1");
     const QList<TestPlan::Sweep> plan = TestPlan::sweeps(settings);
     QCOMPARE(plan.size(), 6);
 

@@ -61,7 +61,21 @@ void TestTestType::typeOfTerminalSet_data()
     row("input equals output", "A", "A", "", "", T::Other);
     row("empty input", "", "N", "", "", T::Other);
     row("two terminals as input", "A B", "N", "", "", T::Other);
-    row("unknown terminal", "X", "N", "", "", T::Other);
+    row("unknown terminal", "Q", "N", "", "", T::Other);
+    // The same sweeps in the other markings.
+    row("GOST star", "A", "0", "", "", T::EndToEndOpen);
+    row("GOST winding start to end", "A", "X", "", "", T::EndToEndOpen);
+    row("GOST LV delta, Cyrillic", "а", "с", "", "", T::EndToEndOpen);
+    row("GOST short circuit", "B", "0", "a b c", "", T::EndToEndShort);
+    row("GOST short circuit with the LV neutral", "B", "0", "a b c 0", "", T::EndToEndShort);
+    row("GOST inductive star-delta", "A", "a", "", "0 c", T::InductiveInterWinding);
+    row("GOST inductive star-star", "A", "a", "", "0 0", T::InductiveInterWinding);
+    row("IEC open circuit", "1U", "1N", "", "", T::EndToEndOpen);
+    row("IEC short circuit", "1V", "1N", "2U 2V 2W", "", T::EndToEndShort);
+    row("IEC inductive", "1W", "2W", "", "1N 2N", T::InductiveInterWinding);
+    row("IEEE open circuit, lower case", "h1", "h0", "", "", T::EndToEndOpen);
+    row("IEEE capacitive", "H2", "X2", "", "", T::CapacitiveInterWinding);
+    row("IEEE short circuit", "H3", "H0", "X1 X2 X3", "", T::EndToEndShort);
     row("unknown word in linked", "A", "N", "a b c tank", "", T::Other);
 }
 

@@ -9,34 +9,75 @@ namespace ObjectComparison {
 
 namespace {
 
-bool sameTerminals(const QString &a, const QString &b, bool asSet)
+bool sameSet(const QList<ObjectTerminal> &a, const QList<ObjectTerminal> &b)
 {
-    const auto ta = parseTerminals(a);
-    const auto tb = parseTerminals(b);
-    if (!ta || !tb)
-        return a.trimmed() == b.trimmed();
-    if (ta->size() != tb->size())
-        return false;
-    if (!asSet)
-        return *ta == *tb;
-    return std::all_of(ta->begin(), ta->end(),
-                       [&](const ObjectTerminal &t) { return tb->contains(t); });
+    const auto within = [](const QList<ObjectTerminal> &x, const QList<ObjectTerminal> &y) {
+        return std::all_of(x.begin(), x.end(),
+                           [&](const ObjectTerminal &t) { return y.contains(t); });
+    };
+    return within(a, b) && within(b, a);
 }
 
-std::optional<QString> rotated(const QString &field)
+std::optional<SweepTerminals> modelOf(const SweepRecord &sweep,
+                                      const std::optional<VectorGroup> &group)
 {
-    const auto terminals = parseTerminals(field);
-    if (!terminals)
+    const auto read = readSweep(sweep.terminals);
+    if (!read || !group)
+        return read;
+    return group->joined(*read);
+}
+
+bool sameText(const TerminalSet &a, const TerminalSet &b)
+{
+    return a.input.trimmed() == b.input.trimmed() && a.output.trimmed() == b.output.trimmed() &&
+           a.linked.trimmed() == b.linked.trimmed() && a.grounded.trimmed() == b.grounded.trimmed();
+}
+
+bool sameTaps(const SweepRecord &a, const SweepRecord &b)
+{
+    return a.positionOLTC.trimmed() == b.positionOLTC.trimmed() &&
+           a.positionDETC.trimmed() == b.positionDETC.trimmed();
+}
+
+// The phase a sweep is on: its input's, or its output's where the input is a neutral.
+std::optional<char> phaseOf(const SweepRecord &sweep)
+{
+    const auto read = readSweep(sweep.terminals);
+    if (!read)
         return std::nullopt;
-    if (terminals->isEmpty())
-        return field.trimmed().isEmpty() ? std::optional<QString>(QString()) : std::nullopt;
-    QStringList names;
-    for (ObjectTerminal t : *terminals) {
+    for (const ObjectTerminal &t : {read->input, read->output})
         if (!t.isNeutral())
-            t.phase = t.phase == 'C' ? 'A' : char(t.phase + 1);
+            return t.phase;
+    return std::nullopt;
+}
+
+char turned(char phase, int steps)
+{
+    return char('A' + (phase - 'A' + steps) % 3);
+}
+
+QString turned(const QList<ObjectTerminal> &terminals, int steps)
+{
+    QStringList names;
+    for (ObjectTerminal t : terminals) {
+        if (!t.isNeutral())
+            t.phase = turned(t.phase, steps);
         names << t.name();
     }
     return names.join(QLatin1Char(' '));
+}
+
+// The same connection turned on by steps phases; none for a sweep that names no terminals.
+std::optional<SweepRecord> onPhase(const SweepRecord &sweep, int steps)
+{
+    const auto read = readSweep(sweep.terminals);
+    if (!read)
+        return std::nullopt;
+    SweepRecord next = sweep;
+    next.terminals = {turned({read->input}, steps), turned({read->output}, steps),
+                      turned(read->linked, steps), turned(read->grounded, steps)};
+    next.points.clear();
+    return next;
 }
 
 bool isMeasured(const SweepRecord &sweep)
@@ -44,13 +85,21 @@ bool isMeasured(const SweepRecord &sweep)
     return !sweep.points.isEmpty();
 }
 
-// The latest (last listed) measured sweep that matches.
-int latestMatch(const QList<SweepRecord> &list, const SweepRecord &wanted)
+// The latest (last listed) measured sweep that is the same, or failing that the latest reversed.
+std::optional<Pair> latestMatch(const QList<SweepRecord> &list, const SweepRecord &wanted,
+                                const std::optional<VectorGroup> &group)
 {
-    for (int i = int(list.size()) - 1; i >= 0; --i)
-        if (isMeasured(list[i]) && sameSweep(list[i], wanted))
-            return i;
-    return -1;
+    std::optional<Pair> reversed;
+    for (int i = int(list.size()) - 1; i >= 0; --i) {
+        if (!isMeasured(list[i]))
+            continue;
+        const Match match = matchSweep(list[i], wanted, group);
+        if (match == Match::Same)
+            return Pair{i, -1, false, false, false};
+        if (match == Match::Reversed && !reversed)
+            reversed = Pair{i, -1, false, true, false};
+    }
+    return reversed;
 }
 
 QList<TerminalSet> terminalSets(const QList<SweepRecord> &list)
@@ -76,55 +125,94 @@ QList<Row> rowsOf(const QList<Pair> &pairs, const QList<SweepRecord> &object,
 
 } // namespace
 
-bool sameSweep(const SweepRecord &a, const SweepRecord &b)
+PhaseRule phaseRuleOf(const QString &coreDescription)
 {
-    return sameTerminals(a.terminals.input, b.terminals.input, false) &&
-           sameTerminals(a.terminals.output, b.terminals.output, false) &&
-           sameTerminals(a.terminals.linked, b.terminals.linked, true) &&
-           sameTerminals(a.terminals.grounded, b.terminals.grounded, true) &&
-           a.positionOLTC.trimmed() == b.positionOLTC.trimmed() &&
-           a.positionDETC.trimmed() == b.positionDETC.trimmed();
+    static const char *const alike[] = {"пятистерж", "5-стерж", "броне", "five", "5-limb", "shell"};
+    const QString text = coreDescription.toLower();
+    for (const char *word : alike)
+        if (text.contains(QString::fromUtf8(word)))
+            return PhaseRule::EachWithNext;
+    return PhaseRule::ThreeLimb;
+}
+
+Match matchSweep(const SweepRecord &a, const SweepRecord &b,
+                 const std::optional<VectorGroup> &group)
+{
+    if (!sameTaps(a, b))
+        return Match::None;
+    const auto ma = modelOf(a, group);
+    const auto mb = modelOf(b, group);
+    if (!ma || !mb)
+        return sameText(a.terminals, b.terminals) ? Match::Same : Match::None;
+    if (!sameSet(ma->linked, mb->linked) || !sameSet(ma->grounded, mb->grounded))
+        return Match::None;
+    if (ma->input == mb->input && ma->output == mb->output)
+        return Match::Same;
+    const bool open = ma->linked.isEmpty() && ma->grounded.isEmpty();
+    if (open && ma->input == mb->output && ma->output == mb->input &&
+        testTypeOf(a.terminals.input, a.terminals.output, a.terminals.linked,
+                   a.terminals.grounded) == TestType::EndToEndOpen)
+        return Match::Reversed;
+    return Match::None;
+}
+
+bool sameSweep(const SweepRecord &a, const SweepRecord &b, const std::optional<VectorGroup> &group)
+{
+    return matchSweep(a, b, group) == Match::Same;
 }
 
 std::optional<SweepRecord> nextPhase(const SweepRecord &sweep)
 {
-    const auto input = rotated(sweep.terminals.input);
-    const auto output = rotated(sweep.terminals.output);
-    const auto linked = rotated(sweep.terminals.linked);
-    const auto grounded = rotated(sweep.terminals.grounded);
-    if (!input || !output || !linked || !grounded || input->isEmpty() || output->isEmpty())
-        return std::nullopt;
-    SweepRecord next = sweep;
-    next.terminals = {*input, *output, *linked, *grounded};
-    next.points.clear();
-    return next;
+    return onPhase(sweep, 1);
 }
 
-QList<Pair> pairWithBaseline(const QList<SweepRecord> &object, const QList<SweepRecord> &baseline)
+QList<Pair> pairWithBaseline(const QList<SweepRecord> &object, const QList<SweepRecord> &baseline,
+                             const std::optional<VectorGroup> &group)
 {
     QList<Pair> pairs;
     for (int i = 0; i < object.size(); ++i) {
         if (!isMeasured(object[i]))
             continue;
-        const int match = latestMatch(baseline, object[i]);
-        if (match >= 0)
-            pairs.append({match, i, true});
+        if (auto match = latestMatch(baseline, object[i], group)) {
+            match->test = i;
+            match->referenceInBaseline = true;
+            pairs.append(*match);
+        }
     }
     return pairs;
 }
 
-QList<Pair> pairPhases(const QList<SweepRecord> &object)
+QList<Pair> pairPhases(const QList<SweepRecord> &object, PhaseRule rule,
+                       const std::optional<VectorGroup> &group)
 {
     QList<Pair> pairs;
+    // The sweep at i against its turn by steps phases: as the reference, or as the test.
+    const auto pairWith = [&](int i, int steps, bool asReference, bool informational) {
+        const auto other = onPhase(object[i], steps);
+        if (!other || sameSweep(*other, object[i], group))
+            return;
+        const auto match = latestMatch(object, *other, group);
+        if (!match)
+            return;
+        Pair pair = asReference ? Pair{i, match->reference, false, match->reversed, false}
+                                : Pair{match->reference, i, false, match->reversed, false};
+        pair.informational = informational;
+        pairs.append(pair);
+    };
     for (int i = 0; i < object.size(); ++i) {
         if (!isMeasured(object[i]))
             continue;
-        const auto next = nextPhase(object[i]);
-        if (!next || sameSweep(*next, object[i]))
+        if (rule == PhaseRule::EachWithNext) {
+            pairWith(i, 1, true, false);
             continue;
-        const int match = latestMatch(object, *next);
-        if (match >= 0)
-            pairs.append({i, match, false});
+        }
+        const auto phase = phaseOf(object[i]);
+        if (phase == 'A') {
+            pairWith(i, 2, true, false); // A against C
+        } else if (phase == 'B') {
+            pairWith(i, 2, false, true); // A against B
+            pairWith(i, 1, false, true); // C against B
+        }
     }
     return pairs;
 }
@@ -137,6 +225,8 @@ Row compare(const Pair &pair, const SweepRecord &reference, const SweepRecord &t
     row.testName = test.name;
     row.terminals = test.terminals;
     row.tap = test.positionOLTC.trimmed();
+    row.reversed = pair.reversed;
+    row.informational = pair.informational;
     const CurveComparison comparison(reference.points, test.points);
     for (int b = 0; b < CurveComparison::factorBandCount; ++b)
         row.factors[b] = comparison.relativeFactor(CurveComparison::FactorBand(b)).value;
@@ -152,14 +242,16 @@ Row compare(const Pair &pair, const SweepRecord &reference, const SweepRecord &t
     return row;
 }
 
-QList<Row> compareWithBaseline(const QList<SweepRecord> &object, const QList<SweepRecord> &baseline)
+QList<Row> compareWithBaseline(const QList<SweepRecord> &object, const QList<SweepRecord> &baseline,
+                               const std::optional<VectorGroup> &group)
 {
-    return rowsOf(pairWithBaseline(object, baseline), object, baseline);
+    return rowsOf(pairWithBaseline(object, baseline, group), object, baseline);
 }
 
-QList<Row> comparePhases(const QList<SweepRecord> &object)
+QList<Row> comparePhases(const QList<SweepRecord> &object, PhaseRule rule,
+                         const std::optional<VectorGroup> &group)
 {
-    return rowsOf(pairPhases(object), object, object);
+    return rowsOf(pairPhases(object, rule, group), object, object);
 }
 
 } // namespace ObjectComparison

@@ -26,7 +26,7 @@ QStringList ObjectComparisonTable::cells(const ObjectComparison::Row &row)
             ComparisonTable::formatted(row.factors[0], 2),
             ComparisonTable::formatted(row.factors[1], 2),
             ComparisonTable::formatted(row.factors[2], 2),
-            CurveComparison::verdictText(row.verdict),
+            verdict(row),
             ComparisonTable::formatted(row.largestDifference, 1),
             shift};
 }
@@ -41,7 +41,15 @@ QString ObjectComparisonTable::connection(const ObjectComparison::Row &row)
         parts << tr("grounded %1").arg(t.grounded.trimmed());
     if (!row.tap.isEmpty())
         parts << tr("tap %1").arg(row.tap);
+    if (row.reversed)
+        parts << tr("measured the other way round");
     return parts.join(QStringLiteral(", "));
+}
+
+QString ObjectComparisonTable::verdict(const ObjectComparison::Row &row)
+{
+    const QString text = CurveComparison::verdictText(row.verdict);
+    return row.informational ? tr("%1 (for information: the middle limb)").arg(text) : text;
 }
 
 QString ObjectComparisonTable::baselineTitle(const QString &baselineName)

@@ -30,6 +30,8 @@ public:
     static QStringList cells(const ObjectComparison::Row &row);
     // The test sweep's connection in a few characters: "A → N, linked a b c, tap 1".
     static QString connection(const ObjectComparison::Row &row);
+    // The verdict, marked as information for phases not expected to agree.
+    static QString verdict(const ObjectComparison::Row &row);
     static QString baselineTitle(const QString &baselineName);
     static QString phasesTitle();
 };

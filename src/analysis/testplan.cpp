@@ -7,13 +7,14 @@ namespace {
 
 // One test row in winding roles. A field is a list of words: H, M, L name the HV, MV and LV
 // winding's line terminal of the phase being planned; a suffix asks for more:
-//   ~  the far end of that winding for an end-to-end sweep (its neutral, or the next line terminal
-//      where no neutral is brought out);
+//   ~  the far end of that winding on the limb for an end-to-end sweep (its neutral, the line
+//      terminal the vector group joins a delta's phase winding to, or the next line terminal where
+//      no neutral is brought out);
 //   *  the terminals that, linked, short the winding (its line terminals; a single-phase
 //      winding's two ends);
-//   #  the far end of the winding that lies on the same limb as the other winding of the row's
-//      input and output (what an inductive inter-winding sweep grounds).
-// Any other word is a terminal name as it stands (N, the common neutral of an autotransformer).
+//   #  the far end of that winding on the limb, a row that needs one the unit does not bring out
+//      left out (what an inductive inter-winding sweep grounds).
+// N is the common neutral of an autotransformer.
 struct Row
 {
     TestType type;
@@ -31,6 +32,10 @@ const Row twoWindingRows[] = {
     {T::EndToEndShort, "H", "H~", "L*", ""},
     {T::CapacitiveInterWinding, "H", "L", "", ""},
     {T::InductiveInterWinding, "H", "L", "", "H# L#"},
+};
+
+const Row reactorRows[] = {
+    {T::EndToEndOpen, "H", "H~", "", ""},
 };
 
 const Row autotransformerRows[] = {
@@ -82,6 +87,9 @@ Table tableOf(TestPlan::Arrangement arrangement)
         return table(autotransformerWithTertiaryRows);
     case TestPlan::Arrangement::ThreeWinding:
         return table(threeWindingRows);
+    case TestPlan::Arrangement::ThreePhaseReactor:
+    case TestPlan::Arrangement::SinglePhaseReactor:
+        return table(reactorRows);
     case TestPlan::Arrangement::SinglePhaseTwoWinding:
     case TestPlan::Arrangement::ThreePhaseTwoWinding:
         break;
@@ -89,176 +97,161 @@ Table tableOf(TestPlan::Arrangement arrangement)
     return table(twoWindingRows);
 }
 
-struct WindingSide
+char next(char phase)
 {
-    Winding winding;
-    TestPlan::Connection connection;
-    int clock;
-    QString neutral;
-};
+    return phase == 'C' ? 'A' : char(phase + 1);
+}
 
-// The end of a phase winding other than the line terminal, with the angle of the voltage across
-// the winding (degrees, HV phase A's star voltage at 0); no name when it is not brought out.
-struct Leg
+ObjectTerminal lineOf(Winding w, char phase)
 {
-    QString farEnd;
-    double angle;
-};
+    return ObjectTerminal{w, phase, false, false};
+}
+
+ObjectTerminal neutralOf(Winding w)
+{
+    return ObjectTerminal{w, 'N', false, false};
+}
 
 class Resolver
 {
 public:
     explicit Resolver(const TestPlan::Settings &settings)
-    {
-        using A = TestPlan::Arrangement;
-        using C = TestPlan::Connection;
-        singlePhase = settings.arrangement == A::SinglePhaseTwoWinding;
-        const bool autotransformer = settings.arrangement == A::Autotransformer ||
-                                     settings.arrangement == A::AutotransformerWithTertiary;
-        const bool fixedStars = singlePhase || autotransformer;
-        sides[0] = {Winding::High, fixedStars ? C::StarWithNeutral : settings.high, 0,
-                    QStringLiteral("N")};
-        sides[1] = {Winding::Middle, fixedStars ? C::StarWithNeutral : settings.middle,
-                    autotransformer ? 0 : settings.middleClock,
-                    autotransformer ? QStringLiteral("N") : QStringLiteral("Nm")};
-        sides[2] = {Winding::Low, singlePhase ? C::StarWithNeutral : settings.low,
-                    singlePhase ? 0 : settings.lowClock, QStringLiteral("n")};
-    }
+        : group(TestPlan::vectorGroupOf(settings)), notation(settings.notation)
+    {}
 
     QList<char> phases() const
     {
-        return singlePhase ? QList<char>{'A'} : QList<char>{'A', 'B', 'C'};
+        return group.singlePhase ? QList<char>{'A'} : QList<char>{'A', 'B', 'C'};
     }
 
-    // The row's fields for one phase; none when the row needs a terminal the unit does not
-    // bring out.
-    std::optional<TestPlan::Sweep> resolve(const Row &row, char phase) const
+    // The row's sweep on one limb; none when the row needs a terminal the unit does not bring
+    // out.
+    std::optional<TestPlan::Sweep> resolve(const Row &row, char limb) const
     {
-        const WindingSide *first = side(row.input[0]);
-        const WindingSide *second = side(row.output[0]);
-        std::optional<QPair<QString, QString>> limbEnds;
-        if (first && second && first != second)
-            limbEnds = sameLimbFarEnds(*first, *second, phase);
-
-        TestPlan::Sweep sweep;
-        sweep.type = row.type;
         bool resolved = true;
         const auto field = [&](const char *text) {
-            QStringList names;
+            QList<ObjectTerminal> terminals;
             for (const QString &word :
                  QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-                const QString name = term(word, phase, first, second, limbEnds);
-                if (name.isEmpty())
+                const auto named = terms(word, limb);
+                if (!named)
                     resolved = false;
-                names << name;
+                else
+                    terminals += *named;
             }
-            return names.join(QLatin1Char(' '));
+            return terminals;
         };
-        sweep.input = field(row.input);
-        sweep.output = field(row.output);
-        sweep.linked = field(row.linked);
-        sweep.grounded = field(row.grounded);
+        const QList<ObjectTerminal> input = field(row.input);
+        const QList<ObjectTerminal> output = field(row.output);
+        const QList<ObjectTerminal> linked = field(row.linked);
+        const QList<ObjectTerminal> grounded = field(row.grounded);
         if (!resolved)
             return std::nullopt;
+        TestPlan::Sweep sweep;
+        sweep.type = row.type;
+        sweep.input = names(input);
+        sweep.output = names(output);
+        sweep.linked = names(linked);
+        sweep.grounded = names(grounded);
+        sweep.limb = limb;
+        sweep.winding = role(row.input[0]).value_or(Winding::High);
         return sweep;
     }
 
 private:
-    const WindingSide *side(char role) const
+    static std::optional<Winding> role(char letter)
     {
-        switch (role) {
+        switch (letter) {
         case 'H':
-            return &sides[0];
+            return Winding::High;
         case 'M':
-            return &sides[1];
+            return Winding::Middle;
         case 'L':
-            return &sides[2];
+            return Winding::Low;
         default:
-            return nullptr;
+            return std::nullopt;
         }
     }
 
-    static char next(char phase) { return phase == 'C' ? 'A' : char(phase + 1); }
-    static char previous(char phase) { return phase == 'A' ? 'C' : char(phase - 1); }
-
-    static QString line(const WindingSide &side, char phase)
+    QString names(const QList<ObjectTerminal> &terminals) const
     {
-        return ObjectTerminal{side.winding, phase}.name();
+        return terminalNames(terminals, notation, group.singlePhase);
     }
 
-    QString farEnd(const WindingSide &side, char phase) const
+    // The far end of an end-to-end sweep: where the group puts none, the neutral or the next
+    // line terminal, as the connection brings them out.
+    ObjectTerminal farEnd(Winding w, char limb) const
     {
-        if (side.connection == TestPlan::Connection::StarWithNeutral)
-            return side.neutral;
-        return line(side, next(phase));
+        if (const auto end = group.limbFarEnd(w, limb))
+            return *end;
+        const auto c = group.connection(w).value_or(WindingConnection::Star);
+        if (c == WindingConnection::StarWithNeutral || c == WindingConnection::ZigzagWithNeutral)
+            return neutralOf(w);
+        return lineOf(w, next(limb));
     }
 
-    QString shortSet(const WindingSide &side, char phase) const
+    QList<ObjectTerminal> shortSet(Winding w) const
     {
-        if (singlePhase)
-            return line(side, phase) + QLatin1Char(' ') + side.neutral;
-        QStringList names;
-        for (char p : phases())
-            names << line(side, p);
-        return names.join(QLatin1Char(' '));
+        if (group.singlePhase)
+            return {lineOf(w, 'A'), neutralOf(w)};
+        return {lineOf(w, 'A'), lineOf(w, 'B'), lineOf(w, 'C')};
     }
 
-    QList<Leg> legs(const WindingSide &side, char phase) const
+    std::optional<QList<ObjectTerminal>> terms(const QString &word, char limb) const
     {
-        const double phaseOffset = phase == 'B' ? -120.0 : phase == 'C' ? 120.0 : 0.0;
-        const double angle = -30.0 * side.clock + phaseOffset;
-        switch (side.connection) {
-        case TestPlan::Connection::StarWithNeutral:
-            return {{side.neutral, angle}};
-        case TestPlan::Connection::Star:
-            return {{QString(), angle}};
-        case TestPlan::Connection::Delta:
-            break;
-        }
-        return {{line(side, next(phase)), angle + 30.0},
-                {line(side, previous(phase)), angle - 30.0}};
-    }
-
-    // Two windings lie on one limb when their voltages are in phase or in opposition.
-    std::optional<QPair<QString, QString>> sameLimbFarEnds(const WindingSide &a,
-                                                           const WindingSide &b, char phase) const
-    {
-        for (const Leg &legA : legs(a, phase)) {
-            for (const Leg &legB : legs(b, phase)) {
-                const double apart = std::fmod(std::abs(legA.angle - legB.angle), 180.0);
-                if (apart < 1e-6 || apart > 180.0 - 1e-6)
-                    return qMakePair(legA.farEnd, legB.farEnd);
-            }
-        }
-        return std::nullopt;
-    }
-
-    QString term(const QString &word, char phase, const WindingSide *first,
-                 const WindingSide *second,
-                 const std::optional<QPair<QString, QString>> &limbEnds) const
-    {
-        const WindingSide *s = side(word.at(0).toLatin1());
-        if (!s || word.size() > 2)
-            return word;
+        if (word == QLatin1String("N"))
+            return QList<ObjectTerminal>{neutralOf(Winding::High)};
+        const auto w = role(word.at(0).toLatin1());
+        if (!w || !group.connection(*w))
+            return std::nullopt;
         if (word.size() == 1)
-            return line(*s, phase);
+            return QList<ObjectTerminal>{lineOf(*w, limb)};
         switch (word.at(1).toLatin1()) {
         case '~':
-            return farEnd(*s, phase);
+            return QList<ObjectTerminal>{farEnd(*w, limb)};
         case '*':
-            return shortSet(*s, phase);
+            return shortSet(*w);
         case '#':
-            if (!limbEnds)
-                return QString();
-            return s == first ? limbEnds->first : s == second ? limbEnds->second : QString();
+            if (const auto end = group.limbFarEnd(*w, limb))
+                return QList<ObjectTerminal>{*end};
+            return std::nullopt;
         default:
-            return word;
+            return std::nullopt;
         }
     }
 
-    bool singlePhase = false;
-    WindingSide sides[3];
+    VectorGroup group;
+    TerminalNotation notation;
 };
+
+bool isEndToEnd(TestType type)
+{
+    return type == TestType::EndToEndOpen || type == TestType::EndToEndShort;
+}
+
+// The further positions of a tap changer for the end-to-end sweeps of the winding it is on.
+QList<TestPlan::Sweep> atOtherPositions(const QList<TestPlan::Sweep> &plan,
+                                        const TestPlan::TapChanger &changer,
+                                        QString TestPlan::Sweep::*position)
+{
+    QList<TestPlan::Sweep> more;
+    if (!changer.present)
+        return more;
+    QStringList done{changer.extreme.trimmed()};
+    for (const QString &text : changer.others) {
+        const QString tap = text.trimmed();
+        if (tap.isEmpty() || done.contains(tap))
+            continue;
+        done << tap;
+        for (TestPlan::Sweep sweep : plan) {
+            if (!isEndToEnd(sweep.type) || sweep.winding != changer.winding)
+                continue;
+            sweep.*position = tap;
+            more.append(sweep);
+        }
+    }
+    return more;
+}
 
 } // namespace
 
@@ -266,30 +259,108 @@ QList<TestPlan::Sweep> TestPlan::sweeps(const Settings &settings)
 {
     const Table rows = tableOf(settings.arrangement);
     const Resolver resolver(settings);
-    const QStringList taps = settings.taps.isEmpty() ? QStringList{QString()} : settings.taps;
+    const QString oltc = settings.onLoad.present ? settings.onLoad.extreme.trimmed() : QString();
+    const QString detc =
+        settings.deEnergised.present ? settings.deEnergised.extreme.trimmed() : QString();
     QList<Sweep> plan;
-    for (const QString &tap : taps) {
-        for (int r = 0; r < rows.count; ++r) {
-            const Row &row = rows.rows[r];
-            if (!settings.types.isEmpty() && !settings.types.contains(row.type))
+    for (int r = 0; r < rows.count; ++r) {
+        const Row &row = rows.rows[r];
+        if (!settings.types.isEmpty() && !settings.types.contains(row.type))
+            continue;
+        for (char limb : resolver.phases()) {
+            auto sweep = resolver.resolve(row, limb);
+            if (!sweep)
                 continue;
-            for (char phase : resolver.phases()) {
-                auto sweep = resolver.resolve(row, phase);
-                if (!sweep)
-                    continue;
-                sweep->tap = tap.trimmed();
-                plan.append(*sweep);
-            }
+            sweep->positionOLTC = oltc;
+            sweep->positionDETC = detc;
+            plan.append(*sweep);
         }
     }
-    return plan;
+    const QList<Sweep> onLoad = atOtherPositions(plan, settings.onLoad, &Sweep::positionOLTC);
+    const QList<Sweep> deEnergised =
+        atOtherPositions(plan, settings.deEnergised, &Sweep::positionDETC);
+    return plan + onLoad + deEnergised;
+}
+
+VectorGroup TestPlan::vectorGroupOf(const Settings &s)
+{
+    using A = Arrangement;
+    VectorGroup group;
+    switch (s.arrangement) {
+    case A::SinglePhaseTwoWinding:
+        group.singlePhase = true;
+        group.low = Connection::StarWithNeutral;
+        break;
+    case A::SinglePhaseReactor:
+        group.singlePhase = true;
+        break;
+    case A::ThreePhaseTwoWinding:
+        group.high = s.high;
+        group.low = s.low;
+        group.lowClock = s.lowClock;
+        break;
+    case A::Autotransformer:
+    case A::AutotransformerWithTertiary:
+        group.autotransformer = true;
+        group.middle = Connection::StarWithNeutral;
+        if (s.arrangement == A::AutotransformerWithTertiary) {
+            group.low = s.low;
+            group.lowClock = s.lowClock;
+        }
+        break;
+    case A::ThreeWinding:
+        group.high = s.high;
+        group.middle = s.middle;
+        group.middleClock = s.middleClock;
+        group.low = s.low;
+        group.lowClock = s.lowClock;
+        break;
+    case A::ThreePhaseReactor:
+        group.high = s.high;
+        break;
+    }
+    return group;
+}
+
+TestPlan::Settings TestPlan::settingsFor(const VectorGroup &group, Settings s)
+{
+    using A = Arrangement;
+    if (group.singlePhase) {
+        s.arrangement = group.low ? A::SinglePhaseTwoWinding : A::SinglePhaseReactor;
+        return s;
+    }
+    s.high = group.high;
+    if (group.autotransformer) {
+        s.arrangement = group.low ? A::AutotransformerWithTertiary : A::Autotransformer;
+        s.high = Connection::StarWithNeutral;
+    } else if (group.middle && group.low) {
+        s.arrangement = A::ThreeWinding;
+        s.middle = *group.middle;
+        s.middleClock = group.middleClock;
+    } else if (group.low) {
+        s.arrangement = A::ThreePhaseTwoWinding;
+    } else {
+        s.arrangement = A::ThreePhaseReactor;
+    }
+    if (group.low) {
+        s.low = *group.low;
+        s.lowClock = group.lowClock;
+    }
+    return s;
 }
 
 QList<TestPlan::Arrangement> TestPlan::arrangements()
 {
     return {Arrangement::SinglePhaseTwoWinding, Arrangement::ThreePhaseTwoWinding,
-            Arrangement::Autotransformer, Arrangement::AutotransformerWithTertiary,
-            Arrangement::ThreeWinding};
+            Arrangement::Autotransformer,       Arrangement::AutotransformerWithTertiary,
+            Arrangement::ThreeWinding,          Arrangement::ThreePhaseReactor,
+            Arrangement::SinglePhaseReactor};
+}
+
+QList<TestPlan::Connection> TestPlan::connections()
+{
+    return {Connection::StarWithNeutral, Connection::Star, Connection::Delta,
+            Connection::ZigzagWithNeutral, Connection::Zigzag};
 }
 
 QString TestPlan::arrangementName(Arrangement arrangement)
@@ -303,6 +374,10 @@ QString TestPlan::arrangementName(Arrangement arrangement)
         return tr("Autotransformer, no tertiary brought out");
     case Arrangement::AutotransformerWithTertiary:
         return tr("Autotransformer with the tertiary brought out");
+    case Arrangement::ThreePhaseReactor:
+        return tr("Three-phase reactor");
+    case Arrangement::SinglePhaseReactor:
+        return tr("Single-phase reactor");
     case Arrangement::ThreeWinding:
         break;
     }
@@ -316,10 +391,24 @@ QString TestPlan::connectionName(Connection connection)
         return tr("Star with neutral");
     case Connection::Star:
         return tr("Star");
+    case Connection::ZigzagWithNeutral:
+        return tr("Zigzag with neutral");
+    case Connection::Zigzag:
+        return tr("Zigzag");
     case Connection::Delta:
         break;
     }
     return tr("Delta");
+}
+
+QString TestPlan::tapText(const Sweep &sweep)
+{
+    QStringList parts;
+    if (!sweep.positionOLTC.isEmpty())
+        parts << tr("OLTC %1").arg(sweep.positionOLTC);
+    if (!sweep.positionDETC.isEmpty())
+        parts << tr("DETC %1").arg(sweep.positionDETC);
+    return parts.join(QStringLiteral(", "));
 }
 
 int TestPlan::usualClock(Connection high, Connection other)

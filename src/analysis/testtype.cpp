@@ -5,50 +5,6 @@
 
 namespace {
 
-// A letter of a terminal name: its phase and its winding before any "m" suffix.
-std::optional<ObjectTerminal> terminalLetter(QChar c)
-{
-    switch (c.unicode()) {
-    case 'A':
-    case 0x0410: // А
-        return ObjectTerminal{Winding::High, 'A'};
-    case 'B':
-    case 0x0412: // В
-        return ObjectTerminal{Winding::High, 'B'};
-    case 'C':
-    case 0x0421: // С
-        return ObjectTerminal{Winding::High, 'C'};
-    case 'N':
-        return ObjectTerminal{Winding::High, 'N'};
-    case 'a':
-    case 0x0430: // а
-        return ObjectTerminal{Winding::Low, 'A'};
-    case 'b':
-    case 0x0432: // в
-        return ObjectTerminal{Winding::Low, 'B'};
-    case 'c':
-    case 0x0441: // с
-        return ObjectTerminal{Winding::Low, 'C'};
-    case 'n':
-        return ObjectTerminal{Winding::Low, 'N'};
-    default:
-        return std::nullopt;
-    }
-}
-
-bool isMiddleSuffix(QChar c)
-{
-    return c == QLatin1Char('m') || c.unicode() == 0x043C; // м
-}
-
-std::optional<ObjectTerminal> singleTerminal(const QString &text)
-{
-    const auto terminals = parseTerminals(text);
-    if (!terminals || terminals->size() != 1)
-        return std::nullopt;
-    return terminals->first();
-}
-
 struct Connection
 {
     ObjectTerminal input;
@@ -60,13 +16,10 @@ struct Connection
 std::optional<Connection> readConnection(const QString &input, const QString &output,
                                          const QString &linked, const QString &grounded)
 {
-    const auto in = singleTerminal(input);
-    const auto out = singleTerminal(output);
-    const auto link = parseTerminals(linked);
-    const auto ground = parseTerminals(grounded);
-    if (!in || !out || !link || !ground || *in == *out)
+    const auto sweep = readSweep({input, output, linked, grounded});
+    if (!sweep || sweep->input == sweep->output)
         return std::nullopt;
-    return Connection{*in, *out, *link, *ground};
+    return Connection{sweep->input, sweep->output, sweep->linked, sweep->grounded};
 }
 
 class Windings
@@ -184,36 +137,6 @@ const TestType allTypes[] = {TestType::Other, TestType::EndToEndOpen, TestType::
 
 } // namespace
 
-QString ObjectTerminal::name() const
-{
-    const char letter = winding == Winding::Low ? char(phase - 'A' + 'a') : phase;
-    QString text(QLatin1Char{letter});
-    if (winding == Winding::Middle)
-        text += QLatin1Char('m');
-    return text;
-}
-
-std::optional<QList<ObjectTerminal>> parseTerminals(const QString &text)
-{
-    QList<ObjectTerminal> terminals;
-    for (int i = 0; i < text.size(); ++i) {
-        if (!text.at(i).isLetterOrNumber())
-            continue;
-        auto terminal = terminalLetter(text.at(i));
-        if (!terminal)
-            return std::nullopt;
-        if (i + 1 < text.size() && isMiddleSuffix(text.at(i + 1))) {
-            if (terminal->winding != Winding::High)
-                return std::nullopt;
-            terminal->winding = Winding::Middle;
-            ++i;
-        }
-        if (!contains(terminals, *terminal))
-            terminals.append(*terminal);
-    }
-    return terminals;
-}
-
 TestType testTypeOf(const QString &input, const QString &output, const QString &linked,
                     const QString &grounded)
 {
@@ -242,14 +165,12 @@ AutotransformerEvidence autotransformerEvidence(const TerminalSet &set)
         if (terminals && contains(*terminals, separateNeutral))
             evidence.separateNeutral = true;
     }
-    const auto in = singleTerminal(set.input);
-    const auto out = singleTerminal(set.output);
-    if (in && out) {
+    if (const auto sweep = readSweep(set)) {
         const auto middleLine = [](const ObjectTerminal &t) {
             return t.winding == Winding::Middle && !t.isNeutral();
         };
-        evidence.commonWinding = (middleLine(*in) && *out == commonNeutral) ||
-                                 (middleLine(*out) && *in == commonNeutral);
+        evidence.commonWinding = (middleLine(sweep->input) && sweep->output == commonNeutral) ||
+                                 (middleLine(sweep->output) && sweep->input == commonNeutral);
     }
     return evidence;
 }

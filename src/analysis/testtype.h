@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/terminals.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,11 +11,8 @@
 // generator's terminal (input), the response channel's terminal (output), and the terminals linked
 // together or grounded. Nothing is stored; the type follows the terminal fields.
 //
-// Terminal names: A B C N the HV winding, Am Bm Cm Nm the MV winding, a b c n the LV winding
-// (N, Nm, n the neutrals). In the linked and grounded fields the names may be run together or
-// separated by anything that is not a letter ("a b c", "a,b,c", "abc", "AmBmCm"). The Cyrillic
-// letters that look like A B C a c (and в for b) are read as the Latin ones, since the fields are
-// typed on a Russian keyboard as often as not.
+// The terminals are read in any of the markings terminals.h describes, each into one model, so
+// that "A → 0", "A → N", "1U → 1N" and "H1 → H0" are one sweep.
 enum class TestType {
     Other,
     EndToEndOpen,
@@ -22,25 +21,6 @@ enum class TestType {
     InductiveInterWinding
 };
 
-enum class Winding { High, Middle, Low };
-
-struct ObjectTerminal
-{
-    Winding winding = Winding::High;
-    char phase = 'A'; // 'A', 'B', 'C', or 'N' for the neutral
-
-    bool isNeutral() const { return phase == 'N'; }
-    QString name() const;
-    bool operator==(const ObjectTerminal &other) const
-    {
-        return winding == other.winding && phase == other.phase;
-    }
-    bool operator!=(const ObjectTerminal &other) const { return !(*this == other); }
-};
-
-// The terminals named in a field, in order, each once; none when something in it is not a terminal.
-std::optional<QList<ObjectTerminal>> parseTerminals(const QString &text);
-
 // An autotransformer's series and common windings share the neutral N and have no insulation
 // between them, so there A -> Am is the series winding end to end and Am -> N the common winding,
 // not an inter-winding sweep. The four-field form reads every winding as separate.
@@ -48,14 +28,6 @@ TestType testTypeOf(const QString &input, const QString &output, const QString &
                     const QString &grounded);
 TestType testTypeOf(const QString &input, const QString &output, const QString &linked,
                     const QString &grounded, bool autotransformer);
-
-struct TerminalSet
-{
-    QString input;
-    QString output;
-    QString linked;
-    QString grounded;
-};
 
 // What one sweep says of its object being an autotransformer: it names a separate MV neutral Nm
 // (then the object is not one), or it runs from an MV line terminal to the HV neutral N.

@@ -65,7 +65,7 @@ QAction *MainWindow::createCompareAllAction()
 
 void MainWindow::newTestPlan()
 {
-    TestPlanDialog dialog(this);
+    TestPlanDialog dialog(mainObject->getRecord().windingConfiguration, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const int first = mainObject->appendPlannedMeasures(dialog.chosenSweeps());

@@ -91,13 +91,18 @@ void ObjectComparisonDock::compareAll(QTransformer *mainObject, QTransformer *co
     if (!mainObject)
         return;
     const QList<SweepRecord> own = ObjectSweeps::records(*mainObject);
+    const ObjectRecord &record = mainObject->getRecord();
+    const auto group = readVectorGroup(record.windingConfiguration);
     QList<SweepRecord> baseline;
     if (comparedObject) {
         baseline = ObjectSweeps::records(*comparedObject);
-        pairRows = ObjectComparison::compareWithBaseline(own, baseline);
+        pairRows = ObjectComparison::compareWithBaseline(own, baseline, group);
         titleText = ObjectComparisonTable::baselineTitle(comparedObject->getObjectName());
     } else {
-        pairRows = ObjectComparison::comparePhases(own);
+        const auto rule =
+            ObjectComparison::phaseRuleOf(record.structureTransformerName + QLatin1Char(' ') +
+                                          record.configurationTransformerName);
+        pairRows = ObjectComparison::comparePhases(own, rule, group);
         titleText = ObjectComparisonTable::phasesTitle();
     }
     title->setText(titleText);
@@ -120,7 +125,7 @@ void ObjectComparisonDock::compareAll(QTransformer *mainObject, QTransformer *co
             if (c == ObjectComparisonTable::ConnectionColumn)
                 item->setToolTip(
                     QStringLiteral("X: %1\nY: %2").arg(row.referenceName, row.testName));
-            if (c == ObjectComparisonTable::VerdictColumn) {
+            if (c == ObjectComparisonTable::VerdictColumn && !row.informational) {
                 const QColor colour = ComparisonTable::verdictColor(row.verdict);
                 if (colour.isValid())
                     item->setBackground(colour);

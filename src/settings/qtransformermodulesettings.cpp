@@ -31,6 +31,9 @@ const char *const keyCalibrationDates = "Instruments/CalibrationDates";
 const char *const keyMeasuringResistance = "Device/MeasuringResistance";
 const char *const keyChartFrequencyRegions = "Chart/FrequencyRegions";
 const char *const defaultChartFrequencyRegions = "";
+// The marking the test plan writes terminals in: "GOST", "IEC", "IEEE" or "LATIN".
+const char *const keyPlanNotation = "TestPlan/Notation";
+const char *const defaultPlanNotation = "GOST";
 // The archive: "local" (an SQLite file, by default in the data directory) or "server"
 // (PostgreSQL). There is no password key: libpq's password file or a prompt supplies it.
 const char *const keyArchiveKind = "Archive/Kind";
@@ -360,6 +363,22 @@ QString QTransformerModuleSettings::getChartFrequencyRegions()
 void QTransformerModuleSettings::setChartFrequencyRegions(const QString &scheme)
 {
     settings->setValue(QLatin1String(keyChartFrequencyRegions), scheme);
+    settings->sync();
+}
+
+TerminalNotation QTransformerModuleSettings::getPlanNotation()
+{
+    settings->sync();
+    const QString key =
+        settings->value(QLatin1String(keyPlanNotation), QLatin1String(defaultPlanNotation))
+            .toString();
+    return TerminalNotations::fromKey(key).value_or(
+        *TerminalNotations::fromKey(QLatin1String(defaultPlanNotation)));
+}
+
+void QTransformerModuleSettings::setPlanNotation(TerminalNotation notation)
+{
+    settings->setValue(QLatin1String(keyPlanNotation), TerminalNotations::key(notation));
     settings->sync();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/terminals.h"
 #include "archive/archivelocation.h"
 #include "measurement/measurementsettingsset.h"
 
@@ -74,6 +75,10 @@ public:
     // The frequency regions shaded on the chart: "" none, "iec" or "dlt911".
     QString getChartFrequencyRegions();
     void setChartFrequencyRegions(const QString &scheme);
+
+    // The terminal marking of new test plans; GOST until the user picks another.
+    TerminalNotation getPlanNotation();
+    void setPlanNotation(TerminalNotation notation);
 
     // Where the archive is; the password is never stored and comes back empty.
     ArchiveLocation getArchiveLocation();

@@ -66,8 +66,10 @@ int QTransformer::appendPlannedMeasures(const QList<TestPlan::Sweep> &plan)
         measure->setOutputTerminalName(sweep.output);
         measure->setLinkedTerminalNames(sweep.linked);
         measure->setGroundedTerminalNames(sweep.grounded);
-        if (!sweep.tap.isEmpty())
-            measure->setPositionOLTC(sweep.tap);
+        if (!sweep.positionOLTC.isEmpty())
+            measure->setPositionOLTC(sweep.positionOLTC);
+        if (!sweep.positionDETC.isEmpty())
+            measure->setPositionDETC(sweep.positionDETC);
         appendMeasure(measure);
     }
     setTableUpdatesHeld(false);

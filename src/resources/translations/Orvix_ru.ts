@@ -1454,6 +1454,14 @@ Keep the points measured so far?</source>
         <source>tap %1</source>
         <translation>РПН %1</translation>
     </message>
+    <message>
+        <source>measured the other way round</source>
+        <translation>измерено в обратном направлении</translation>
+    </message>
+    <message>
+        <source>%1 (for information: the middle limb)</source>
+        <translation>%1 (для сведения: средний стержень)</translation>
+    </message>
 </context>
 <context>
     <name>QAFRChart</name>
@@ -1917,16 +1925,36 @@ Default</source>
         <source>Delta</source>
         <translation>Треугольник</translation>
     </message>
+    <message>
+        <source>Three-phase reactor</source>
+        <translation>Трехфазный реактор</translation>
+    </message>
+    <message>
+        <source>Single-phase reactor</source>
+        <translation>Однофазный реактор</translation>
+    </message>
+    <message>
+        <source>Zigzag with neutral</source>
+        <translation>Зигзаг с нейтралью</translation>
+    </message>
+    <message>
+        <source>Zigzag</source>
+        <translation>Зигзаг</translation>
+    </message>
+    <message>
+        <source>OLTC %1</source>
+        <translation>РПН %1</translation>
+    </message>
+    <message>
+        <source>DETC %1</source>
+        <translation>ПБВ %1</translation>
+    </message>
 </context>
 <context>
     <name>TestPlanDialog</name>
     <message>
         <source>New test plan</source>
         <translation>Новый план испытаний</translation>
-    </message>
-    <message>
-        <source>for example 1, 9, 17</source>
-        <translation>например 1, 9, 17</translation>
     </message>
     <message>
         <source>Winding arrangement:</source>
@@ -1951,10 +1979,6 @@ Default</source>
     <message>
         <source>LV vector group (clock number):</source>
         <translation>Группа соединения НН (номер):</translation>
-    </message>
-    <message>
-        <source>Tap positions (comma-separated):</source>
-        <translation>Положения РПН (через запятую):</translation>
     </message>
     <message>
         <source>Test types:</source>
@@ -1991,6 +2015,74 @@ Default</source>
     <message>
         <source>Cancel</source>
         <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>for example YNd11 or Yн/Д-11</source>
+        <translation>например YNd11 или Yн/Д-11</translation>
+    </message>
+    <message>
+        <source>On-load tap changer (OLTC)</source>
+        <translation>Устройство РПН</translation>
+    </message>
+    <message>
+        <source>De-energised tap changer (DETC)</source>
+        <translation>Устройство ПБВ</translation>
+    </message>
+    <message>
+        <source>Vector group:</source>
+        <translation>Схема и группа соединения:</translation>
+    </message>
+    <message>
+        <source>Terminal marking:</source>
+        <translation>Обозначение выводов:</translation>
+    </message>
+    <message>
+        <source>extreme position:</source>
+        <translation>крайнее положение:</translation>
+    </message>
+    <message>
+        <source>further positions:</source>
+        <translation>другие положения:</translation>
+    </message>
+    <message>
+        <source>Limb</source>
+        <translation>Стержень</translation>
+    </message>
+    <message>
+        <source>on the HV winding</source>
+        <translation>в обмотке ВН</translation>
+    </message>
+    <message>
+        <source>on the MV winding</source>
+        <translation>в обмотке СН</translation>
+    </message>
+    <message>
+        <source>on the LV winding</source>
+        <translation>в обмотке НН</translation>
+    </message>
+    <message>
+        <source>for example 1</source>
+        <translation>например 1</translation>
+    </message>
+    <message>
+        <source>for example 9, 17</source>
+        <translation>например 9, 17</translation>
+    </message>
+    <message>
+        <source>Sweeps: %1, nominal time about %2</source>
+        <translation>Измерений: %1, расчетное время около %2</translation>
+    </message>
+    <message>
+        <source>The object's description gives no vector group: enter it above or choose the windings below.</source>
+        <translation>В данных объекта не указана группа соединения обмоток: введите ее выше или выберите обмотки ниже.</translation>
+    </message>
+    <message>
+        <source>The vector group &quot;%1&quot; could not be read: enter it as YNd11 or Yн/Д-11, or choose the windings below.</source>
+        <translation>Не удалось прочитать группу соединения «%1»: введите ее в виде YNd11 или Yн/Д-11 либо выберите обмотки ниже.</translation>
+    </message>
+    <message>
+        <source>Read as %1.</source>
+        <translation>Прочитано как %1.</translation>
     </message>
 </context>
 <context>
@@ -2722,6 +2814,25 @@ No writes them with commas and a decimal point.</source>
     <message>
         <source>serial number %1</source>
         <translation>серийный номер %1</translation>
+    </message>
+</context>
+<context>
+    <name>TerminalNotations</name>
+    <message>
+        <source>GOST: A B C / X Y Z / 0, a b c / x y z / 0</source>
+        <translation>ГОСТ: A B C / X Y Z / 0, a b c / x y z / 0</translation>
+    </message>
+    <message>
+        <source>IEC: 1U 1V 1W / 1N, 2U 2V 2W / 2N</source>
+        <translation>МЭК: 1U 1V 1W / 1N, 2U 2V 2W / 2N</translation>
+    </message>
+    <message>
+        <source>IEEE: H1 H2 H3 / H0, X1 X2 X3 / X0</source>
+        <translation>IEEE: H1 H2 H3 / H0, X1 X2 X3 / X0</translation>
+    </message>
+    <message>
+        <source>Latin: A B C N, a b c n, Am Bm Cm Nm</source>
+        <translation>Латиница: A B C N, a b c n, Am Bm Cm Nm</translation>
     </message>
 </context>
 </TS>
