@@ -195,6 +195,7 @@ const std::vector<ContextTexts> &documentedTexts()
         {"ArchiveDock", {}},
         {"ArchiveTrend", {}},
         {"ArchiveTrendDialog", {}},
+        {"TestReport", {}},
         {"SweepCompleteness", {}},
         {"ExchangeCommands", {}},
         {"CsvImportDialog", {}},
@@ -222,13 +223,13 @@ const ContextCount contextCounts[] = {
     {"QTransformerModuleSettings", 10, 19},
     {"CurveComparison", 0, 5},
     {"ComparisonDock", 0, 10},
-    {"ComparisonReport", 0, 7},
+    {"ComparisonReport", 0, 10},
     {"ComparisonTable", 0, 15},
     {"TestType", 0, 9},
     {"TestPlan", 0, 14},
     {"BandComparison", 0, 18},
     {"ReportPages", 0, 4},
-    {"ReportConclusionDialog", 0, 7},
+    {"ReportConclusionDialog", 0, 11},
     {"DiscardGuard", 0, 2},
     {"SaveFile", 0, 1},
     {"RecentFilesMenu", 0, 5},
@@ -249,6 +250,7 @@ const ContextCount contextCounts[] = {
     {"RunMessages", 0, 9},
     {"Impedance", 0, 15},
     {"DeviceProbe", 0, 7},
+    {"TestReport", 0, 71},
 };
 
 struct TsMessage

@@ -3,7 +3,9 @@
 #include "userprompts.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -49,6 +51,41 @@ QString ReportConclusionDialog::conclusion() const
 bool ReportConclusionDialog::keepInComments() const
 {
     return keep->isChecked();
+}
+
+void ReportConclusionDialog::offerForms(bool testReport, const QString &draftText)
+{
+    draft = draftText;
+    auto *row = new QHBoxLayout;
+    auto *caption = new QLabel(tr("Report form:"));
+    form = new QComboBox;
+    form->setObjectName(QStringLiteral("reportForm"));
+    // The items' data say whether they are the test report.
+    form->addItem(tr("Test report"), true);
+    form->addItem(tr("Full protocol"), false);
+    form->setCurrentIndex(testReport ? 0 : 1);
+    caption->setBuddy(form);
+    row->addWidget(caption);
+    row->addWidget(form, 1);
+    drafting = new QPushButton(tr("Draft from the verdicts"));
+    drafting->setObjectName(QStringLiteral("draftConclusion"));
+    drafting->setAutoDefault(false);
+    drafting->setEnabled(!draft.isEmpty());
+    row->addWidget(drafting);
+    auto *box = qobject_cast<QVBoxLayout *>(layout());
+    box->insertLayout(0, row);
+    connect(drafting, &QPushButton::clicked, this, [this] { edit->setPlainText(draft); });
+    if (edit->toPlainText().trimmed().isEmpty() && !draft.isEmpty()) {
+        edit->setPlainText(draft);
+        // The draft untouched is nothing typed that could be lost.
+        initial = draft;
+        edit->moveCursor(QTextCursor::End);
+    }
+}
+
+bool ReportConclusionDialog::testReport() const
+{
+    return form && form->currentData().toBool();
 }
 
 void ReportConclusionDialog::reject()

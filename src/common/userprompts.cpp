@@ -24,6 +24,23 @@ bool UserPrompts::reportConclusion(QWidget *parent, QString &text, bool &keepInC
     return true;
 }
 
+bool UserPrompts::reportRequest(QWidget *parent, ReportRequest &request)
+{
+    return reportConclusion(parent, request.conclusion, request.keepInComments);
+}
+
+bool QtUserPrompts::reportRequest(QWidget *parent, ReportRequest &request)
+{
+    ReportConclusionDialog dialog(request.conclusion, parent);
+    dialog.offerForms(request.testReport, request.draft);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    request.conclusion = dialog.conclusion();
+    request.keepInComments = dialog.keepInComments();
+    request.testReport = dialog.testReport();
+    return true;
+}
+
 UserPrompts &UserPrompts::current()
 {
     static QtUserPrompts defaults;

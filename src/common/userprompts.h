@@ -64,6 +64,18 @@ public:
     // user goes on with the report, with the text and whether to keep it in the comments.
     virtual bool reportConclusion(QWidget *parent, QString &text, bool &keepInComments);
 
+    // The report to make: its form (the test report or the full protocol) and its conclusion,
+    // offered as the draft when there is none yet. The base asks only for the conclusion
+    // (reportConclusion) and leaves the form as it comes.
+    struct ReportRequest
+    {
+        QString conclusion;
+        QString draft;
+        bool keepInComments = false;
+        bool testReport = false;
+    };
+    virtual bool reportRequest(QWidget *parent, ReportRequest &request);
+
     // A password typed into a line that shows no characters; empty when cancelled. The base
     // answers as if cancelled, so that scripted prompts never block on it.
     virtual QString password(QWidget *parent, const QString &title, const QString &label);
@@ -102,5 +114,6 @@ public:
                                     const QString &suggestedFile, const QString &filter,
                                     QString *selectedFilter = nullptr) override;
     bool printDialog(QPrinter *printer) override;
+    bool reportRequest(QWidget *parent, ReportRequest &request) override;
     QString password(QWidget *parent, const QString &title, const QString &label) override;
 };

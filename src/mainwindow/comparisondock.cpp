@@ -557,9 +557,15 @@ QString ComparisonDock::reportPage(const QString &workDir, QWidget *host) const
     ComparisonReport::Curves curves;
     curves.referenceName = currentReference;
     curves.testName = currentTest;
-    if (referenceMeasure)
+    QDateTime referenceMeasuredAt, testMeasuredAt;
+    if (referenceMeasure) {
         curves.reference = referenceMeasure->getAChData();
-    if (testMeasure)
+        referenceMeasuredAt = referenceMeasure->getMeasuredAt();
+    }
+    if (testMeasure) {
         curves.test = testMeasure->getAChData();
-    return ComparisonReport::build(curves, *current, workDir, host);
+        testMeasuredAt = testMeasure->getMeasuredAt();
+    }
+    return ComparisonReport::build(curves, *current, workDir, host, referenceMeasuredAt,
+                                   testMeasuredAt);
 }

@@ -215,13 +215,23 @@ void MainWindow::editObject()
 
 bool MainWindow::askReportConclusion()
 {
-    QString text = mainObject->getReportConclusion();
-    bool keep = false;
-    if (!UserPrompts::current().reportConclusion(this, text, keep))
+    // The compared object is the earlier test the test report holds this one against.
+    mainObject->setReportBaseline(comparingObject);
+    const ReportForm preferred = mainObject->preferredReportForm();
+    UserPrompts::ReportRequest request;
+    request.conclusion = mainObject->getReportConclusion();
+    request.testReport = preferred == ReportForm::TestReport;
+    request.draft = mainObject->draftConclusion();
+    if (!UserPrompts::current().reportRequest(this, request))
         return false;
-    mainObject->setReportConclusion(text);
-    if (keep)
-        mainObject->keepConclusionInComments(text, QDate::currentDate());
+    const ReportForm chosen =
+        request.testReport ? ReportForm::TestReport : ReportForm::FullProtocol;
+    mainObject->setReportForm(chosen);
+    if (chosen != preferred)
+        mainObject->rememberReportForm(chosen);
+    mainObject->setReportConclusion(request.conclusion);
+    if (request.keepInComments)
+        mainObject->keepConclusionInComments(request.conclusion, QDate::currentDate());
     return true;
 }
 

@@ -34,6 +34,7 @@ const char *const defaultChartFrequencyRegions = "";
 // The marking the test plan writes terminals in: "GOST", "IEC", "IEEE" or "LATIN".
 const char *const keyPlanNotation = "TestPlan/Notation";
 const char *const defaultPlanNotation = "GOST";
+const char *const keyReportForm = "Report/Form";
 // The archive: "local" (an SQLite file, by default in the data directory) or "server"
 // (PostgreSQL). There is no password key: libpq's password file or a prompt supplies it.
 const char *const keyArchiveKind = "Archive/Kind";
@@ -379,6 +380,19 @@ TerminalNotation QTransformerModuleSettings::getPlanNotation()
 void QTransformerModuleSettings::setPlanNotation(TerminalNotation notation)
 {
     settings->setValue(QLatin1String(keyPlanNotation), TerminalNotations::key(notation));
+    settings->sync();
+}
+
+QString QTransformerModuleSettings::getReportForm()
+{
+    settings->sync();
+    return settings->value(QLatin1String(keyReportForm), QLatin1String(defaultReportForm))
+        .toString();
+}
+
+void QTransformerModuleSettings::setReportForm(const QString &form)
+{
+    settings->setValue(QLatin1String(keyReportForm), form);
     settings->sync();
 }
 

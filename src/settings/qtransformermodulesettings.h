@@ -80,6 +80,12 @@ public:
     TerminalNotation getPlanNotation();
     void setPlanNotation(TerminalNotation notation);
 
+    // The report form last chosen: "test" or "full"; by default none, and the object decides
+    // (the test report for an object whose sweeps have test types).
+    static constexpr const char *defaultReportForm = "";
+    QString getReportForm();
+    void setReportForm(const QString &form);
+
     // Where the archive is; the password is never stored and comes back empty.
     ArchiveLocation getArchiveLocation();
     void setArchiveLocation(const ArchiveLocation &location);

@@ -21,14 +21,16 @@ QString tableHtml(const QStringList &headers, const QList<ComparisonTable::Row> 
         "style=\"border-collapse: collapse; border-color: #7f7f7f; border-style: solid;\"><tr>");
     for (const QString &header : headers)
         html += QStringLiteral("<th %1>%2</th>")
-                    .arg(QLatin1String(cellStyle), ReportBuilder::escapeValue(header));
+                    .arg(QLatin1String(cellStyle),
+                         ReportBuilder::escapeValue(ReportBuilder::hyphenated(header)));
     html += QStringLiteral("</tr>");
     for (const ComparisonTable::Row &row : rows) {
         html += QStringLiteral("<tr><td %1>%2</td>")
-                    .arg(QLatin1String(cellStyle), ReportBuilder::escapeValue(row.band));
+                    .arg(QLatin1String(cellStyle),
+                         ReportBuilder::escapeValue(ReportBuilder::decimalComma(row.band)));
         for (const QString &cell : row.cells)
             html += QStringLiteral("<td align=\"center\">%1</td>")
-                        .arg(ReportBuilder::escapeValue(cell));
+                        .arg(ReportBuilder::escapeValue(ReportBuilder::decimalComma(cell)));
         html += QStringLiteral("</tr>");
     }
     return html + QStringLiteral("</table>");
@@ -100,7 +102,7 @@ bool ComparisonReport::renderComparisonPng(const Curves &curves,
     QCPAxisRect *curveRect = plot->axisRect();
     plot->xAxis->setLabel(QString());
     plot->xAxis->setTickLabels(false);
-    plot->yAxis->setLabel(QStringLiteral("Амплитуда, dB"));
+    plot->yAxis->setLabel(QStringLiteral("Амплитуда, дБ"));
 
     // The difference sits under the curves on the same logarithmic frequency axis.
     auto *differenceRect = new QCPAxisRect(plot);
@@ -111,12 +113,8 @@ bool ComparisonReport::renderComparisonPng(const Curves &curves,
     curveRect->setMarginGroup(QCP::msLeft | QCP::msRight, margins);
     differenceRect->setMarginGroup(QCP::msLeft | QCP::msRight, margins);
     QCPAxis *frequencyAxis = differenceRect->axis(QCPAxis::atBottom);
-    frequencyAxis->setScaleType(QCPAxis::stLogarithmic);
-    frequencyAxis->setTicker(plot->xAxis->ticker());
-    frequencyAxis->grid()->setSubGridVisible(true);
-    frequencyAxis->setNumberFormat(QStringLiteral("eb"));
-    frequencyAxis->setNumberPrecision(0);
-    frequencyAxis->setLabel(QStringLiteral("Частота, Гц"));
+    ReportBuilder::setFrequencyTicks(frequencyAxis, plot);
+    frequencyAxis->setLabel(QStringLiteral("Частота"));
     QCPAxis *differenceAxis = differenceRect->axis(QCPAxis::atLeft);
     differenceAxis->setLabel(tr("Difference Y - X, dB"));
     differenceAxis->grid()->setZeroLinePen(QPen(Qt::black, 1, Qt::DashLine));
@@ -141,7 +139,7 @@ bool ComparisonReport::renderComparisonPng(const Curves &curves,
     const QVector<double> ay = column(curves.test, &QAChDataSet::amplitude);
     double fLo = 0, fHi = 0;
     span({&f, &fx, &fy}, fLo, fHi);
-    const ReportBuilder::AxisRange fr = ReportBuilder::frequencyRange(fLo, fHi);
+    const ReportBuilder::AxisRange fr = ReportBuilder::reportFrequencyAxis(fLo, fHi);
     for (QCPAxis *axis : {plot->xAxis, plot->xAxis2, frequencyAxis})
         axis->setRange(fr.lower, fr.upper);
     double aLo = 0, aHi = 0;
@@ -166,10 +164,9 @@ QString ComparisonReport::page(const QString &referenceName, const QString &test
     const QString verdictCell =
         colour.isValid()
             ? QStringLiteral("<td style=\"background-color: %1;\"><b>%2</b></td>")
-                  .arg(colour.name(),
-                       ReportBuilder::escapeValue(CurveComparison::verdictText(verdict)))
+                  .arg(colour.name(), ReportBuilder::escapeValue(verdictText(comparison)))
             : QStringLiteral("<td>%1</td>")
-                  .arg(ReportBuilder::escapeValue(CurveComparison::verdictText(verdict)));
+                  .arg(ReportBuilder::escapeValue(verdictText(comparison)));
 
     QString html = ReportBuilder::pageBreak();
     html += QStringLiteral("<h2 style=\"margin-left: 30px;\">%1</h2>")
@@ -193,9 +190,9 @@ QString ComparisonReport::page(const QString &referenceName, const QString &test
                     .arg(imageFileName.toHtmlEscaped());
 
     html += QStringLiteral("<h3>%1</h3>").arg(ReportBuilder::escapeValue(tr("Relative factors")));
-    html += tableHtml(ComparisonTable::factorHeaders(), ComparisonTable::factorRows(comparison));
+    html += factorTable(comparison);
     html += QStringLiteral("<h3>%1</h3>").arg(ReportBuilder::escapeValue(tr("Level indicators")));
-    html += tableHtml(ComparisonTable::levelHeaders(), ComparisonTable::levelRows(comparison));
+    html += levelTable(comparison);
     html += QStringLiteral("<p>%1</p>")
                 .arg(ReportBuilder::escapeValue(
                     tr("R does not see a constant offset between the curves; read it together "
@@ -203,10 +200,75 @@ QString ComparisonReport::page(const QString &referenceName, const QString &test
     return html;
 }
 
-QString ComparisonReport::build(const Curves &curves, const CurveComparison &comparison,
-                                const QString &workDir, QWidget *host)
+QString ComparisonReport::datedName(const QString &name, const QDateTime &measuredAt)
 {
+    if (!measuredAt.date().isValid())
+        return name;
+    QString when = measuredAt.date().toString(QStringLiteral("d.M.yyyy"));
+    // A measurement's composed name may carry its date already.
+    if (name.contains(when))
+        return name;
+    if (measuredAt.time().isValid())
+        when += QLatin1Char(' ') + measuredAt.time().toString(QStringLiteral("hh:mm"));
+    return name.isEmpty() ? when : name + QStringLiteral(", ") + when;
+}
+
+QString ComparisonReport::factorTable(const CurveComparison &comparison)
+{
+    return tableHtml(ComparisonTable::factorHeaders(), ComparisonTable::factorRows(comparison));
+}
+
+QString ComparisonReport::levelTable(const CurveComparison &comparison)
+{
+    QStringList headers = ComparisonTable::levelHeaders();
+    if (headers.size() > 1)
+        headers[1] = tr("Pearson correlation (centred)");
+    return tableHtml(headers, ComparisonTable::levelRows(comparison));
+}
+
+QString ComparisonReport::indicatorNotes()
+{
+    return QStringLiteral("<p style=\"font-size: 8pt;\">%1</p>")
+        .arg(ReportBuilder::escapeValue(tr(
+            "R_LF, R_MF, R_HF: the relative factors of DL/T 911, R = −lg(1 − ρ), computed on "
+            "its linear grid of 1 kHz steps in 1–100 kHz, 100–600 kHz and 600–1000 kHz. "
+            "CC, the correlation: Pearson's coefficient of the two curves in dB, centred on their "
+            "means. MM: the ratio of the sums of the smaller and the larger linear magnitude "
+            "at each frequency (1 for equal curves). The verdict follows the table of "
+            "DL/T 911; R_HF below 0.6 with R_LF and R_MF normal, which that table leaves "
+            "open, is judged a slight deformation by the program's own rule.")));
+}
+
+QString ComparisonReport::verdictText(CurveComparison::Verdict verdict, std::optional<double> low,
+                                      std::optional<double> mid, std::optional<double> high)
+{
+    const bool ownRule = verdict == CurveComparison::Verdict::Slight && high &&
+                         *high < CurveComparison::highSlightBelow && low &&
+                         *low >= CurveComparison::lowSlightBelow && mid &&
+                         *mid >= CurveComparison::midSlightBelow;
+    if (ownRule)
+        return tr("Slight deformation (the program's own rule: R_HF < 0.6 with R_LF and R_MF "
+                  "normal)");
+    return CurveComparison::verdictText(verdict);
+}
+
+QString ComparisonReport::verdictText(const CurveComparison &comparison)
+{
+    return verdictText(comparison.verdict(),
+                       comparison.relativeFactor(CurveComparison::LowFactorBand).value,
+                       comparison.relativeFactor(CurveComparison::MidFactorBand).value,
+                       comparison.relativeFactor(CurveComparison::HighFactorBand).value);
+}
+
+QString ComparisonReport::build(const Curves &curves, const CurveComparison &comparison,
+                                const QString &workDir, QWidget *host,
+                                const QDateTime &referenceMeasuredAt,
+                                const QDateTime &testMeasuredAt)
+{
+    Curves dated = curves;
+    dated.referenceName = datedName(curves.referenceName, referenceMeasuredAt);
+    dated.testName = datedName(curves.testName, testMeasuredAt);
     const QString image = imageName(workDir);
-    const bool drawn = renderComparisonPng(curves, comparison.difference(), image, host);
-    return page(curves.referenceName, curves.testName, comparison, drawn ? image : QString());
+    const bool drawn = renderComparisonPng(dated, comparison.difference(), image, host);
+    return page(dated.referenceName, dated.testName, comparison, drawn ? image : QString());
 }

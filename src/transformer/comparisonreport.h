@@ -3,6 +3,7 @@
 #include "analysis/curvecomparison.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -33,11 +34,29 @@ public:
                                     const CurveComparison::Difference &difference,
                                     const QString &fileName, QWidget *host);
 
+    // A curve's name with the date it was measured: "name, 4.5.2026 10:00".
+    static QString datedName(const QString &name, const QDateTime &measuredAt);
+
+    // A comparison's tables with report headings (hyphenated, the correlation named as
+    // Pearson's) and figures with the decimal comma.
+    static QString factorTable(const CurveComparison &comparison);
+    static QString levelTable(const CurveComparison &comparison);
+    // What the indicators are, for the reader of the tables.
+    static QString indicatorNotes();
+    // The verdict as the report names it: the guide's, or the program's own rule where the guide
+    // leaves the case open.
+    static QString verdictText(const CurveComparison &comparison);
+    static QString verdictText(CurveComparison::Verdict verdict, std::optional<double> low,
+                               std::optional<double> mid, std::optional<double> high);
+
     // The page's HTML; an empty image name leaves the chart out.
     static QString page(const QString &referenceName, const QString &testName,
                         const CurveComparison &comparison, const QString &imageFileName);
 
-    // Draws the comparison image into workDir and gives the page with it.
+    // Draws the comparison image into workDir and gives the page with it; the curves' names
+    // carry the dates they were measured, where given.
     static QString build(const Curves &curves, const CurveComparison &comparison,
-                         const QString &workDir, QWidget *host);
+                         const QString &workDir, QWidget *host,
+                         const QDateTime &referenceMeasuredAt = QDateTime(),
+                         const QDateTime &testMeasuredAt = QDateTime());
 };

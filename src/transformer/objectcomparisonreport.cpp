@@ -22,12 +22,19 @@ QString ObjectComparisonReport::page(const QString &title, const QList<ObjectCom
     const QStringList headers = ObjectComparisonTable::headers();
     for (int c = 0; c < headers.size(); ++c)
         if (shown(c))
-            html += QStringLiteral("<th style=\"background-color: #f5f5f5;\">%1</th>")
-                        .arg(ReportBuilder::escapeValue(headers[c]));
+            // The factors' columns are held wide enough for their names ("R_MF"), which the
+            // table would otherwise squeeze and break.
+            html += QStringLiteral("<th%1 style=\"background-color: #f5f5f5;\">%2</th>")
+                        .arg(c >= ObjectComparisonTable::LowFactorColumn &&
+                                     c <= ObjectComparisonTable::HighFactorColumn
+                                 ? QStringLiteral(" width=\"8%\"")
+                                 : QString(),
+                             ReportBuilder::escapeValue(ReportBuilder::hyphenated(headers[c])));
     html += QStringLiteral("</tr>");
     for (const ObjectComparison::Row &row : rows) {
         QStringList cells = ObjectComparisonTable::cells(row);
-        cells[ObjectComparisonTable::TypeColumn] = testTypeName(row.type);
+        cells[ObjectComparisonTable::TypeColumn] =
+            ReportBuilder::hyphenated(testTypeName(row.type));
         html += QStringLiteral("<tr>");
         for (int c = 0; c < cells.size(); ++c) {
             if (!shown(c))
@@ -42,8 +49,11 @@ QString ObjectComparisonReport::page(const QString &title, const QList<ObjectCom
             const QString align = c >= ObjectComparisonTable::LowFactorColumn
                                       ? QStringLiteral(" align=\"center\"")
                                       : QString();
+            const QString text = c >= ObjectComparisonTable::LowFactorColumn
+                                     ? ReportBuilder::decimalComma(cells[c])
+                                     : cells[c];
             html += QStringLiteral("<td%1%2>%3</td>")
-                        .arg(align, style, ReportBuilder::escapeValue(cells[c]));
+                        .arg(align, style, ReportBuilder::escapeValue(text));
         }
         html += QStringLiteral("</tr>");
     }

@@ -5,6 +5,7 @@
 #include "measurement/qachdataset.h"
 #include "modifiedflag.h"
 #include "objectrecord.h"
+#include "reportform.h"
 #include "testtypereadings.h"
 #include "transformercheckboxname.h"
 
@@ -28,6 +29,7 @@ class QMeasurement;
 namespace ReportBuilder {
 class ReportImages;
 }
+class TestReport;
 struct MeasurementBlock;
 struct MeasurementIdentity;
 
@@ -166,6 +168,19 @@ public:
     // Adds the conclusion, dated, as a new line of the object's comments.
     void keepConclusionInComments(const QString &text, const QDate &date);
 
+    // The form pdfReport and printReport make; the full protocol unless set.
+    ReportForm getReportForm() const { return reportForm; }
+    void setReportForm(ReportForm form) { reportForm = form; }
+    // The form to offer: the one last chosen (rememberReportForm), or else the test report for
+    // an object whose sweeps have test types and the full protocol otherwise.
+    ReportForm preferredReportForm();
+    void rememberReportForm(ReportForm form);
+    // The earlier test of the same object the test report compares with (the compared object);
+    // none compares the phases with each other.
+    void setReportBaseline(QTransformer *baseline) { reportBaseline = baseline; }
+    // The conclusion the test report's verdicts give, for the engineer to edit.
+    QString draftConclusion();
+
 signals:
     void error(QString s);
     void transformerNameChanged(QString name);
@@ -224,6 +239,14 @@ private:
     QString buildReportHtml(ReportBuilder::ReportImages &images, QList<int> &charted);
     void drawReportCharts(ReportBuilder::ReportImages &images, const QList<int> &charted);
     void endReport(ReportBuilder::ReportImages &images);
+    // The test report's HTML with the name of each group's chart expected in images; the charts
+    // are then drawn by drawTestReportCharts.
+    QString buildTestReportHtml(const TestReport &report, ReportBuilder::ReportImages &images);
+    void drawTestReportCharts(const TestReport &report, ReportBuilder::ReportImages &images);
+    TestReport testReport() const;
+    // Lays out and writes the report's document to the PDF file, drawing the charts meanwhile.
+    bool writeReportPdf(const QString &html, ReportBuilder::ReportImages &images,
+                        const std::function<void()> &drawCharts, const QString &fileName);
 
     FileReadResult readMeasureFile(const QString &fileName, MeasurementIdentity &identity,
                                    MeasurementBlock &block);
@@ -268,6 +291,8 @@ private:
     QPointer<QWidget> plotHostWidget;
     ReportAppendix reportAppendix;
     QString reportConclusion;
+    QPointer<QTransformer> reportBaseline;
+    ReportForm reportForm = ReportForm::FullProtocol;
 
     std::unique_ptr<ObjectEditorForm> editorForm;
     // The record has been shown in the summary once; a form built later starts showing it.

@@ -1,10 +1,12 @@
 #include "common/shownforms.h"
 #include "common/userprompts.h"
 #include "measurement/qmeasurement.h"
+#include "measurement/sweepcompleteness.h"
 #include "qtransformer.h"
 #include "reportbuilder.h"
 #include "reportpages.h"
 #include "settings/qtransformermodulesettings.h"
+#include "testreport.h"
 
 #include <QDebug>
 #include <QDir>
@@ -87,8 +89,13 @@ void QTransformer::parsePage(const int &index, QString &page, const QString &ima
         return;
     const QMeasurement *m = measurements.at(index);
     const ObjectRecord &r = record;
+    // A sweep stopped short of its ranges says where, beside its name.
+    const QString stopped = SweepCompleteness::of(*m).mark();
     QHash<QString, QString> values = escaped({
-        {QStringLiteral("measureName"), m->getMeasureName()},
+        {QStringLiteral("measureName"),
+         stopped.isEmpty()
+             ? m->getMeasureName()
+             : m->getMeasureName() + QStringLiteral(" (") + stopped + QLatin1Char(')')},
         {QStringLiteral("measureID"), m->getMeasureID()},
         {QStringLiteral("dateMeasure"), ShownForms::date(m->getDateMeasure())},
         {QStringLiteral("timeMeasure"), m->getTimeMeasureString()},
@@ -174,10 +181,89 @@ QString QTransformer::buildReportHtml(ReportBuilder::ReportImages &images, QList
 void QTransformer::drawReportCharts(ReportBuilder::ReportImages &images, const QList<int> &charted)
 {
     const QString workDir = moduleSettings->getCurrentDirName();
+    // Every chart of the report on the same frequency axis: the widest any sweep was set up for.
+    double lowest = ReportBuilder::reportLowestFrequency;
+    double highest = ReportBuilder::reportHighestFrequency;
+    for (const QMeasurement *measure : std::as_const(measurements)) {
+        for (int r = 0; r < measure->countRanges(); ++r) {
+            const MeasurementSettingsSet range = measure->getMeasurementSettingsSet(r);
+            if (range.startFrequency > 0.0)
+                lowest = std::min(lowest, range.startFrequency);
+            highest = std::max(highest, range.stopFrequency);
+        }
+        if (!measure->isEmpty()) {
+            lowest = std::min(lowest, measure->getAChData().first().frequency);
+            highest = std::max(highest, measure->getAChData().last().frequency);
+        }
+    }
+    const ReportBuilder::AxisRange axis = ReportBuilder::reportFrequencyAxis(lowest, highest);
     for (const int i : charted)
-        images.add(
-            ReportBuilder::temporaryImageName(workDir, i),
-            ReportBuilder::renderChartImage(measurements.at(i)->getAChData(), getPlotHostWidget()));
+        images.add(ReportBuilder::temporaryImageName(workDir, i),
+                   ReportBuilder::renderChartImage(measurements.at(i)->getAChData(),
+                                                   getPlotHostWidget(), axis));
+    images.finish();
+}
+
+ReportForm QTransformer::preferredReportForm()
+{
+    ReportForm form = ReportForm::FullProtocol;
+    if (ReportForms::fromKey(moduleSettings->getReportForm(), &form))
+        return form;
+    for (int i = 0; i < count(); ++i)
+        if (getTestType(i) != TestType::Other)
+            return ReportForm::TestReport;
+    return ReportForm::FullProtocol;
+}
+
+void QTransformer::rememberReportForm(ReportForm form)
+{
+    moduleSettings->setReportForm(ReportForms::key(form));
+}
+
+TestReport QTransformer::testReport() const
+{
+    std::optional<TestReport::Source> baseline;
+    if (reportBaseline)
+        baseline = TestReport::sourceOf(*reportBaseline);
+    return TestReport(TestReport::sourceOf(*this), std::move(baseline));
+}
+
+QString QTransformer::draftConclusion()
+{
+    return testReport().draftConclusion();
+}
+
+namespace {
+
+QString groupImageName(int group)
+{
+    return QStringLiteral("testReportChart%1.png").arg(group);
+}
+
+} // namespace
+
+QString QTransformer::buildTestReportHtml(const TestReport &report,
+                                          ReportBuilder::ReportImages &images)
+{
+    QStringList pages{report.summaryPage()};
+    for (int g = 0; g < report.groups().size(); ++g) {
+        images.expect(groupImageName(g), report.groupChartSize());
+        pages.append(report.groupPage(report.groups()[g], groupImageName(g)));
+    }
+    pages.append(report.comparisonPages());
+    // The pages the window adds while it shows them, such as the comparison of two curves.
+    if (reportAppendix)
+        pages.append(reportAppendix(moduleSettings->getCurrentDirName(), getPlotHostWidget()));
+    pages.append(conclusionPage(QDate::currentDate()));
+    // Each page brings its own break.
+    return report.titlePage() + pages.join(QString());
+}
+
+void QTransformer::drawTestReportCharts(const TestReport &report,
+                                        ReportBuilder::ReportImages &images)
+{
+    for (int g = 0; g < report.groups().size(); ++g)
+        images.add(groupImageName(g), report.groupChart(report.groups()[g], getPlotHostWidget()));
     images.finish();
 }
 
@@ -223,9 +309,27 @@ void QTransformer::keepConclusionInComments(const QString &text, const QDate &da
 
 bool QTransformer::pdfReport(const QString &fileName)
 {
+    if (getReportForm() == ReportForm::TestReport) {
+        const TestReport report = testReport();
+        ReportBuilder::ReportImages images(false);
+        const QString html = buildTestReportHtml(report, images);
+        const bool written = writeReportPdf(
+            html, images, [&] { drawTestReportCharts(report, images); }, fileName);
+        removeTemporaryImages();
+        return written;
+    }
     ReportBuilder::ReportImages images;
     QList<int> charted;
     const QString html = buildReportHtml(images, charted);
+    const bool written = writeReportPdf(
+        html, images, [&] { drawReportCharts(images, charted); }, fileName);
+    endReport(images);
+    return written;
+}
+
+bool QTransformer::writeReportPdf(const QString &html, ReportBuilder::ReportImages &images,
+                                  const std::function<void()> &drawCharts, const QString &fileName)
+{
     // The document is laid out and written on a thread of its own, taking each chart as soon as
     // it is drawn here; the charts are drawn on this thread, as every widget is.
     QString reason;
@@ -235,9 +339,8 @@ bool QTransformer::pdfReport(const QString &fileName)
         written = ReportBuilder::writePdf(document, fileName, &reason);
     }));
     writer->start();
-    drawReportCharts(images, charted);
+    drawCharts();
     writer->wait();
-    endReport(images);
     if (!written)
         UserPrompts::current().warning(
             nullptr, tr("Orvix"),
@@ -251,6 +354,17 @@ void QTransformer::printReport()
     if (!UserPrompts::current().printDialog(&printer))
         return;
     printer.setPageMargins(ReportBuilder::reportMargins(), QPageLayout::Millimeter);
+    if (getReportForm() == ReportForm::TestReport) {
+        const TestReport report = testReport();
+        ReportBuilder::ReportImages images(false);
+        const QString html = buildTestReportHtml(report, images);
+        drawTestReportCharts(report, images);
+        ReportBuilder::ReportDocument document(images, html);
+        ReportPages::layOut(document, printer.pageLayout());
+        ReportPages::print(document, &printer, QDate::currentDate());
+        removeTemporaryImages();
+        return;
+    }
     ReportBuilder::ReportImages images;
     QList<int> charted;
     const QString html = buildReportHtml(images, charted);

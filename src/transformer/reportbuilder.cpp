@@ -1,6 +1,7 @@
 #include "reportbuilder.h"
 
 #include "common/savefile.h"
+#include "measurement/sweepcompleteness.h"
 #include "reportpages.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <qcustomplot.h>
 
 namespace ReportBuilder {
@@ -110,23 +112,148 @@ AxisRange frequencyRange(double lowest, double highest)
     return {lowest * 0.9, lowest * 1.1};
 }
 
+AxisRange reportFrequencyAxis(double lowest, double highest)
+{
+    AxisRange axis{reportLowestFrequency, reportHighestFrequency};
+    if (lowest > 0.0 && std::isfinite(lowest))
+        axis.lower = std::min(axis.lower, lowest);
+    if (highest > 0.0 && std::isfinite(highest))
+        axis.upper = std::max(axis.upper, highest);
+    return axis;
+}
+
+QString decimalComma(const QString &figure)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*[-+]?\\d+(\\.\\d+)?(\\s|$|%)"));
+    if (!number.match(figure).hasMatch())
+        return figure;
+    static const QRegularExpression point(QStringLiteral("(\\d)\\.(\\d)"));
+    QString text = figure;
+    text.replace(point, QStringLiteral("\\1,\\2"));
+    const qsizetype sign = text.indexOf(QLatin1Char('-'));
+    if (sign >= 0 && text.left(sign).trimmed().isEmpty())
+        text[sign] = QChar(0x2212);
+    return text;
+}
+
+namespace {
+
+bool isVowel(QChar c)
+{
+    static const QString vowels = QStringLiteral("аеёиоуыэюяaeiouy");
+    return vowels.contains(c.toLower());
+}
+
+// Soft hyphens between the syllables of one word: after a vowel that a consonant follows, or
+// between two consonants once a vowel has come, keeping at least two letters on each side and
+// never before ь, ъ or й.
+QString hyphenatedWord(const QString &word)
+{
+    const qsizetype n = word.size();
+    if (n < 7)
+        return word;
+    static const QString sticky = QStringLiteral("ьъйЬЪЙ");
+    QString result;
+    for (qsizetype i = 0; i < n; ++i) {
+        result += word[i];
+        const qsizetype rest = n - i - 1;
+        if (i < 1 || rest < 2 || sticky.contains(word[i + 1]))
+            continue;
+        const bool vowelBefore = isVowel(word[i]);
+        bool vowelAfter = false;
+        for (qsizetype k = i + 1; k < n && !vowelAfter; ++k)
+            vowelAfter = isVowel(word[k]);
+        bool vowelSoFar = false;
+        for (qsizetype k = 0; k <= i && !vowelSoFar; ++k)
+            vowelSoFar = isVowel(word[k]);
+        if (!vowelAfter || !vowelSoFar)
+            continue;
+        const bool breakAfterVowel = vowelBefore && !isVowel(word[i + 1]) && isVowel(word[i + 2]);
+        const bool betweenConsonants =
+            !vowelBefore && !isVowel(word[i + 1]) && isVowel(word[i - 1]) && isVowel(word[i + 2]);
+        if (breakAfterVowel || betweenConsonants)
+            result += QChar::SoftHyphen;
+    }
+    return result;
+}
+
+} // namespace
+
+QString hyphenated(const QString &heading)
+{
+    static const QRegularExpression word(QStringLiteral("\\p{L}+"));
+    QString result;
+    qsizetype last = 0;
+    auto it = word.globalMatch(heading);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        result += QStringView(heading).mid(last, match.capturedStart() - last);
+        // Letters joined to digits or underscores are a symbol, not a word.
+        const qsizetype before = match.capturedStart() - 1;
+        const qsizetype after = match.capturedEnd();
+        const auto joined = [&](qsizetype i) {
+            return i >= 0 && i < heading.size() &&
+                   (heading[i] == QLatin1Char('_') || heading[i].isDigit());
+        };
+        result +=
+            joined(before) || joined(after) ? match.captured() : hyphenatedWord(match.captured());
+        last = after;
+    }
+    result += QStringView(heading).mid(last);
+    return result;
+}
+
+namespace {
+
+// Decades labelled with their units, as the engineer reads them: "100 Гц", "10 кГц", "1 МГц".
+class FrequencyTicker : public QCPAxisTickerLog
+{
+protected:
+    QString getTickLabel(double tick, const QLocale &locale, QChar, int) override
+    {
+        if (tick >= 1e6)
+            return SweepCompleteness::tr("%1 MHz").arg(locale.toString(tick / 1e6, 'g', 3));
+        if (tick >= 1e3)
+            return SweepCompleteness::tr("%1 kHz").arg(locale.toString(tick / 1e3, 'g', 3));
+        return SweepCompleteness::tr("%1 Hz").arg(locale.toString(tick, 'g', 3));
+    }
+};
+
+QSharedPointer<QCPAxisTicker> frequencyTicker(QCustomPlot *plot)
+{
+    static const char *const property = "reportFrequencyTicker";
+    QSharedPointer<QCPAxisTicker> ticker = plot->xAxis->ticker();
+    if (!plot->property(property).toBool()) {
+        ticker.reset(new FrequencyTicker);
+        plot->setProperty(property, true);
+    }
+    return ticker;
+}
+
+} // namespace
+
+void setFrequencyTicks(QCPAxis *axis, QCustomPlot *plot)
+{
+    axis->setScaleType(QCPAxis::stLogarithmic);
+    axis->setTicker(frequencyTicker(plot));
+    axis->grid()->setSubGridVisible(true);
+}
+
 QCustomPlot *createChart(QWidget *host)
 {
     auto *layout = new QVBoxLayout;
     auto *plot = new QCustomPlot;
     layout->addWidget(plot);
     host->setLayout(layout);
+    // Value ticks with the decimal comma and a true minus, as the report's tables have them.
+    QLocale russian(QLocale::Russian, QLocale::Russia);
+    russian.setNumberOptions(QLocale::OmitGroupSeparator);
+    plot->setLocale(russian);
 
-    const QSharedPointer<QCPAxisTickerLog> logTicker(new QCPAxisTickerLog);
-    for (QCPAxis *axis : {plot->xAxis, plot->xAxis2}) {
-        axis->setScaleType(QCPAxis::stLogarithmic);
-        axis->setTicker(logTicker);
-        axis->grid()->setSubGridVisible(true);
-        axis->setNumberFormat(QStringLiteral("eb"));
-        axis->setNumberPrecision(0);
-    }
+    for (QCPAxis *axis : {plot->xAxis, plot->xAxis2})
+        setFrequencyTicks(axis, plot);
     plot->xAxis2->setVisible(true);
-    plot->xAxis->setLabel(QStringLiteral("Частота, Гц"));
+    plot->xAxis->setLabel(QStringLiteral("Частота"));
     return plot;
 }
 
@@ -154,14 +281,15 @@ bool saveChart(QCustomPlot *plot, const QString &fileName, QWidget *host, const 
     return savePng(chartImage(plot, host, size), fileName);
 }
 
-QCustomPlot *measurementChart(const QList<QAChDataSet> &points, QWidget *host)
+QCustomPlot *measurementChart(const QList<QAChDataSet> &points, QWidget *host,
+                              const std::optional<AxisRange> &frequencyAxis)
 {
     if (points.isEmpty())
         return nullptr;
 
     QCustomPlot *plot = createChart(host);
-    plot->yAxis->setLabel(QStringLiteral("Амплитуда, dB"));
-    plot->yAxis2->setLabel(QStringLiteral("Фаза, Град"));
+    plot->yAxis->setLabel(QStringLiteral("Амплитуда, дБ"));
+    plot->yAxis2->setLabel(QStringLiteral("Фаза, °"));
     plot->yAxis2->setVisible(true);
     plot->yAxis->setLabelColor(Qt::blue);
     plot->yAxis->setTickLabelColor(Qt::blue);
@@ -190,7 +318,7 @@ QCustomPlot *measurementChart(const QList<QAChDataSet> &points, QWidget *host)
     const auto [fLo, fHi] = std::minmax_element(f.cbegin(), f.cend());
     const auto [aLo, aHi] = std::minmax_element(a.cbegin(), a.cend());
     const auto [pLo, pHi] = std::minmax_element(p.cbegin(), p.cend());
-    const AxisRange fr = frequencyRange(*fLo, *fHi);
+    const AxisRange fr = frequencyAxis ? *frequencyAxis : reportFrequencyAxis(*fLo, *fHi);
     plot->xAxis->setRange(fr.lower, fr.upper);
     plot->xAxis2->setRange(fr.lower, fr.upper);
     const AxisRange ar = valueRange(*aLo, *aHi, 2.0);
@@ -200,9 +328,10 @@ QCustomPlot *measurementChart(const QList<QAChDataSet> &points, QWidget *host)
     return plot;
 }
 
-QImage renderChartImage(const QList<QAChDataSet> &points, QWidget *host)
+QImage renderChartImage(const QList<QAChDataSet> &points, QWidget *host,
+                        const std::optional<AxisRange> &frequencyAxis)
 {
-    QCustomPlot *plot = measurementChart(points, host);
+    QCustomPlot *plot = measurementChart(points, host, frequencyAxis);
     return plot ? chartImage(plot, host) : QImage();
 }
 
@@ -213,7 +342,7 @@ bool renderChartPng(const QList<QAChDataSet> &points, const QString &fileName, Q
     return savePng(renderChartImage(points, host), fileName);
 }
 
-ReportImages::ReportImages()
+ReportImages::ReportImages(bool writeFiles) : writeFiles(writeFiles)
 {
     writers.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
 }
@@ -235,12 +364,21 @@ QUrl resourceName(const QUrl &name)
 
 } // namespace
 
-void ReportImages::expect(const QString &fileName)
+void ReportImages::expect(const QString &fileName, const QSize &size)
 {
     const QMutexLocker lock(&mutex);
     Chart chart;
     chart.fileName = fileName;
+    chart.size = size;
+    chart.written = !writeFiles;
     charts.insert(resourceName(QUrl(fileName)), chart);
+}
+
+QSize ReportImages::expectedSize(const QUrl &name)
+{
+    const QMutexLocker lock(&mutex);
+    const auto chart = charts.constFind(resourceName(name));
+    return chart == charts.constEnd() ? QSize() : chart->size;
 }
 
 void ReportImages::add(const QString &fileName, const QImage &image)
@@ -253,6 +391,8 @@ void ReportImages::add(const QString &fileName, const QImage &image)
         chart.drawn = true;
     }
     drawn.wakeAll();
+    if (!writeFiles)
+        return;
     writers.start([this, name, fileName, image] {
         const bool written = savePng(image, fileName);
         const QMutexLocker lock(&mutex);
@@ -346,8 +486,9 @@ QSizeF ReportDocument::imageSize(QString name)
     if (name.startsWith(QLatin1String(":/")))
         name.prepend(QLatin1String("qrc"));
     const QUrl url(name);
-    if (images.expects(url))
-        return chartImageSize;
+    const QSize expected = images.expectedSize(url);
+    if (!expected.isEmpty())
+        return expected;
     const QVariant data = resource(QTextDocument::ImageResource, url);
     if (data.userType() == QMetaType::QImage)
         return qvariant_cast<QImage>(data).deviceIndependentSize();

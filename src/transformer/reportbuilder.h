@@ -17,6 +17,7 @@
 #include <QWaitCondition>
 #include <optional>
 
+class QCPAxis;
 class QCustomPlot;
 class QWidget;
 
@@ -61,9 +62,29 @@ AxisRange valueRange(double lowest, double highest, double floor);
 // Frequency axis: lowest to highest, or +-10 % around a single frequency.
 AxisRange frequencyRange(double lowest, double highest);
 
+// The frequency axis every chart of one report shares, so that its pages compare at a glance:
+// 20 Hz to 2 MHz, widened to lowest..highest where those reach further (the object's widest
+// range). Values that are not positive frequencies are ignored.
+constexpr double reportLowestFrequency = 20.0;
+constexpr double reportHighestFrequency = 2e6;
+AxisRange reportFrequencyAxis(double lowest = reportLowestFrequency,
+                              double highest = reportHighestFrequency);
+
+// A figure as the report prints it: the decimal point of the C form written as a comma, and a
+// minus sign for a hyphen-minus. Text that is not a figure ("n/a", a date) stays as it is.
+QString decimalComma(const QString &figure);
+
+// A table heading that wraps only between words or at a soft hyphen: each long word of Russian or
+// English letters gets soft hyphens between its syllables, and a word without letters to part
+// ("R_MF", "|Y-X|") is kept whole.
+QString hyphenated(const QString &heading);
+
 // A report chart laid out on host: both frequency axes logarithmic with one shared ticker, their
-// sub-grid shown, ticks labelled as powers of ten; the top axis visible.
+// sub-grid shown, ticks labelled with their units ("100 Гц", "10 кГц", "1 МГц"), value ticks with
+// the decimal comma; the top axis visible.
 QCustomPlot *createChart(QWidget *host);
+// Gives a frequency axis of a report chart its ticks and their labels.
+void setFrequencyTicks(QCPAxis *axis, QCustomPlot *plot);
 
 // The report's image of the chart (by default 650 x 400 at scale 2, 300 dots per inch), then
 // deletes the chart and its layout from the host.
@@ -78,14 +99,17 @@ bool saveChart(QCustomPlot *plot, const QString &fileName, QWidget *host,
                const QSize &size = QSize(650, 400));
 
 // A measurement's report chart laid out on host: amplitude (blue, left axis) and phase (red,
-// right axis) over frequency, with the legend under it. Null when there are no points.
-QCustomPlot *measurementChart(const QList<QAChDataSet> &points, QWidget *host);
+// right axis) over frequency, with the legend under it, on the given frequency axis (by default
+// the report's, widened to the points). Null when there are no points.
+QCustomPlot *measurementChart(const QList<QAChDataSet> &points, QWidget *host,
+                              const std::optional<AxisRange> &frequencyAxis = std::nullopt);
 
 // The size in pixels of a measurement's chart image.
 constexpr QSize chartImageSize(1300, 800);
 
 // The image of measurementChart at 650 x 400 and scale 2; a null image when there are no points.
-QImage renderChartImage(const QList<QAChDataSet> &points, QWidget *host);
+QImage renderChartImage(const QList<QAChDataSet> &points, QWidget *host,
+                        const std::optional<AxisRange> &frequencyAxis = std::nullopt);
 
 // Renders that image to a PNG file. Returns false when the file was not written.
 bool renderChartPng(const QList<QAChDataSet> &points, const QString &fileName, QWidget *host);
@@ -97,12 +121,15 @@ bool renderChartPng(const QList<QAChDataSet> &points, const QString &fileName, Q
 class ReportImages
 {
 public:
-    ReportImages();
+    // writeFiles false: the charts live in memory only, for a report that needs no files.
+    explicit ReportImages(bool writeFiles = true);
     ~ReportImages();
     ReportImages(const ReportImages &) = delete;
     ReportImages &operator=(const ReportImages &) = delete;
 
-    void expect(const QString &fileName);
+    void expect(const QString &fileName, const QSize &size = chartImageSize);
+    // The size in pixels of the image expected under that name; empty when none is.
+    QSize expectedSize(const QUrl &name);
 
     // The chart drawn: hands it to a document waiting for it and starts writing its file.
     void add(const QString &fileName, const QImage &image);
@@ -122,6 +149,7 @@ private:
     {
         QString fileName;
         QImage image;
+        QSize size;
         bool drawn = false;
         bool written = false;
     };
@@ -129,6 +157,7 @@ private:
     QWaitCondition drawn;
     QHash<QUrl, Chart> charts;
     bool finished = false;
+    bool writeFiles = true;
     QThreadPool writers;
 };
 

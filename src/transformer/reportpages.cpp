@@ -3,6 +3,7 @@
 #include "common/shownforms.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
@@ -156,6 +157,50 @@ void ReportPages::addLegend(QCustomPlot *plot)
     row->setMargins(QMargins(5, 0, 5, 5));
     row->addElement(0, 0, legend);
     plot->plotLayout()->setRowStretchFactor(under, 0.001);
+    fitLegend(plot);
+}
+
+namespace {
+
+// The text broken into lines no wider than width at word boundaries; a word wider than that
+// stands on a line of its own, whole.
+QString wrapped(const QString &text, const QFontMetrics &metrics, int width)
+{
+    const QStringList words = text.split(QLatin1Char(' '));
+    QStringList lines;
+    QString line;
+    for (const QString &word : words) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+            lines << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    lines << line;
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+void ReportPages::fitLegend(QCustomPlot *plot, int width)
+{
+    QCPLegend *legend = plot->legend;
+    const QFontMetrics metrics(legend->font());
+    const int icon = legend->iconSize().width() + legend->iconTextPadding() + 12;
+    int row = 0;
+    for (int i = 0; i < plot->plottableCount(); ++i)
+        row += icon + metrics.horizontalAdvance(plot->plottable(i)->name());
+    if (row <= width)
+        return;
+    // Too long for one row: one entry a row, each name whole on as many lines as it needs.
+    for (int i = 0; i < plot->plottableCount(); ++i) {
+        QCPAbstractPlottable *curve = plot->plottable(i);
+        curve->setName(wrapped(curve->name(), metrics, width - icon));
+    }
+    legend->setWrap(1);
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, true);
 }
 
 QString ReportPages::withoutImage(const QString &page)

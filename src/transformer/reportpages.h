@@ -33,8 +33,10 @@ public:
     // the footer under each.
     static void print(QTextDocument &document, QPagedPaintDevice *device, const QDate &date);
 
-    // Shows the names of the chart's graphs in one row under the chart.
+    // Shows the names of the chart's graphs under the chart: in one row where they fit, else one
+    // a row, each name wrapped at its words, never cut.
     static void addLegend(QCustomPlot *plot);
+    static void fitLegend(QCustomPlot *plot, int width = 620);
 
     // The page template without its chart image, for a measurement that has no points: an
     // image element without a picture is drawn as Qt's missing-image icon.

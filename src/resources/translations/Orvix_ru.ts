@@ -598,6 +598,18 @@ Rebuild the archive from the object files it names? The damaged file is kept bes
         <source>Test curve (Y)</source>
         <translation>Испытуемая кривая (Y)</translation>
     </message>
+    <message>
+        <source>Pearson correlation (centred)</source>
+        <translation>Корреляция Пирсона (центрированная)</translation>
+    </message>
+    <message>
+        <source>R_LF, R_MF, R_HF: the relative factors of DL/T 911, R = −lg(1 − ρ), computed on its linear grid of 1 kHz steps in 1–100 kHz, 100–600 kHz and 600–1000 kHz. CC, the correlation: Pearson's coefficient of the two curves in dB, centred on their means. MM: the ratio of the sums of the smaller and the larger linear magnitude at each frequency (1 for equal curves). The verdict follows the table of DL/T 911; R_HF below 0.6 with R_LF and R_MF normal, which that table leaves open, is judged a slight deformation by the program's own rule.</source>
+        <translation>R_LF, R_MF, R_HF — относительные коэффициенты DL/T 911, R = −lg(1 − ρ), на его линейной сетке с шагом 1 кГц в полосах 1–100 кГц, 100–600 кГц и 600–1000 кГц. CC — коэффициент корреляции Пирсона двух кривых в дБ (центрированный, относительно их средних). MM — отношение сумм меньшей и большей из линейных амплитуд на каждой частоте (1 для совпадающих кривых). Заключение — по таблице DL/T 911; случай R_HF &lt; 0,6 при нормальных R_LF и R_MF, не описанный в ней, программа по собственному правилу считает слабой деформацией.</translation>
+    </message>
+    <message>
+        <source>Slight deformation (the program's own rule: R_HF &lt; 0.6 with R_LF and R_MF normal)</source>
+        <translation>Слабая деформация (правило программы: R_HF &lt; 0,6 при нормальных R_LF и R_MF)</translation>
+    </message>
 </context>
 <context>
     <name>ComparisonTable</name>
@@ -2173,6 +2185,22 @@ Default</source>
         <source>Discard the conclusion you typed?</source>
         <translation>Отказаться от введенного заключения?</translation>
     </message>
+    <message>
+        <source>Draft from the verdicts</source>
+        <translation>Черновик по заключениям</translation>
+    </message>
+    <message>
+        <source>Full protocol</source>
+        <translation>Полный протокол</translation>
+    </message>
+    <message>
+        <source>Report form:</source>
+        <translation>Вид отчета:</translation>
+    </message>
+    <message>
+        <source>Test report</source>
+        <translation>Отчёт об испытании</translation>
+    </message>
 </context>
 <context>
     <name>DiscardGuard</name>
@@ -2833,6 +2861,293 @@ No writes them with commas and a decimal point.</source>
     <message>
         <source>Latin: A B C N, a b c n, Am Bm Cm Nm</source>
         <translation>Латиница: A B C N, a b c n, Am Bm Cm Nm</translation>
+    </message>
+</context>
+<context>
+    <name>TestReport</name>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 dB at %2</source>
+        <translation>%1 дБ на %2</translation>
+    </message>
+    <message>
+        <source>%1, baseline: %2</source>
+        <translation>%1, базовое: %2</translation>
+    </message>
+    <message>
+        <source>20 kHz – 1 MHz</source>
+        <translation>20 кГц – 1 МГц</translation>
+    </message>
+    <message>
+        <source>2–20 kHz</source>
+        <translation>2–20 кГц</translation>
+    </message>
+    <message>
+        <source>All %1 compared sweeps agree: verdict «%2».</source>
+        <translation>Все сравненные развертки (%1) совпадают: заключение «%2».</translation>
+    </message>
+    <message>
+        <source>Baseline test: %1.</source>
+        <translation>Базовое испытание: %1.</translation>
+    </message>
+    <message>
+        <source>CC and MM over 1 kHz – 1 MHz.</source>
+        <translation>CC и MM — по полосе 1 кГц – 1 МГц.</translation>
+    </message>
+    <message>
+        <source>CC</source>
+        <translation>CC</translation>
+    </message>
+    <message>
+        <source>Calibration date</source>
+        <translation>Дата поверки</translation>
+    </message>
+    <message>
+        <source>Compared with the baseline test of</source>
+        <translation>Сравнение с базовым испытанием</translation>
+    </message>
+    <message>
+        <source>Conditions</source>
+        <translation>Условия</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Соединение</translation>
+    </message>
+    <message>
+        <source>Date and time</source>
+        <translation>Дата и время</translation>
+    </message>
+    <message>
+        <source>Date of the test</source>
+        <translation>Дата испытания</translation>
+    </message>
+    <message>
+        <source>Deviations were found on %1 of %2 compared sweeps:</source>
+        <translation>Отклонения обнаружены на %1 из %2 сравненных разверток:</translation>
+    </message>
+    <message>
+        <source>HV</source>
+        <translation>ВН</translation>
+    </message>
+    <message>
+        <source>MV</source>
+        <translation>СН</translation>
+    </message>
+    <message>
+        <source>LV</source>
+        <translation>НН</translation>
+    </message>
+    <message>
+        <source>Incomplete sweeps: %1.</source>
+        <translation>Не завершены: %1.</translation>
+    </message>
+    <message>
+        <source>Indicators</source>
+        <translation>Показатели</translation>
+    </message>
+    <message>
+        <source>Instrument</source>
+        <translation>Прибор</translation>
+    </message>
+    <message>
+        <source>Largest deviation</source>
+        <translation>Наибольшее отклонение</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>Место установки</translation>
+    </message>
+    <message>
+        <source>Manufacturer</source>
+        <translation>Изготовитель</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Наименование</translation>
+    </message>
+    <message>
+        <source>No baseline test was given: the phases were compared with each other.</source>
+        <translation>Базовое испытание не задано: фазы сравнены между собой.</translation>
+    </message>
+    <message>
+        <source>No pair of sweeps could be compared.</source>
+        <translation>Ни одну пару разверток сравнить не удалось.</translation>
+    </message>
+    <message>
+        <source>Not measured: %1 of %2 planned sweeps.</source>
+        <translation>Не измерены: %1 из %2 запланированных разверток.</translation>
+    </message>
+    <message>
+        <source>Object</source>
+        <translation>Объект</translation>
+    </message>
+    <message>
+        <source>Operator</source>
+        <translation>Эксплуатирующая организация</translation>
+    </message>
+    <message>
+        <source>Owner</source>
+        <translation>Владелец</translation>
+    </message>
+    <message>
+        <source>Phase</source>
+        <translation>Фаза</translation>
+    </message>
+    <message>
+        <source>Planned sweeps</source>
+        <translation>Запланированные развертки</translation>
+    </message>
+    <message>
+        <source>Points</source>
+        <translation>Точек</translation>
+    </message>
+    <message>
+        <source>Rated power</source>
+        <translation>Номинальная мощность</translation>
+    </message>
+    <message>
+        <source>Rated voltage</source>
+        <translation>Номинальное напряжение</translation>
+    </message>
+    <message>
+        <source>Reason</source>
+        <translation>Причина испытания</translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <translation>Заводской номер</translation>
+    </message>
+    <message>
+        <source>Site and organisations</source>
+        <translation>Место и организации</translation>
+    </message>
+    <message>
+        <source>Site</source>
+        <translation>Подстанция</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Состояние</translation>
+    </message>
+    <message>
+        <source>Sweep frequency response analysis of %1</source>
+        <translation>Частотный анализ отклика (FRA): %1</translation>
+    </message>
+    <message>
+        <source>Tap</source>
+        <translation>Отпайка</translation>
+    </message>
+    <message>
+        <source>Test report</source>
+        <translation>Отчёт об испытании</translation>
+    </message>
+    <message>
+        <source>Test type</source>
+        <translation>Вид испытания</translation>
+    </message>
+    <message>
+        <source>Test</source>
+        <translation>Испытание</translation>
+    </message>
+    <message>
+        <source>Testing organisation</source>
+        <translation>Испытательная организация</translation>
+    </message>
+    <message>
+        <source>The test of %1 was compared with the baseline test of %2.</source>
+        <translation>Испытание от %1 сравнено с базовым испытанием %2.</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Тип</translation>
+    </message>
+    <message>
+        <source>Vector group</source>
+        <translation>Схема и группа соединения</translation>
+    </message>
+    <message>
+        <source>Verdict</source>
+        <translation>Заключение</translation>
+    </message>
+    <message>
+        <source>Verdicts against the baseline test of %1; the largest deviation is |Y − X| over the common range of the two sweeps.</source>
+        <translation>Заключения — относительно базового испытания %1; наибольшее отклонение — |Y − X| в общем диапазоне двух разверток.</translation>
+    </message>
+    <message>
+        <source>Whole object against the baseline test of %1</source>
+        <translation>Объект целиком в сравнении с базовым испытанием %1</translation>
+    </message>
+    <message>
+        <source>Year of manufacture</source>
+        <translation>Год выпуска</translation>
+    </message>
+    <message>
+        <source>above 1 MHz</source>
+        <translation>выше 1 МГц</translation>
+    </message>
+    <message>
+        <source>below 2 kHz</source>
+        <translation>ниже 2 кГц</translation>
+    </message>
+    <message>
+        <source>grounded %1</source>
+        <translation>заземлены %1</translation>
+    </message>
+    <message>
+        <source>linked %1</source>
+        <translation>закорочены %1</translation>
+    </message>
+    <message>
+        <source>no baseline sweep</source>
+        <translation>нет базовой развертки</translation>
+    </message>
+    <message>
+        <source>no baseline</source>
+        <translation>нет базового</translation>
+    </message>
+    <message>
+        <source>none: the phases are compared with each other</source>
+        <translation>нет: фазы сравнены между собой</translation>
+    </message>
+    <message>
+        <source>not given</source>
+        <translation>не указана</translation>
+    </message>
+    <message>
+        <source>not measured</source>
+        <translation>не измерено</translation>
+    </message>
+    <message>
+        <source>tap %1</source>
+        <translation>отпайка %1</translation>
+    </message>
+    <message>
+        <source>the core (magnetising inductance, remanent magnetisation)</source>
+        <translation>магнитопровод (индуктивность намагничивания, остаточная намагниченность)</translation>
+    </message>
+    <message>
+        <source>the interaction of the windings</source>
+        <translation>взаимодействие обмоток</translation>
+    </message>
+    <message>
+        <source>the largest deviation %1 dB at %2, in the region %3 (%4)</source>
+        <translation>наибольшее отклонение %1 дБ на %2, область «%3» (%4)</translation>
+    </message>
+    <message>
+        <source>the leads and the measuring set-up</source>
+        <translation>выводы и измерительная схема</translation>
+    </message>
+    <message>
+        <source>the structure of the winding under test</source>
+        <translation>конструкция испытуемой обмотки</translation>
+    </message>
+    <message>
+        <source>%1 dB</source>
+        <translation>%1 дБ</translation>
     </message>
 </context>
 </TS>
