@@ -244,9 +244,11 @@ private:
     QString buildTestReportHtml(const TestReport &report, ReportBuilder::ReportImages &images);
     void drawTestReportCharts(const TestReport &report, ReportBuilder::ReportImages &images);
     TestReport testReport() const;
-    // Lays out and writes the report's document to the PDF file, drawing the charts meanwhile.
+    // Lays out and writes the report's document to the PDF file, drawing the charts meanwhile;
+    // complete, when given, finishes the HTML on the writing thread.
     bool writeReportPdf(const QString &html, ReportBuilder::ReportImages &images,
-                        const std::function<void()> &drawCharts, const QString &fileName);
+                        const std::function<void()> &drawCharts, const QString &fileName,
+                        const std::function<QString(const QString &)> &complete = {});
 
     FileReadResult readMeasureFile(const QString &fileName, MeasurementIdentity &identity,
                                    MeasurementBlock &block);

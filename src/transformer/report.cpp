@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QPrinter>
 #include <QThread>
+#include <future>
 #include <memory>
 
 namespace {
@@ -235,6 +236,17 @@ QString QTransformer::draftConclusion()
 
 namespace {
 
+// Where the test report's comparison pages go, until they are made.
+QString comparisonsMark()
+{
+    return QStringLiteral("<!--comparisons-->");
+}
+
+QString withComparisons(QString html, const QString &comparisons)
+{
+    return html.replace(comparisonsMark(), comparisons);
+}
+
 QString groupImageName(int group)
 {
     return QStringLiteral("testReportChart%1.png").arg(group);
@@ -250,7 +262,7 @@ QString QTransformer::buildTestReportHtml(const TestReport &report,
         images.expect(groupImageName(g), report.groupChartSize());
         pages.append(report.groupPage(report.groups()[g], groupImageName(g)));
     }
-    pages.append(report.comparisonPages());
+    pages.append(comparisonsMark());
     // The pages the window adds while it shows them, such as the comparison of two curves.
     if (reportAppendix)
         pages.append(reportAppendix(moduleSettings->getCurrentDirName(), getPlotHostWidget()));
@@ -310,11 +322,21 @@ void QTransformer::keepConclusionInComments(const QString &text, const QDate &da
 bool QTransformer::pdfReport(const QString &fileName)
 {
     if (getReportForm() == ReportForm::TestReport) {
-        const TestReport report = testReport();
+        TestReport::Source own = TestReport::sourceOf(*this);
+        std::optional<TestReport::Source> baseline;
+        if (reportBaseline)
+            baseline = TestReport::sourceOf(*reportBaseline);
+        // The comparisons are worked out on threads of their own while the rest of the document
+        // is made, and put in where the document is laid out.
+        std::future<QString> comparisons = std::async(std::launch::async, [&own, &baseline] {
+            return TestReport::comparisonPages(own, baseline);
+        });
+        const TestReport report(own, baseline);
         ReportBuilder::ReportImages images(false);
         const QString html = buildTestReportHtml(report, images);
         const bool written = writeReportPdf(
-            html, images, [&] { drawTestReportCharts(report, images); }, fileName);
+            html, images, [&] { drawTestReportCharts(report, images); }, fileName,
+            [&](const QString &text) { return withComparisons(text, comparisons.get()); });
         removeTemporaryImages();
         return written;
     }
@@ -328,14 +350,15 @@ bool QTransformer::pdfReport(const QString &fileName)
 }
 
 bool QTransformer::writeReportPdf(const QString &html, ReportBuilder::ReportImages &images,
-                                  const std::function<void()> &drawCharts, const QString &fileName)
+                                  const std::function<void()> &drawCharts, const QString &fileName,
+                                  const std::function<QString(const QString &)> &complete)
 {
     // The document is laid out and written on a thread of its own, taking each chart as soon as
     // it is drawn here; the charts are drawn on this thread, as every widget is.
     QString reason;
     bool written = false;
     const std::unique_ptr<QThread> writer(QThread::create([&] {
-        ReportBuilder::ReportDocument document(images, html);
+        ReportBuilder::ReportDocument document(images, complete ? complete(html) : html);
         written = ReportBuilder::writePdf(document, fileName, &reason);
     }));
     writer->start();
@@ -359,7 +382,8 @@ void QTransformer::printReport()
         ReportBuilder::ReportImages images(false);
         const QString html = buildTestReportHtml(report, images);
         drawTestReportCharts(report, images);
-        ReportBuilder::ReportDocument document(images, html);
+        ReportBuilder::ReportDocument document(images,
+                                               withComparisons(html, report.comparisonPages()));
         ReportPages::layOut(document, printer.pageLayout());
         ReportPages::print(document, &printer, QDate::currentDate());
         removeTemporaryImages();

@@ -15,7 +15,9 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <qcustomplot.h>
+#include <vector>
 
 namespace {
 
@@ -138,12 +140,20 @@ TestReport::TestReport(Source object, std::optional<Source> baselineSource)
             ownRecords.append(sweep.record);
         for (const Sweep &sweep : std::as_const(baseline->sweeps))
             baseRecords.append(sweep.record);
-        for (const ObjectComparison::Pair &pair :
-             ObjectComparison::pairWithBaseline(ownRecords, baseRecords)) {
+        const QList<ObjectComparison::Pair> paired =
+            ObjectComparison::pairWithBaseline(ownRecords, baseRecords);
+        // Each pair's comparison is its own work: they are made side by side.
+        std::vector<std::future<std::shared_ptr<const CurveComparison>>> made;
+        for (const ObjectComparison::Pair &pair : paired)
+            made.push_back(std::async(std::launch::async, [&, pair] {
+                return std::make_shared<const CurveComparison>(baseRecords[pair.reference].points,
+                                                               ownRecords[pair.test].points);
+            }));
+        for (int p = 0; p < paired.size(); ++p) {
+            const ObjectComparison::Pair &pair = paired[p];
             Outcome &outcome = results[pair.test];
             outcome.baseline = pair.reference;
-            outcome.comparison = std::make_shared<const CurveComparison>(
-                baseRecords[pair.reference].points, ownRecords[pair.test].points);
+            outcome.comparison = made[p].get();
             const CurveComparison::Difference &d = outcome.comparison->difference();
             for (int k = 0; k < d.difference.size() && k < d.frequency.size(); ++k) {
                 const double size = std::abs(d.difference[k]);
@@ -602,9 +612,17 @@ QString TestReport::groupPage(const Group &group, const QString &imageName) cons
 
 QString TestReport::comparisonPages() const
 {
+    return comparisonPages(own, baseline);
+}
+
+QString TestReport::comparisonPages(const Source &own, const std::optional<Source> &baseline)
+{
     QList<SweepRecord> ownRecords;
     for (const Sweep &sweep : own.sweeps)
         ownRecords.append(sweep.record);
+    // The two comparisons share nothing: the phases are compared while the baseline is.
+    std::future<QList<ObjectComparison::Row>> phases = std::async(
+        std::launch::async, [&ownRecords] { return ObjectComparison::comparePhases(ownRecords); });
     QString html;
     if (baseline) {
         QList<SweepRecord> baseRecords;
@@ -614,8 +632,7 @@ QString TestReport::comparisonPages() const
             tr("Whole object against the baseline test of %1").arg(datedSource(*baseline)),
             ObjectComparison::compareWithBaseline(ownRecords, baseRecords));
     }
-    html += ObjectComparisonReport::page(ObjectComparisonTable::phasesTitle(),
-                                         ObjectComparison::comparePhases(ownRecords));
+    html += ObjectComparisonReport::page(ObjectComparisonTable::phasesTitle(), phases.get());
     html += ComparisonReport::indicatorNotes();
     return html;
 }

@@ -85,6 +85,8 @@ public:
     QSize groupChartSize() const;
     QImage groupChart(const Group &group, QWidget *host) const;
     QString comparisonPages() const;
+    // The same from the two tests alone, to be made before the report is.
+    static QString comparisonPages(const Source &object, const std::optional<Source> &baseline);
 
     // The conclusion as the verdicts give it, for the engineer to edit.
     QString draftConclusion() const;
