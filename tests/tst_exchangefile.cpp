@@ -1,3 +1,5 @@
+#include "archive/archiveindexer.h"
+#include "archive/archivestore.h"
 #include "measurement/qmeasurement.h"
 #include "testenv.h"
 #include "transformer/exchangefile.h"
@@ -5,6 +7,7 @@
 #include "transformer/qtransformer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -174,6 +177,7 @@ private slots:
     void readsAFileWrittenByHand();
     void badFilesAreRefusedWhole_data();
     void badFilesAreRefusedWhole();
+    void addFolderArchivesExchangeFiles();
 };
 
 // Object, file, object: every field and every point the same to the bit, through a real file.
@@ -187,6 +191,13 @@ void TestExchangeFile::objectRoundTripIsExact()
     fillSweep(*original.getMeasure(1), 2);
     // An unmeasured sweep with nothing filled in keeps its unknown date and time.
     original.insertMeasure(2, true);
+    // A sweep stopped at 6 kHz of its 20 Hz - 2 MHz range.
+    original.insertMeasure(3, true);
+    original.getMeasure(3)->addMeasurementSettingsSet(20.0, 2e6, 10, 0.01);
+    QList<QAChDataSet> stopped;
+    for (double f = 20.0; f <= 6000.0; f *= std::pow(10.0, 0.1))
+        stopped.append({f, -40.0, 0.0});
+    original.getMeasure(3)->appendAChDataSet(stopped);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("T-1.sfra.json"));
@@ -207,6 +218,8 @@ void TestExchangeFile::objectRoundTripIsExact()
     QVERIFY(!copy.getMeasure(2)->getDateMeasure().isValid());
     // The test type is written for readers that do not parse terminals.
     QVERIFY(bytes.contains("\"testType\": \"EESC\""));
+    QVERIFY(bytes.contains("\"state\": \"not measured\""));
+    QVERIFY(bytes.contains("\"state\": \"stopped\",\n      \"stoppedAtHz\": "));
     QCOMPARE(ExchangeFile::write(ExchangeObject::testOf(copy)), bytes);
 }
 
@@ -283,6 +296,44 @@ void TestExchangeFile::badFilesAreRefusedWhole()
     QCOMPARE(read.where, where);
     QCOMPARE(read.line, line);
     QVERIFY(read.test.sweeps.isEmpty());
+}
+
+// The archive's Add Folder takes exchange files beside object files, and a bad one is listed as
+// damaged rather than half recorded.
+void TestExchangeFile::addFolderArchivesExchangeFiles()
+{
+    QTemporaryDir dir;
+    QTransformer object(false);
+    ObjectRecord record = sampleRecord();
+    record.objectName = QStringLiteral("Т-3");
+    object.setRecord(record);
+    object.insertMeasure(0, true);
+    fillSweep(*object.getMeasure(0), 1);
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("tests/sub"))));
+    const QString good = dir.filePath(QStringLiteral("tests/sub/Т-3.sfra.json"));
+    QVERIFY(ExchangeFile::writeFile(good, ExchangeObject::testOf(object)));
+    QVERIFY(TestEnv::writeBytes(dir.filePath(QStringLiteral("tests/cut.sfra.json")),
+                                TestEnv::fileBytes(good).left(2000)));
+    QVERIFY(object.saveObjectToXml(dir.filePath(QStringLiteral("tests/Т-3.orx"))));
+
+    QString reason;
+    const std::optional<ArchivedObject> read = ArchiveIndexer::readObjectFile(good, &reason);
+    QVERIFY2(read, qPrintable(reason));
+    QCOMPARE(read->record.objectName, QStringLiteral("Т-3"));
+    QCOMPARE(read->blocks.size(), 1);
+    QCOMPARE(read->blocks[0].text(MeasurementField::InputTerminalName), QStringLiteral("A"));
+    QCOMPARE(read->blocks[0].text(MeasurementField::Date), QStringLiteral("21.12.2026"));
+    QCOMPARE(read->blocks[0].points.size(), object.getMeasure(0)->count());
+    QCOMPARE(read->testTypes, QStringList{QStringLiteral("EESC")});
+
+    ArchiveStore store;
+    QVERIFY2(store.open(ArchiveLocation::local(dir.filePath(QStringLiteral("archive.sqlite")))),
+             qPrintable(store.lastError()));
+    const ArchiveIndexer::FolderSummary summary =
+        ArchiveIndexer::indexFolder(store, dir.filePath(QStringLiteral("tests")));
+    QCOMPARE(summary.read, 2);
+    QCOMPARE(summary.damagedFiles,
+             QStringList{dir.filePath(QStringLiteral("tests/cut.sfra.json"))});
 }
 
 ORVIX_TEST_MAIN(TestExchangeFile)

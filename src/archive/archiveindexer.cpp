@@ -3,6 +3,8 @@
 #include "analysis/testtype.h"
 #include "common/regularfile.h"
 #include "sha256.h"
+#include "transformer/exchangefile.h"
+#include "transformer/exchangeobject.h"
 #include "transformer/objectfile.h"
 
 #include <QBuffer>
@@ -26,13 +28,20 @@ bool isObjectDocument(const QByteArray &bytes)
 std::optional<ArchivedObject> parse(const QString &path, const QByteArray &bytes,
                                     const QByteArray &sha256, QString *reason)
 {
+    ArchivedObject object;
+    object.filePath = QFileInfo(path).absoluteFilePath();
+    object.sha256 = sha256;
+    // A test written by another program in the exchange format is archived as an object file is.
+    if (ExchangeFile::looksLikeExchangeFile(bytes)) {
+        if (!ExchangeObject::readBlocks(bytes, object.record, object.blocks, reason))
+            return std::nullopt;
+        object.testTypes = ArchiveIndexer::testTypeKeys(object.blocks);
+        return object;
+    }
     if (!isObjectDocument(bytes)) {
         *reason = QStringLiteral("not an object file");
         return std::nullopt;
     }
-    ArchivedObject object;
-    object.filePath = QFileInfo(path).absoluteFilePath();
-    object.sha256 = sha256;
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -121,8 +130,9 @@ QStringList testTypeKeys(const QList<MeasurementBlock> &blocks)
 QStringList objectFilesUnder(const QString &folder)
 {
     QStringList files;
-    QDirIterator it(folder, {QStringLiteral("*.orx")}, QDir::Files | QDir::Readable,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(folder,
+                    {QStringLiteral("*.orx"), QLatin1String("*") + ExchangeFile::fileSuffix},
+                    QDir::Files | QDir::Readable, QDirIterator::Subdirectories);
     while (it.hasNext())
         files << it.next();
     files.sort();

@@ -36,8 +36,8 @@ struct FolderSummary
     bool cancelled = false;
 };
 
-// Every object file under folder, its subfolders included. progress gets the files done and the
-// total before each file and may return false to stop.
+// Every object file and exchange file (*.sfra.json) under folder, its subfolders included.
+// progress gets the files done and the total before each file and may return false to stop.
 using FolderProgress = std::function<bool(int done, int total)>;
 FolderSummary indexFolder(ArchiveStore &store, const QString &folder,
                           const FolderProgress &progress = {});

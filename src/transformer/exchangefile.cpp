@@ -2,6 +2,7 @@
 
 #include "analysis/testtype.h"
 #include "common/savefile.h"
+#include "measurement/sweepcompleteness.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -235,6 +236,20 @@ void writeSweep(Writer &w, const Sweep &sweep, TestType type, bool last)
     w.end(false);
     w.numberMember("leadLengthM", sweep.leadLength, 6);
     w.textMember("comments", sweep.comments, 6);
+    // Read from the ranges and points, as this program reads it; written for other readers.
+    const SweepCompleteness completeness = SweepCompleteness::of(sweep.ranges, sweep.points);
+    switch (completeness.state) {
+    case SweepCompleteness::State::NotMeasured:
+        w.textMember("state", QStringLiteral("not measured"), 6);
+        break;
+    case SweepCompleteness::State::Complete:
+        w.textMember("state", QStringLiteral("complete"), 6);
+        break;
+    case SweepCompleteness::State::Stopped:
+        w.textMember("state", QStringLiteral("stopped"), 6);
+        w.numberMember("stoppedAtHz", completeness.stoppedAt, 6);
+        break;
+    }
     w.key("ranges", 6);
     w.text += "[";
     for (int i = 0; i < sweep.ranges.size(); ++i) {

@@ -82,4 +82,47 @@ void fill(QTransformer &object, const ExchangeFile::Test &test)
     object.updateMeasuresCheckable();
 }
 
+MeasurementBlock blockOf(const ExchangeFile::Sweep &sweep)
+{
+    using F = MeasurementField;
+    MeasurementBlock block;
+    block.setText(F::Date, sweep.date.isValid() ? sweep.date.toString(QStringLiteral("d.M.yyyy"))
+                                                : QString());
+    block.setText(F::Time,
+                  sweep.time.isValid() ? sweep.time.toString(QStringLiteral("hh:mm")) : QString());
+    block.setText(F::GeneratorAmplitude, exact(sweep.generatorAmplitude));
+    block.setText(F::InputTerminalName, sweep.input);
+    block.setText(F::OutputTerminalName, sweep.output);
+    block.setText(F::LinkedTerminalNames, sweep.linked);
+    block.setText(F::GroundedTerminalNames, sweep.grounded);
+    block.setText(F::PreviousPositionOLTC, sweep.previousPositionOLTC);
+    block.setText(F::PositionOLTC, sweep.positionOLTC);
+    block.setText(F::PositionDETC, sweep.positionDETC);
+    block.setText(F::TransformerTemperature, exact(sweep.temperature));
+    block.setText(F::Filling, sweep.fluidFilled ? QStringLiteral("yes") : QStringLiteral("no"));
+    block.setText(F::UnshieldedCableLength, exact(sweep.leadLength));
+    block.setText(F::MeasureComments, sweep.comments);
+    block.points = sweep.points;
+    block.ranges = sweep.ranges;
+    return block;
+}
+
+bool readBlocks(const QByteArray &bytes, ObjectRecord &record, QList<MeasurementBlock> &blocks,
+                QString *reason)
+{
+    const ExchangeFile::ReadResult read = ExchangeFile::parse(bytes);
+    if (!read.ok()) {
+        if (reason)
+            *reason = read.failure == ExchangeFile::Failure::NotJson
+                          ? QStringLiteral("line %1: %2").arg(read.line).arg(read.reason)
+                          : QStringLiteral("exchange file: %1 %2").arg(read.where, read.reason);
+        return false;
+    }
+    record = read.test.record;
+    blocks.clear();
+    for (const ExchangeFile::Sweep &sweep : read.test.sweeps)
+        blocks.append(blockOf(sweep));
+    return true;
+}
+
 } // namespace ExchangeObject
