@@ -2,7 +2,7 @@
 // sets, printed as one table.
 //
 //   bench_orvix [--runs N]
-//   [--only open,memory,insert,report,startup,archive,chart,stream,simulator]
+//   [--only open,memory,insert,report,startup,archive,chart,import,stream,simulator]
 //   [--no-log]
 //
 // Every figure is the median of N runs (default 5); the streamed range, which takes about a
@@ -67,6 +67,8 @@ int main(int argc, char *argv[])
         rows += Bench::archiveRows(runs, home);
     if (wanted("chart"))
         rows += Bench::chartRows(runs);
+    if (wanted("import"))
+        rows += Bench::importRows(runs);
     if (wanted("simulator"))
         rows += Bench::simulatorRows(runs);
     if (wanted("stream"))

@@ -39,4 +39,8 @@ QList<Row> simulatorRows(int runs);
 // against its 50 ms, a unit's history against the bare query.
 QList<Row> archiveRows(int runs, const QString &workDir);
 
+// A 2000-point text export read by the mapping import and by the CSV import, against splitting
+// its lines and fields and converting its numbers with nothing else.
+QList<Row> importRows(int runs);
+
 } // namespace Bench

@@ -330,15 +330,15 @@ void CsvImportDialog::showPreview(int file)
 {
     if (file < 0 || file >= analyses.size())
         return;
-    const QStringList &lines = analyses[file].lines;
+    const QStringList lines = firstLines(analyses[file].text, previewLines);
     QStringList numbered;
     for (int i = 0; i < lines.size() && i < previewLines; ++i)
         numbered << QStringLiteral("%1 %2 %3")
                         .arg(i + 1, 5)
                         .arg(i < current.headerLines ? QLatin1Char('#') : QLatin1Char('|'))
                         .arg(lines[i].left(300));
-    if (lines.size() > previewLines)
-        numbered << tr("... %1 lines in all").arg(lines.size());
+    if (lines.size() >= previewLines)
+        numbered << tr("... %1 lines in all").arg(analyses[file].text.count(QLatin1Char('\n')) + 1);
     preview->setPlainText(numbered.join(QLatin1Char('\n')));
 }
 

@@ -52,8 +52,14 @@ Decoded decode(const QByteArray &bytes)
     if (bytes.startsWith("\xFE\xFF"))
         return {decodeWith(QStringConverter::Utf16BE, QByteArrayView(bytes).sliced(2)),
                 Encoding::Utf16BigEndian};
+    // Qt's plain conversion is the fast one; a replacement character in its result marks bytes
+    // that are not UTF-8, unless the bytes spell that character out themselves, when the strict
+    // decoder decides.
+    QString text = QString::fromUtf8(bytes);
+    if (!text.contains(QChar(QChar::ReplacementCharacter)))
+        return {std::move(text), Encoding::Utf8};
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8.decode(bytes);
+    text = utf8.decode(bytes);
     if (!utf8.hasError())
         return {std::move(text), Encoding::Utf8};
     return {fromWindows1251(bytes), Encoding::Windows1251};

@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -11,84 +13,152 @@ namespace CsvImportTable {
 
 namespace {
 
-QStringList splitLines(const QString &text)
+template <typename Take> void forEachLine(const QString &text, Take take);
+
+} // namespace
+
+QStringList firstLines(const QString &text, int count)
 {
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString &line : lines)
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    QStringList lines;
+    if (count <= 0)
+        return lines;
+    forEachLine(text, [&](int index, QStringView line) {
+        lines << line.toString();
+        return index + 1 < count;
+    });
     return lines;
 }
 
-QStringList fieldsOf(const QString &line, Separator separator)
+namespace {
+
+// Fields of one line read without copying; lines with more are read as having this many.
+constexpr int mostFields = 256;
+using Fields = QVarLengthArray<QStringView, 16>;
+
+// Calls take(lineIndex, line) for every line of text, without its line end, until it returns
+// false.
+template <typename Take> void forEachLine(const QString &text, Take take)
 {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    QStringList fields;
-    switch (separator) {
-    case Separator::Tab:
-        fields = line.split(QLatin1Char('\t'));
-        break;
-    case Separator::Semicolon:
-        fields = line.split(QLatin1Char(';'));
-        break;
-    case Separator::Comma:
-        fields = line.split(QLatin1Char(','));
-        break;
-    case Separator::Blanks:
-        fields = line.trimmed().split(blanks, Qt::SkipEmptyParts);
-        break;
+    // Lines of a table are short: a scan of their characters costs less than a search call each.
+    const char16_t *all = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    int index = 0;
+    while (start < size) {
+        qsizetype end = start;
+        while (end < size && all[end] != u'\n')
+            ++end;
+        qsizetype length = end - start;
+        if (length > 0 && all[start + length - 1] == u'\r')
+            --length;
+        if (!take(index++, QStringView(all + start, length)))
+            return;
+        start = end + 1;
     }
-    for (QString &field : fields) {
-        field = field.trimmed();
-        if (field.size() >= 2 && field.startsWith(QLatin1Char('"')) &&
-            field.endsWith(QLatin1Char('"')))
-            field = field.mid(1, field.size() - 2).trimmed();
+}
+
+QStringView cleanField(QStringView field)
+{
+    // Most fields are bare numbers: nothing to trim, no quotes.
+    if (!field.isEmpty() && !field.front().isSpace() && !field.back().isSpace() &&
+        field.front() != QLatin1Char('"'))
+        return field;
+    field = field.trimmed();
+    if (field.size() >= 2 && field.startsWith(QLatin1Char('"')) && field.endsWith(QLatin1Char('"')))
+        field = field.sliced(1, field.size() - 2).trimmed();
+    return field;
+}
+
+void splitFields(QStringView line, Separator separator, Fields &fields)
+{
+    fields.clear();
+    if (separator == Separator::Blanks) {
+        qsizetype i = 0;
+        while (i < line.size() && fields.size() < mostFields) {
+            while (i < line.size() && line[i].isSpace())
+                ++i;
+            const qsizetype start = i;
+            while (i < line.size() && !line[i].isSpace())
+                ++i;
+            if (i > start)
+                fields.append(cleanField(line.sliced(start, i - start)));
+        }
+        return;
+    }
+    const char16_t mark = separator == Separator::Tab         ? u'\t'
+                          : separator == Separator::Semicolon ? u';'
+                                                              : u',';
+    const char16_t *chars = line.utf16();
+    const qsizetype size = line.size();
+    qsizetype start = 0;
+    while (fields.size() < mostFields) {
+        qsizetype end = start;
+        while (end < size && chars[end] != mark)
+            ++end;
+        fields.append(cleanField(QStringView(chars + start, end - start)));
+        if (end >= size)
+            break;
+        start = end + 1;
     }
     // A separator at the end of the line gives no column.
-    if (separator != Separator::Blanks && !fields.isEmpty() && fields.last().isEmpty() &&
-        fields.size() > 1)
+    if (fields.size() > 1 && fields.last().isEmpty())
         fields.removeLast();
+}
+
+QStringList fieldsOf(QStringView line, Separator separator)
+{
+    Fields views;
+    splitFields(line, separator, views);
+    QStringList fields;
+    for (const QStringView view : views)
+        fields << view.toString();
     return fields;
 }
 
 // Locale-free: the user's locale never decides what a number is. NaN and infinity are numbers
 // here, so that they are reported as such instead of as unreadable text.
-bool toNumber(QString field, bool decimalComma, double &value)
+bool toNumber(QStringView field, bool decimalComma, double &value)
 {
-    if (decimalComma)
-        field.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (field.startsWith(QLatin1Char('+')))
-        field.remove(0, 1);
-    const QString lower = field.toLower();
-    if (lower == QLatin1String("nan") || lower == QLatin1String("-nan")) {
+    char text[64];
+    const qsizetype from = !field.isEmpty() && field[0] == QLatin1Char('+') ? 1 : 0;
+    const qsizetype n = field.size() - from;
+    if (n <= 0 || n >= qsizetype(sizeof text))
+        return false;
+    const char16_t *in = field.utf16() + from;
+    const char comma = decimalComma ? ',' : '\0';
+    for (qsizetype i = 0; i < n; ++i) {
+        if (in[i] >= 0x80)
+            return false;
+        const char c = char(in[i]);
+        text[i] = c == comma ? '.' : c;
+    }
+    const auto result = std::from_chars(text, text + n, value);
+    if (result.ptr == text + n) {
+        if (result.ec == std::errc())
+            return true;
+        if (result.ec == std::errc::result_out_of_range) {
+            value = text[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+            return true;
+        }
+    }
+    const QByteArray lower = QByteArray(text, int(n)).toLower();
+    if (lower == "nan" || lower == "-nan") {
         value = std::nan("");
         return true;
     }
-    if (lower == QLatin1String("inf") || lower == QLatin1String("infinity") ||
-        lower == QLatin1String("-inf") || lower == QLatin1String("-infinity")) {
-        value = lower.startsWith(QLatin1Char('-')) ? -HUGE_VAL : HUGE_VAL;
+    if (lower == "inf" || lower == "infinity" || lower == "-inf" || lower == "-infinity") {
+        value = lower.startsWith('-') ? -HUGE_VAL : HUGE_VAL;
         return true;
     }
-    const QByteArray text = field.toLatin1();
-    if (text.isEmpty() || field.size() != text.size())
-        return false;
-    const char *end = text.constData() + text.size();
-    const auto result = std::from_chars(text.constData(), end, value);
-    if (result.ec == std::errc::result_out_of_range && result.ptr == end) {
-        value = HUGE_VAL;
-        return true;
-    }
-    return result.ec == std::errc() && result.ptr == end;
+    return false;
 }
 
-bool isNumberLine(const QStringList &fields, bool decimalComma)
+bool isNumberLine(const Fields &fields, bool decimalComma)
 {
     if (fields.size() < 2)
         return false;
     double value = 0.0;
-    for (const QString &field : fields)
+    for (const QStringView field : fields)
         if (!toNumber(field, decimalComma, value))
             return false;
     return true;
@@ -112,32 +182,38 @@ struct TableStart
     int columns = 0;
 };
 
-TableStart findTable(const QStringList &lines)
+TableStart findTable(const QString &text)
 {
     const Separator order[] = {Separator::Tab, Separator::Semicolon, Separator::Comma,
                                Separator::Blanks};
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString trimmed = lines[i].trimmed();
+    TableStart found;
+    Fields fields;
+    forEachLine(text, [&](int index, QStringView line) {
+        const QStringView trimmed = line.trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
-            continue;
-        TableStart best;
+            return true;
         for (const Separator separator : order) {
             // With a comma between fields, a comma cannot be the decimal separator.
             for (const bool decimalComma : {false, true}) {
                 if (decimalComma && separator == Separator::Comma)
                     continue;
-                const QStringList fields = fieldsOf(lines[i], separator);
+                splitFields(line, separator, fields);
                 if (!isNumberLine(fields, decimalComma))
                     continue;
-                if (int(fields.size()) > best.columns)
-                    best = {i, separator, decimalComma, int(fields.size())};
+                if (int(fields.size()) > found.columns)
+                    found = {index, separator, decimalComma, int(fields.size())};
                 break;
             }
         }
-        if (best.line >= 0)
-            return best;
-    }
-    return TableStart();
+        return found.line < 0;
+    });
+    return found;
+}
+
+// The header block as text; the table stays in the decoded text.
+QStringList headLines(const QString &text, int headerLines)
+{
+    return headerLines > 0 ? firstLines(text, headerLines) : QStringList();
 }
 
 FrequencyUnit frequencyUnitOf(const QString &name)
@@ -249,10 +325,12 @@ bool ReadResult::hasBlockingProblems() const
 Analysis analyse(const QByteArray &bytes)
 {
     Analysis analysis;
-    const CsvImportEncoding::Decoded decoded = CsvImportEncoding::decode(bytes);
+    CsvImportEncoding::Decoded decoded = CsvImportEncoding::decode(bytes);
     analysis.mapping.encoding = decoded.encoding;
-    analysis.lines = splitLines(decoded.text);
-    const TableStart table = findTable(analysis.lines);
+    analysis.text = std::move(decoded.text);
+    const TableStart table = findTable(analysis.text);
+    analysis.lines = headLines(analysis.text, std::max(table.line, 0));
+    analysis.mapping.groups = {ColumnGroup()};
     if (table.line < 0)
         return analysis;
     Mapping &mapping = analysis.mapping;
@@ -289,18 +367,23 @@ Analysis reanalyse(const QByteArray &bytes, const Mapping &mapping)
     Analysis analysis;
     analysis.mapping = mapping;
     if (mapping.encodingFound) {
-        analysis.mapping.encoding = CsvImportEncoding::decode(bytes).encoding;
-        analysis.lines = splitLines(CsvImportEncoding::decode(bytes).text);
+        CsvImportEncoding::Decoded decoded = CsvImportEncoding::decode(bytes);
+        analysis.mapping.encoding = decoded.encoding;
+        analysis.text = std::move(decoded.text);
     } else {
-        analysis.lines = splitLines(CsvImportEncoding::decodeAs(bytes, mapping.encoding));
+        analysis.text = CsvImportEncoding::decodeAs(bytes, mapping.encoding);
     }
-    for (int i = mapping.headerLines; i < analysis.lines.size(); ++i) {
-        const QStringList fields = fieldsOf(analysis.lines[i], mapping.separator);
-        if (isNumberLine(fields, mapping.decimalComma)) {
-            analysis.columnCount = int(fields.size());
-            break;
-        }
-    }
+    analysis.lines = headLines(analysis.text, mapping.headerLines);
+    Fields fields;
+    forEachLine(analysis.text, [&](int index, QStringView line) {
+        if (index < mapping.headerLines)
+            return true;
+        splitFields(line, mapping.separator, fields);
+        if (!isNumberLine(fields, mapping.decimalComma))
+            return true;
+        analysis.columnCount = int(fields.size());
+        return false;
+    });
     if (mapping.headerLines > 0)
         analysis.columnNames =
             fieldsOf(analysis.lines.value(mapping.headerLines - 1), mapping.separator);
@@ -322,17 +405,22 @@ ReadResult read(const Analysis &analysis)
         result.sweeps.append(sweep);
     }
     const double scale = frequencyScale(mapping.frequencyUnit);
-    for (int i = mapping.headerLines; i < analysis.lines.size(); ++i) {
-        const QString &line = analysis.lines[i];
-        const QString trimmed = line.trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
-            continue;
-        const QStringList fields = fieldsOf(line, mapping.separator);
+    Fields fields;
+    QVarLengthArray<QAChDataSet, 8> points;
+    forEachLine(analysis.text, [&](int i, QStringView line) {
+        if (i < mapping.headerLines)
+            return true;
+        qsizetype first = 0;
+        while (first < line.size() && line[first].isSpace())
+            ++first;
+        if (first == line.size() || line[first] == QLatin1Char('#'))
+            return true;
+        splitFields(line, mapping.separator, fields);
         const auto problem = [&](ProblemKind kind, int sweep) {
-            result.problems.append({kind, i + 1, sweep, line});
+            result.problems.append({kind, i + 1, sweep, line.toString()});
         };
         // Read every group first, so that a line is either taken whole or left out whole.
-        QList<QAChDataSet> points;
+        points.clear();
         bool unreadable = false, notFinite = false;
         for (const ColumnGroup &group : mapping.groups) {
             double f = 0.0, a = 0.0, p = 0.0;
@@ -363,11 +451,11 @@ ReadResult read(const Analysis &analysis)
         }
         if (unreadable) {
             problem(ProblemKind::UnreadableLine, -1);
-            continue;
+            return true;
         }
         if (notFinite) {
             problem(ProblemKind::NotFinite, -1);
-            continue;
+            return true;
         }
         for (int g = 0; g < points.size(); ++g) {
             const QAChDataSet &point = points[g];
@@ -387,7 +475,8 @@ ReadResult read(const Analysis &analysis)
                 problem(ProblemKind::OutsideRange, g);
             sweep.points.append(point);
         }
-    }
+        return true;
+    });
     return result;
 }
 

@@ -64,7 +64,8 @@ struct SweepIdentity
 struct Analysis
 {
     Mapping mapping;
-    QStringList lines;       // the decoded lines, without line ends
+    QString text;            // the whole file, decoded
+    QStringList lines;       // the header block, line by line
     QStringList columnNames; // from the header line just above the table, when there is one
     int columnCount = 0;
 };
@@ -113,6 +114,9 @@ inline constexpr double lowestFrequency = 20.0;
 inline constexpr double highestFrequency = 2e6;
 
 ReadResult read(const Analysis &analysis);
+
+// The first count lines of a decoded text, without their line ends, as a preview shows them.
+QStringList firstLines(const QString &text, int count);
 
 // Connection, taps and date as far as the file name and header show them: "A-N", "a_c",
 // "HV-EEOC-A", "1U-1N", "tap 9b", "РПН 5", "ПБВ 3", a date in the ISO or the Russian form.
