@@ -4,10 +4,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QVarLengthArray>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 namespace CsvImportTable {
 
@@ -33,7 +34,21 @@ namespace {
 
 // Fields of one line read without copying; lines with more are read as having this many.
 constexpr int mostFields = 256;
-using Fields = QVarLengthArray<QStringView, 16>;
+// The fields of one line as views into it, kept on the stack: a table has millions of fields.
+struct Fields
+{
+    std::array<QStringView, mostFields> views;
+    int count = 0;
+
+    void clear() { count = 0; }
+    void append(QStringView view) { views[count++] = view; }
+    void removeLast() { --count; }
+    qsizetype size() const { return count; }
+    QStringView last() const { return views[count - 1]; }
+    QStringView operator[](qsizetype i) const { return views[i]; }
+    const QStringView *begin() const { return views.data(); }
+    const QStringView *end() const { return views.data() + count; }
+};
 
 // Calls take(lineIndex, line) for every line of text, without its line end, until it returns
 // false.
@@ -88,7 +103,7 @@ void splitFields(QStringView line, Separator separator, Fields &fields)
     const char16_t mark = separator == Separator::Tab         ? u'\t'
                           : separator == Separator::Semicolon ? u';'
                                                               : u',';
-    const char16_t *chars = line.utf16();
+    const char16_t *chars = reinterpret_cast<const char16_t *>(line.data());
     const qsizetype size = line.size();
     qsizetype start = 0;
     while (fields.size() < mostFields) {
@@ -126,12 +141,14 @@ bool toNumber(QStringView field, bool decimalComma, double &value)
         return false;
     const char16_t *in = field.utf16() + from;
     const char comma = decimalComma ? ',' : '\0';
+    char16_t wide = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        if (in[i] >= 0x80)
-            return false;
+        wide |= in[i];
         const char c = char(in[i]);
         text[i] = c == comma ? '.' : c;
     }
+    if (wide >= 0x80)
+        return false;
     const auto result = std::from_chars(text, text + n, value);
     if (result.ptr == text + n) {
         if (result.ec == std::errc())
@@ -405,8 +422,13 @@ ReadResult read(const Analysis &analysis)
         result.sweeps.append(sweep);
     }
     const double scale = frequencyScale(mapping.frequencyUnit);
+    // One point per line at most: room for them all at once rather than growing as they come.
+    const qsizetype lines = analysis.text.count(QLatin1Char('\n')) + 1;
+    for (ImportedSweep &sweep : result.sweeps)
+        sweep.points.reserve(lines - mapping.headerLines);
+    ImportedSweep *sweeps = result.sweeps.data();
     Fields fields;
-    QVarLengthArray<QAChDataSet, 8> points;
+    std::vector<QAChDataSet> points;
     forEachLine(analysis.text, [&](int i, QStringView line) {
         if (i < mapping.headerLines)
             return true;
@@ -447,7 +469,7 @@ ReadResult read(const Analysis &analysis)
                 p *= 180.0 / M_PI;
             if (!std::isfinite(f) || !std::isfinite(a) || !std::isfinite(p))
                 notFinite = true;
-            points.append({f, a, p});
+            points.push_back({f, a, p});
         }
         if (unreadable) {
             problem(ProblemKind::UnreadableLine, -1);
@@ -457,15 +479,15 @@ ReadResult read(const Analysis &analysis)
             problem(ProblemKind::NotFinite, -1);
             return true;
         }
-        for (int g = 0; g < points.size(); ++g) {
+        for (int g = 0; g < int(points.size()); ++g) {
             const QAChDataSet &point = points[g];
-            ImportedSweep &sweep = result.sweeps[g];
+            ImportedSweep &sweep = sweeps[g];
             if (!(point.frequency > 0.0)) {
                 problem(ProblemKind::NotPositive, g);
                 continue;
             }
             if (!sweep.points.isEmpty()) {
-                const double previous = sweep.points.last().frequency;
+                const double previous = sweep.points.constLast().frequency;
                 if (point.frequency == previous)
                     problem(ProblemKind::Duplicated, g);
                 else if (point.frequency < previous)
