@@ -1,5 +1,6 @@
 #include "regularfile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QString>
 #include <cerrno>
@@ -55,6 +56,21 @@ Outcome open(QFile &file, QString *reason)
         return unreadable(reason, error);
     }
     return Outcome::Opened;
+}
+
+bool openChosen(QFile &file, QString *reason)
+{
+    switch (open(file, reason)) {
+    case Outcome::Opened:
+        return true;
+    case Outcome::NotOrdinary:
+        *reason = QCoreApplication::translate(
+            "RegularFile", "this is not an ordinary file (a folder, a device or a pipe)");
+        return false;
+    case Outcome::Unreadable:
+        return false;
+    }
+    return false;
 }
 
 } // namespace RegularFile

@@ -13,4 +13,8 @@ enum class Outcome { Opened, NotOrdinary, Unreadable };
 // pipe between the look and the open is refused as well. On Unreadable, *reason is the system's.
 Outcome open(QFile &file, QString *reason);
 
+// open() for a file the user chose: true when it opened, otherwise *reason says why in the
+// user's words ("this is not an ordinary file (...)" or the system's reason).
+bool openChosen(QFile &file, QString *reason);
+
 } // namespace RegularFile

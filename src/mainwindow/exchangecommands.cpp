@@ -94,13 +94,7 @@ bool ExchangeCommands::openExchangeFileNamed(const QString &fileName)
     const QString name = QDir::toNativeSeparators(fileName);
     QFile file(fileName);
     QString reason;
-    switch (RegularFile::open(file, &reason)) {
-    case RegularFile::Outcome::Opened:
-        break;
-    case RegularFile::Outcome::NotOrdinary:
-        reason = tr("this is not an ordinary file (a folder, a device or a pipe)");
-        [[fallthrough]];
-    case RegularFile::Outcome::Unreadable:
+    if (!RegularFile::openChosen(file, &reason)) {
         warn(tr("Cannot read file %1:\n%2.").arg(name, reason));
         return false;
     }
@@ -185,13 +179,7 @@ void ExchangeCommands::importTextFiles(const QStringList &paths)
         QFile file(path);
         QString reason;
         const QString name = QDir::toNativeSeparators(path);
-        switch (RegularFile::open(file, &reason)) {
-        case RegularFile::Outcome::Opened:
-            break;
-        case RegularFile::Outcome::NotOrdinary:
-            reason = tr("this is not an ordinary file (a folder, a device or a pipe)");
-            [[fallthrough]];
-        case RegularFile::Outcome::Unreadable:
+        if (!RegularFile::openChosen(file, &reason)) {
             warn(tr("Cannot read file %1:\n%2.").arg(name, reason));
             return;
         }

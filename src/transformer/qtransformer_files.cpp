@@ -18,16 +18,7 @@
 // writer, and a device such as /dev/zero never ends; either would hold the window for good.
 bool QTransformer::openForReading(QFile &file, FileReadResult &result)
 {
-    switch (RegularFile::open(file, &result.reason)) {
-    case RegularFile::Outcome::Opened:
-        return true;
-    case RegularFile::Outcome::NotOrdinary:
-        result.reason = tr("this is not an ordinary file (a folder, a device or a pipe)");
-        return false;
-    case RegularFile::Outcome::Unreadable:
-        return false;
-    }
-    return false;
+    return RegularFile::openChosen(file, &result.reason);
 }
 
 MeasurementBlock QTransformer::blockOf(const QMeasurement *measure)

@@ -1897,6 +1897,13 @@ Default</source>
     </message>
 </context>
 <context>
+    <name>RegularFile</name>
+    <message>
+        <source>this is not an ordinary file (a folder, a device or a pipe)</source>
+        <translation>это не обычный файл (папка, устройство или канал)</translation>
+    </message>
+</context>
+<context>
     <name>SaveFile</name>
     <message>
         <source>the file could not be written whole</source>
