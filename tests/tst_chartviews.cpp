@@ -78,7 +78,7 @@ void TestChartViews::comparisonDockShowsDerivedValues()
     // The healthy winding's 60 H, read at the sweep's 20 Hz, with the type and the basis.
     const double lm = WindingModel(WindingModel::Kind::Healthy).parameters().magnetisingInductance;
     const QString expected = QString::number(lm, 'f', 2).replace(QLatin1String(".00"), QString());
-    QVERIFY2(text.contains(QStringLiteral("Индуктивность намагничивания 60.0")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Индуктивность намагничивания 60,0")), qPrintable(text));
     QVERIFY2(text.contains(expected), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("при 20 Гц")), qPrintable(text));
     QVERIFY2(text.contains(translated("TestType", "End-to-end open circuit")) ||

@@ -19,6 +19,15 @@
 
 namespace {
 
+// A figure as the dock shows it (decimal comma, minus sign); NaN for anything else.
+double figure(QString text)
+{
+    text.replace(QLatin1Char(','), QLatin1Char('.')).replace(QChar(0x2212), QLatin1Char('-'));
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? value : std::nan("");
+}
+
 QList<QAChDataSet> modelSweep(WindingModel::Kind kind, double from = 20.0, double to = 2e6)
 {
     const WindingModel model(kind);
@@ -169,16 +178,16 @@ void TestComparisonDock::indicatorsAndVerdictOfDeformedWinding()
     QCOMPARE(dock.comparison()->verdict(), CurveComparison::Verdict::Slight);
     const QStringList factors = column(dock.factorTable(), 0);
     QCOMPARE(factors.size(), 3);
-    QVERIFY2(factors[0].toDouble() < 2.0 && factors[0].toDouble() >= 1.0, qPrintable(factors[0]));
-    QVERIFY2(factors[1].toDouble() >= 1.0, qPrintable(factors[1]));
-    QVERIFY2(factors[2].toDouble() >= 0.6, qPrintable(factors[2]));
+    QVERIFY2(figure(factors[0]) < 2.0 && figure(factors[0]) >= 1.0, qPrintable(factors[0]));
+    QVERIFY2(figure(factors[1]) >= 1.0, qPrintable(factors[1]));
+    QVERIFY2(figure(factors[2]) >= 0.6, qPrintable(factors[2]));
     QCOMPARE(dock.factorTable()->verticalHeaderItem(0)->text(), QStringLiteral("R_LF, 1–100 кГц"));
     QCOMPARE(dock.levelTable()->horizontalHeaderItem(1)->text(), QStringLiteral("ASLE, дБ"));
     QVERIFY(dock.verdictLabel()->text().endsWith(QStringLiteral("Лёгкая деформация")));
     QVERIFY(dock.verdictLabel()->styleSheet().contains(
         ComparisonTable::verdictColor(CurveComparison::Verdict::Slight).name()));
     // 20 kHz-1 MHz holds the largest difference of the deformed model (about 16 dB at 39 kHz).
-    QVERIFY(column(dock.levelTable(), 3)[2].toDouble() > 10.0);
+    QVERIFY(figure(column(dock.levelTable(), 3)[2]) > 10.0);
 
     // The shorted turn is severe, on red.
     dock.testBox()->setCurrentIndex(1);
@@ -189,9 +198,9 @@ void TestComparisonDock::indicatorsAndVerdictOfDeformedWinding()
 
     // A curve against itself.
     dock.testBox()->setCurrentIndex(dock.referenceBox()->currentIndex());
-    QCOMPARE(column(dock.factorTable(), 0), QStringList(3, QStringLiteral("10.00")));
-    QCOMPARE(column(dock.levelTable(), 0)[2], QStringLiteral("1.0000"));
-    QCOMPARE(column(dock.levelTable(), 1)[2], QStringLiteral("0.00"));
+    QCOMPARE(column(dock.factorTable(), 0), QStringList(3, QStringLiteral("10,00")));
+    QCOMPARE(column(dock.levelTable(), 0)[2], QStringLiteral("1,0000"));
+    QCOMPARE(column(dock.levelTable(), 1)[2], QStringLiteral("0,00"));
     QVERIFY(dock.verdictLabel()->text().endsWith(QStringLiteral("Норма")));
 }
 

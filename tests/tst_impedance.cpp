@@ -166,7 +166,7 @@ void TestImpedance::derivedFromSyntheticSweeps()
     QVERIFY(k->nameplate && std::abs(*k->nameplate - zk) < 1e-9);
     QVERIFY2(std::abs(k->deviationPercent() - 2.0) < 0.1,
              qPrintable(QString::number(k->deviationPercent())));
-    QVERIFY(Impedance::describe(*k).contains(QLatin1String("2.0")));
+    QVERIFY(Impedance::describe(*k).contains(QLatin1String("2,0")));
     // Without the power the nameplate says nothing to compare with.
     plate.ratedPowerMva.reset();
     QVERIFY(!Impedance::leakageImpedance(shorted, rm, plate)->nameplate);
@@ -317,15 +317,15 @@ void TestImpedance::valuesWithPrefixes_data()
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("text");
     QTest::newRow("henry") << 60.0215 << "H"
-                           << "60.02 H";
+                           << "60,02 H";
     QTest::newRow("kilo-ohm") << 3140.0 << "Ohm"
-                              << "3.14 kOhm";
+                              << "3,14 kOhm";
     QTest::newRow("nanofarad") << 2.45e-9 << "F"
-                               << "2.45 nF";
+                               << "2,45 nF";
     QTest::newRow("picofarad") << 820e-12 << "F"
                                << "820 pF";
     QTest::newRow("just under a kilo") << 999.9 << "Hz"
-                                       << "999.9 Hz";
+                                       << "999,9 Hz";
     QTest::newRow("rounds up to a kilo") << 999.96 << "Hz"
                                          << "1 kHz";
     QTest::newRow("megahertz") << 2e6 << "Hz"

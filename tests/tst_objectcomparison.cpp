@@ -310,8 +310,8 @@ void TestObjectComparison::bandResultsFollowThePartition()
     QCOMPARE(rows[1].mid(1), QStringList(4, ComparisonTable::notAvailable()));
     QCOMPARE(BandComparison::bands(BandComparison::Partition::ThreeRegions).size(), 3);
     // Identical curves show no shift of "-0.0".
-    QCOMPARE(ComparisonTable::formatted(-0.04, 1), QStringLiteral("0.0"));
-    QCOMPARE(ComparisonTable::formatted(-0.06, 1), QStringLiteral("-0.1"));
+    QCOMPARE(ComparisonTable::formatted(-0.04, 1), QStringLiteral("0,0"));
+    QCOMPARE(ComparisonTable::formatted(-0.06, 1), QStringLiteral("\u22120,1"));
 }
 
 void TestObjectComparison::shortedTurnIsFlaggedAgainstHealthyBaseline()

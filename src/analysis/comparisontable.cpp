@@ -1,12 +1,14 @@
 #include "comparisontable.h"
 
+#include "common/figures.h"
+
 QString ComparisonTable::formatted(const std::optional<double> &value, int decimals)
 {
     if (!value)
         return notAvailable();
     const QString text = QString::number(*value, 'f', decimals);
     const bool negativeZero = text.startsWith(QLatin1Char('-')) && text.mid(1).toDouble() == 0.0;
-    return negativeZero ? text.mid(1) : text;
+    return Figures::decimalComma(negativeZero ? text.mid(1) : text);
 }
 
 QString ComparisonTable::notAvailable()

@@ -1,5 +1,7 @@
 #include "impedance.h"
 
+#include "common/figures.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <algorithm>
@@ -227,10 +229,10 @@ QString formatValue(double value, const QString &unit)
     for (const Prefix &prefix : prefixes) {
         if (magnitude >= prefix.scale * 0.99995 || prefix.scale == 1e-12) {
             const QString name = *prefix.name ? tr(prefix.name) : QString();
-            return QString::number(value / prefix.scale, 'g', 4) + QLatin1Char(' ') + name + unit;
+            return Figures::number(value / prefix.scale, 'g', 4) + QLatin1Char(' ') + name + unit;
         }
     }
-    return QString::number(value, 'g', 4) + QLatin1Char(' ') + unit;
+    return Figures::number(value, 'g', 4) + QLatin1Char(' ') + unit;
 }
 
 namespace {
@@ -257,7 +259,7 @@ QString describe(const Derived &d)
         if (d.nameplate)
             text += QLatin1Char('\n') + tr("Nameplate u_k·U²/S = %1, deviation %2 %")
                                             .arg(formatValue(*d.nameplate, tr("Ohm")))
-                                            .arg(QString::number(d.deviationPercent(), 'f', 1));
+                                            .arg(Figures::number(d.deviationPercent(), 'f', 1));
         else
             text += QLatin1Char('\n') +
                     tr("No nameplate comparison: short-circuit voltage, rated voltage or power "

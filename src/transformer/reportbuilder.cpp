@@ -1,5 +1,6 @@
 #include "reportbuilder.h"
 
+#include "common/figures.h"
 #include "common/savefile.h"
 #include "measurement/sweepcompleteness.h"
 #include "reportpages.h"
@@ -124,16 +125,7 @@ AxisRange reportFrequencyAxis(double lowest, double highest)
 
 QString decimalComma(const QString &figure)
 {
-    static const QRegularExpression number(QStringLiteral("^\\s*[-+]?\\d+(\\.\\d+)?(\\s|$|%)"));
-    if (!number.match(figure).hasMatch())
-        return figure;
-    static const QRegularExpression point(QStringLiteral("(\\d)\\.(\\d)"));
-    QString text = figure;
-    text.replace(point, QStringLiteral("\\1,\\2"));
-    const qsizetype sign = text.indexOf(QLatin1Char('-'));
-    if (sign >= 0 && text.left(sign).trimmed().isEmpty())
-        text[sign] = QChar(0x2212);
-    return text;
+    return Figures::decimalComma(figure);
 }
 
 namespace {
