@@ -130,6 +130,7 @@ private slots:
     void badIndexesGiveNeutralValuesAndDebugLines();
     void insertAndRowLayout();
     void rowsAddedOneByOneLaidOutAsAWhole();
+    void rowHeightsHeldWhileMeasuring();
     void cellWidgetsShowOnlyOnTheirRows();
     void appendNewMeasureCancelledChangesNothing();
     void curveRoundTripWithChart();
@@ -519,6 +520,31 @@ void TestQTransformer::rowsAddedOneByOneLaidOutAsAWhole()
         QCOMPARE(heights.at(row), table->rowHeight(row));
     for (int column = 0; column < table->columnCount(); ++column)
         QCOMPARE(widths.at(column), table->columnWidth(column));
+}
+
+// During a sweep a row's new contents leave every row where it was; the row is fitted once the
+// sweep is over.
+void TestQTransformer::rowHeightsHeldWhileMeasuring()
+{
+    QTransformer object(false, nullptr, 0);
+    QTableWidget *table = object.getMeasureTable();
+    table->resize(422, 300);
+    table->show();
+    for (int i = 0; i < 3; ++i)
+        object.insertMeasure(object.count(), true);
+    const int height = table->rowHeight(0);
+    const QPoint under = table->visualItemRect(table->item(2, 4)).center();
+
+    object.setRowHeightsHeld(true);
+    // The name shown in the row, made of the terminals' names, grows to three lines.
+    object.getMeasure(0)->setInputTerminalName(QStringLiteral("1\n2\n3"));
+    QVERIFY(table->item(0, 4)->text().contains(QStringLiteral("1\n2\n3")));
+    QCOMPARE(table->rowHeight(0), height);
+    QCOMPARE(table->itemAt(under), table->item(2, 4));
+
+    object.setRowHeightsHeld(false);
+    QVERIFY(table->rowHeight(0) > height);
+    QCOMPARE(table->rowHeight(1), height);
 }
 
 // Only the check boxes of the rows in view are placed; every other one must be hidden, never

@@ -470,5 +470,7 @@ void MainWindow::setControlsEnabled(bool enabled)
     helpMenu->setEnabled(enabled);
     objectDataDock->setEnabled(enabled);
     mainObjectDock->setEnabled(enabled);
+    if (mainObject)
+        mainObject->setRowHeightsHeld(!enabled);
     archive->setEnabled(enabled);
 }

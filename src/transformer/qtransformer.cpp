@@ -189,6 +189,16 @@ void QTransformer::setTableUpdatesHeld(bool held)
     }
 }
 
+void QTransformer::setRowHeightsHeld(bool held)
+{
+    if (held == rowHeightsHeld)
+        return;
+    rowHeightsHeld = held;
+    if (!held && rowResizeDue && measureTable)
+        measureTable->resizeRowsToContents();
+    rowResizeDue = false;
+}
+
 void QTransformer::deleteMeasure(int index)
 {
     if (!checkMeasureIndex(index, "deleteMeasure index ERROR: "))
@@ -653,7 +663,9 @@ void QTransformer::refreshTable()
                              setCellText(measureTable->item(i, 4), measure->getMeasureName());
         showCompleteness(i);
         // A row keeps fitting its contents, as when it was added.
-        if (changed)
+        if (changed && rowHeightsHeld)
+            rowResizeDue = true;
+        else if (changed)
             measureTable->resizeRowToContents(i);
     }
     refreshTestTypes();

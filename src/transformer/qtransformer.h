@@ -196,6 +196,9 @@ signals:
     void objectFileChanged(QString path);
 
 public slots:
+    // While a sweep runs the rows keep their heights, so that none moves under the pointer; the
+    // rows that changed meanwhile are fitted to their contents when the hold ends.
+    void setRowHeightsHeld(bool held);
     void setMeasureUnchecked(int measureIndex, int transInd, bool ampOrPhase);
     void setCurrentCheckBoxColor(int measureIndex, int transformerIndex, QColor color,
                                  bool ampOrPhase);
@@ -288,6 +291,8 @@ private:
     ModifiedFlag modified{[this](bool value) { emit modifiedChanged(value); }};
     bool tableUpdatesHeld = false;
     bool tableRefreshDue = false;
+    bool rowHeightsHeld = false;
+    bool rowResizeDue = false;
     QFileInfo objectFile;
     QTransformerModuleSettings *moduleSettings = nullptr;
     QPointer<QWidget> plotHostWidget;
