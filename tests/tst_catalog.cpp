@@ -226,7 +226,7 @@ const ContextCount contextCounts[] = {
     {"ComparisonDock", 0, 10},
     {"ComparisonReport", 0, 10},
     {"ComparisonTable", 0, 15},
-    {"TestType", 0, 9},
+    {"TestType", 0, 13},
     {"TestPlan", 0, 14},
     {"BandComparison", 0, 18},
     {"ReportPages", 0, 4},

@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -112,6 +114,7 @@ private slots:
     void removeTakesTheCurvesOffFirst();
     void plannedMeasuresGetTheirTerminalsAndTypes();
     void editorShowsTheTypeOfTheTerminalsTyped();
+    void editorWarnsOfAnImplausibleConnectionButApplies();
     void typeColumnFollowsEveryChange();
 
 private:
@@ -266,6 +269,47 @@ void TestObjectMeasures::editorShowsTheTypeOfTheTerminalsTyped()
                                  QStringLiteral("Межобмоточная емкостная"),
                                  QStringLiteral("Межобмоточная индуктивная")}));
     QCOMPARE(object.getMeasure(0)->getOutputTerminalName(), QStringLiteral("Am"));
+}
+
+// A connection that looks wrong is pointed out under its type as the user types, and goes away
+// once the connection is mended; OK still applies a warned connection as typed.
+void TestObjectMeasures::editorWarnsOfAnImplausibleConnectionButApplies()
+{
+    QTransformer object(false, nullptr, 0);
+    object.insertMeasure(0, true);
+    setTerminals(object.getMeasure(0), QStringLiteral("A"), QStringLiteral("0"));
+
+    QStringList shown;
+    ModalDialog::whenModal([&shown](QDialog *d) {
+        auto *warning = d->findChild<QLabel *>(QStringLiteral("connectionWarningLabel"));
+        auto *output = d->findChild<QComboBox *>(QStringLiteral("input2ComboBox"));
+        auto *linked = d->findChild<QLineEdit *>(QStringLiteral("linkedTerminalsLineEdit"));
+        QPushButton *ok = nullptr;
+        for (QPushButton *button : d->findChildren<QPushButton *>())
+            if (button->text() == QMeasurement::tr("OK"))
+                ok = button;
+        QVERIFY(warning && output && linked && ok);
+        QVERIFY(warning->isHidden());
+        linked->setText(QStringLiteral("a b c 0"));
+        shown << (warning->isHidden() ? QString() : warning->text());
+        linked->setText(QStringLiteral("a b c"));
+        shown << (warning->isHidden() ? QString() : warning->text());
+        output->setCurrentText(QStringLiteral("А")); // Cyrillic A: the input itself
+        linked->setText(QStringLiteral("a b"));
+        shown << (warning->isHidden() ? QString() : warning->text());
+        output->setCurrentText(QStringLiteral("0"));
+        ok->click();
+    });
+    object.editMeausre(QStringLiteral("Edit"), 0);
+    QCOMPARE(shown,
+             QStringList({QStringLiteral("Среди соединённых выводов есть нейтраль закорачиваемой "
+                                         "обмотки: при опыте короткого замыкания соединяют "
+                                         "только её линейные выводы."),
+                          QString(),
+                          QStringLiteral("Измерение идёт с вывода на тот же вывод.\nСоединённые "
+                                         "выводы — не линейные выводы одной обмотки (например, "
+                                         "a\u00a0b\u00a0c).")}));
+    QCOMPARE(object.getMeasure(0)->getLinkedTerminalNames(), QStringLiteral("a b"));
 }
 
 // Whether the object reads as an autotransformer (a sweep Am -> N, and none that names Nm) decides

@@ -18,6 +18,8 @@ private slots:
     void objectIsReadAsAutotransformerFromItsSweeps();
     void terminalFieldsAreReadLeniently_data();
     void terminalFieldsAreReadLeniently();
+    void implausibleConnectionsAreWarnedOf_data();
+    void implausibleConnectionsAreWarnedOf();
     void keysAreStableAndNamesTranslated();
 };
 
@@ -194,6 +196,58 @@ void TestTestType::terminalFieldsAreReadLeniently()
     for (const ObjectTerminal &t : *terminals)
         read << t.name();
     QCOMPARE(read.join(QLatin1Char(' ')), names);
+}
+
+void TestTestType::implausibleConnectionsAreWarnedOf_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("linked");
+    QTest::addColumn<QStringList>("warnings"); // the untranslated texts
+    const QString itself = QStringLiteral("The sweep runs from a terminal to itself.");
+    const QString neutral =
+        QStringLiteral("The linked terminals include the neutral of the shorted winding: a "
+                       "short-circuit sweep links its line terminals only.");
+    const QString notOne = QStringLiteral(
+        "The linked terminals are not the line terminals of one winding (such as a b c).");
+    const QString measured = QStringLiteral("The linked terminals lie on the winding measured.");
+    const auto row = [](const char *name, const char *in, const char *out, const char *linked,
+                        QStringList warnings) {
+        QTest::newRow(name) << QString::fromUtf8(in) << QString::fromUtf8(out)
+                            << QString::fromUtf8(linked) << warnings;
+    };
+    row("short circuit", "A", "N", "a b c", {});
+    row("short circuit in GOST", "A", "0", "a,b,c", {});
+    row("single-phase short circuit", "A", "X", "a x", {});
+    row("single-phase short circuit to the neutral", "A", "N", "a n", {});
+    row("open circuit", "a", "c", "", {});
+    row("autotransformer common winding, HV linked", "Am", "N", "A B C", {});
+    row("terminal to itself", "A", "A", "", {itself});
+    row("terminal to itself across markings", "A", "1U", "", {itself});
+    row("shorted winding's neutral linked", "B", "N", "a b c n", {neutral});
+    row("GOST neutral linked", "B", "0", "a b c 0", {neutral});
+    row("two of three linked", "A", "N", "a b", {notOne});
+    row("two windings linked", "A", "N", "a b c Am Bm Cm", {notOne});
+    row("winding ends linked", "A", "N", "x y z", {notOne});
+    row("the measured winding linked", "A", "N", "A B C", {measured});
+    row("short circuit in IEC", "1U", "1N", "2U 2V 2W", {});
+    row("short circuit in IEEE", "H1", "H0", "X1,X2,X3", {});
+    row("short circuit in Cyrillic", "А", "0", "а в с", {});
+    row("IEC neutral linked", "1V", "1N", "2U 2V 2W 2N", {neutral});
+    row("IEEE neutral linked", "H2", "H0", "X1 X2 X3 X0", {neutral});
+    row("IEEE terminal to itself", "X1", "x1", "", {itself});
+    row("IEEE measured winding linked", "H1", "H0", "H1 H2 H3", {measured});
+    row("Cyrillic winding ends linked", "А", "0", "х у z", {notOne});
+    row("not terminals", "A", "tank", "a b c n", {});
+}
+
+void TestTestType::implausibleConnectionsAreWarnedOf()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, output);
+    QFETCH(QString, linked);
+    QFETCH(QStringList, warnings);
+    QCOMPARE(connectionWarnings({input, output, linked, QString()}), warnings);
 }
 
 void TestTestType::keysAreStableAndNamesTranslated()

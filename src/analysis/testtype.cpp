@@ -197,6 +197,61 @@ QList<TestType> testTypesOf(const QList<TerminalSet> &sets)
     return types;
 }
 
+QStringList connectionWarnings(const TerminalSet &set)
+{
+    QStringList warnings;
+    const auto sweep = readSweep(set);
+    if (!sweep)
+        return warnings;
+    if (sweep->input == sweep->output)
+        warnings << QCoreApplication::translate("TestType",
+                                                "The sweep runs from a terminal to itself.");
+    if (sweep->linked.isEmpty())
+        return warnings;
+    QList<Winding> measured;
+    for (const ObjectTerminal &t : {sweep->input, sweep->output})
+        if (!t.isNeutral())
+            measured << t.winding;
+    const Winding shorted = sweep->linked.first().winding;
+    const bool oneWinding =
+        std::all_of(sweep->linked.begin(), sweep->linked.end(),
+                    [shorted](const ObjectTerminal &t) { return t.winding == shorted; });
+    QList<ObjectTerminal> lines;
+    bool neutral = false;
+    for (const ObjectTerminal &t : sweep->linked) {
+        if (t.isNeutral())
+            neutral = true;
+        else if (t.isLine())
+            lines << t;
+    }
+    const auto line = [shorted](char phase) {
+        return ObjectTerminal{shorted, phase, false, false};
+    };
+    const bool allLines = lines.size() == 3 && lines.contains(line('A')) &&
+                          lines.contains(line('B')) && lines.contains(line('C'));
+    // A single-phase winding is shorted end to end: a and x (or its neutral).
+    const bool singlePhaseEnds =
+        sweep->linked.size() == 2 && lines.size() == 1 &&
+        std::any_of(sweep->linked.begin(), sweep->linked.end(), [&](const ObjectTerminal &t) {
+            return t.isNeutral() || (t.end && t.phase == lines.first().phase);
+        });
+    const bool ends = std::any_of(sweep->linked.begin(), sweep->linked.end(),
+                                  [](const ObjectTerminal &t) { return t.end; });
+    const bool threeLines = allLines && !ends;
+    if (oneWinding && threeLines && neutral)
+        warnings << QCoreApplication::translate(
+            "TestType", "The linked terminals include the neutral of the shorted winding: a "
+                        "short-circuit sweep links its line terminals only.");
+    else if (!oneWinding || !((threeLines && !neutral) || singlePhaseEnds))
+        warnings << QCoreApplication::translate(
+            "TestType",
+            "The linked terminals are not the line terminals of one winding (such as a b c).");
+    if (oneWinding && measured.contains(shorted))
+        warnings << QCoreApplication::translate(
+            "TestType", "The linked terminals lie on the winding measured.");
+    return warnings;
+}
+
 QString testTypeKey(TestType type)
 {
     switch (type) {

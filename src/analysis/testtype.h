@@ -45,6 +45,13 @@ bool looksLikeAutotransformer(const QList<TerminalSet> &sets);
 // The type of every sweep of one object, read with looksLikeAutotransformer() over all of them.
 QList<TestType> testTypesOf(const QList<TerminalSet> &sets);
 
+// What looks wrong in a connection, in the user's words, one text per fault; none for a
+// plausible one or one whose input and output are not terminals (its type says Other then). A
+// sweep from a terminal to itself; linked terminals that are not one winding's line terminals
+// (a b c; a single-phase winding's two ends); a shorted winding linked with its neutral; linked
+// terminals on the winding measured. These warn, they do not forbid.
+QStringList connectionWarnings(const TerminalSet &set);
+
 // Stable short keys for storage: "EEOC", "EESC", "CIW", "IIW", "OTHER".
 QString testTypeKey(TestType type);
 // The type of a stored key; Other for a key this program does not know.

@@ -69,6 +69,12 @@ MeasurementEditorForm::MeasurementEditorForm(QObject *measurement, int labelWidt
     testTypeLineEdit = new QLineEdit(dataPage);
     testTypeLineEdit->setObjectName(QStringLiteral("testTypeLineEdit"));
     testTypeLineEdit->setReadOnly(true);
+    connectionWarningLabel = new QLabel(dataPage);
+    connectionWarningLabel->setObjectName(QStringLiteral("connectionWarningLabel"));
+    connectionWarningLabel->setWordWrap(true);
+    connectionWarningLabel->setMaximumWidth(360);
+    connectionWarningLabel->setStyleSheet(QStringLiteral("color: #b35900;"));
+    connectionWarningLabel->hide();
     positionOLTCLineEdit = new QLineEdit(dataPage);
     positionOLTCLineEdit->setObjectName(QStringLiteral("positionOLTCLineEdit"));
     previousPositionOLTCLineEdit = new QLineEdit(dataPage);
@@ -101,6 +107,7 @@ MeasurementEditorForm::MeasurementEditorForm(QObject *measurement, int labelWidt
         {QMeasurement::tr("Linked object terminals: "), linkedTerminalsLineEdit},
         {QMeasurement::tr("Grounded object terminals: "), groundedTerminalsLineEdit},
         {QMeasurement::tr("Test type: "), testTypeLineEdit},
+        {QString(), connectionWarningLabel},
         {QMeasurement::tr("OLTC position: "), positionOLTCLineEdit},
         {QMeasurement::tr("Previous OLTC position: "), previousPositionOLTCLineEdit},
         {QMeasurement::tr("DETC position: "), positionDETCLineEdit},
@@ -109,6 +116,11 @@ MeasurementEditorForm::MeasurementEditorForm(QObject *measurement, int labelWidt
         {QMeasurement::tr("Comments: "), commentsTextEdit},
         {QMeasurement::tr("Unshielded cable length: "), cableLengthSpinBox}};
     for (int r = 0; r < rows.size(); ++r) {
+        // A row without a caption (the connection warning) takes no room while it is hidden.
+        if (rows[r].first.isEmpty()) {
+            dataLayout->addWidget(rows[r].second, r, 1);
+            continue;
+        }
         auto *caption = new QLabel(rows[r].first, dataPage);
         caption->setFixedWidth(labelWidth);
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

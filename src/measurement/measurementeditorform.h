@@ -49,6 +49,7 @@ public:
     QLineEdit *linkedTerminalsLineEdit;
     QLineEdit *groundedTerminalsLineEdit;
     QLineEdit *testTypeLineEdit;
+    QLabel *connectionWarningLabel;
     QLineEdit *positionOLTCLineEdit;
     QLineEdit *previousPositionOLTCLineEdit;
     QLineEdit *positionDETCLineEdit;

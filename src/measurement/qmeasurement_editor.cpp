@@ -72,6 +72,12 @@ void QMeasurement::showEditedTestType()
         testTypeName(testTypeOf(f.generatorComboBox->currentText(), f.input2ComboBox->currentText(),
                                 f.linkedTerminalsLineEdit->text(),
                                 f.groundedTerminalsLineEdit->text(), autotransformerContext)));
+    // A connection that looks wrong is pointed out; it can still be applied as it is.
+    const QStringList warnings = connectionWarnings(
+        {f.generatorComboBox->currentText(), f.input2ComboBox->currentText(),
+         f.linkedTerminalsLineEdit->text(), f.groundedTerminalsLineEdit->text()});
+    f.connectionWarningLabel->setText(warnings.join(QLatin1Char('\n')));
+    f.connectionWarningLabel->setVisible(!warnings.isEmpty());
 }
 
 int QMeasurement::edit(const QString &title)

@@ -2142,6 +2142,22 @@ Default</source>
         <source>Ind.</source>
         <translation>Инд.</translation>
     </message>
+    <message>
+        <source>The sweep runs from a terminal to itself.</source>
+        <translation>Измерение идёт с вывода на тот же вывод.</translation>
+    </message>
+    <message>
+        <source>The linked terminals include the neutral of the shorted winding: a short-circuit sweep links its line terminals only.</source>
+        <translation>Среди соединённых выводов есть нейтраль закорачиваемой обмотки: при опыте короткого замыкания соединяют только её линейные выводы.</translation>
+    </message>
+    <message>
+        <source>The linked terminals are not the line terminals of one winding (such as a b c).</source>
+        <translation>Соединённые выводы — не линейные выводы одной обмотки (например, a b c).</translation>
+    </message>
+    <message>
+        <source>The linked terminals lie on the winding measured.</source>
+        <translation>Соединённые выводы принадлежат измеряемой обмотке.</translation>
+    </message>
 </context>
 <context>
     <name>ReportPages</name>
