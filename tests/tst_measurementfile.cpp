@@ -1,9 +1,11 @@
 #include "testenv.h"
 #include "transformer/measurementfile.h"
+#include "transformer/xmlfilewriter.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QXmlStreamWriter>
 #include <QtTest>
 #include <limits>
 #include <random>
@@ -92,6 +94,8 @@ class TestMeasurementFile : public QObject
 
 private slots:
     void writerMatchesFixture();
+    void writerEscapesAsQtDoes_data();
+    void writerEscapesAsQtDoes();
     void roundTripKeepsSixDigits();
     void numberTextAsQtWritesIt();
     void numbersReadAsQtReadsThem();
@@ -346,6 +350,70 @@ void TestMeasurementFile::numberTextAsQtWritesIt()
         QCOMPARE(MeasurementFile::formatNumber(value), QString::number(value, 'g', 6));
     QCOMPARE(MeasurementFile::pointLine({20.5, -0.0, 1234567}),
              QStringLiteral("20.5 - 0 - 1.23457e+06"));
+}
+
+void TestMeasurementFile::writerEscapesAsQtDoes_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("markup") << u"<a href=\"x\">&amp; 'b' ]]>"_qs;
+    QTest::newRow("white space") << u"\tone\ntwo\r\nthree \r"_qs;
+    QTest::newRow("Cyrillic and signs") << u"ТДЦ ±2×2,5 % °C №5 — «ВН»"_qs;
+    QTest::newRow("beyond the BMP") << u"\U0001F50C \U00010348 end"_qs;
+    QTest::newRow("edges of three bytes") << u"\u0080\u07FF\u0800\uD7FF\uE000\uFFFD"_qs;
+}
+
+// The same calls on our writer and on QXmlStreamWriter with automatic formatting give the same
+// bytes: text and attribute escaping, nesting, empty elements, the line feed at the end.
+void TestMeasurementFile::writerEscapesAsQtDoes()
+{
+    QFETCH(QString, value);
+    QBuffer ours;
+    ours.open(QIODevice::WriteOnly);
+    XmlFileWriter writer(&ours);
+    writer.writeStartDocument();
+    writer.writeComment("Here can be your advertising");
+    writer.writeStartElement("Root");
+    writer.writeAttribute("value", value);
+    writer.writeTextElement("Text", value);
+    writer.writeStartElement("Group");
+    writer.writeEmptyElement("Point");
+    writer.writeNumberAttribute("phase", -88.125);
+    writer.writeIntegerAttribute("count", 65535);
+    writer.writeComment("комментарий");
+    writer.writeEndElement();
+    writer.writeStartElement("Nothing");
+    writer.writeEndElement();
+    writer.writeStartElement("Open");
+    writer.writeEmptyElement("Last");
+    writer.writeEndDocument();
+    QVERIFY(!writer.hasError());
+
+    QBuffer qt;
+    qt.open(QIODevice::WriteOnly);
+    QXmlStreamWriter w(&qt);
+    w.setAutoFormatting(true);
+    w.setAutoFormattingIndent(4);
+    w.writeStartDocument();
+    w.writeComment(u"Here can be your advertising"_qs);
+    w.writeStartElement(u"Root"_qs);
+    w.writeAttribute(u"value"_qs, value);
+    w.writeStartElement(u"Text"_qs);
+    w.writeCharacters(value);
+    w.writeEndElement();
+    w.writeStartElement(u"Group"_qs);
+    w.writeEmptyElement(u"Point"_qs);
+    w.writeAttribute(u"phase"_qs, u"-88.125"_qs);
+    w.writeAttribute(u"count"_qs, u"65535"_qs);
+    w.writeComment(u"комментарий"_qs);
+    w.writeEndElement();
+    w.writeStartElement(u"Nothing"_qs);
+    w.writeEndElement();
+    w.writeStartElement(u"Open"_qs);
+    w.writeEmptyElement(u"Last"_qs);
+    w.writeEndDocument();
+
+    QCOMPARE(ours.data(), qt.data());
 }
 
 // Numbers are read as QStringView::toDouble reads them, 0 where it fails: the forms the files

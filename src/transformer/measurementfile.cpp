@@ -3,10 +3,10 @@
 #include "common/debuglines.h"
 #include "common/xmltext.h"
 #include "streamxmlreader.h"
+#include "xmlfilewriter.h"
 
 #include <QDebug>
 #include <QIODevice>
-#include <QXmlStreamWriter>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -42,20 +42,17 @@ const TextElement measurementTextElements[] = {
     {"Comments", MeasurementField::MeasureComments},
 };
 
-void writeText(QXmlStreamWriter &writer, const char *name, const QString &text)
+void writeText(XmlFileWriter &writer, const char *name, const QString &text)
 {
-    // writeCharacters even for empty text keeps the start and end tag pair. A character that
-    // XML cannot hold would fail the whole save, so it is left out.
-    writer.writeStartElement(QLatin1String(name));
-    writer.writeCharacters(XmlText::storable(text));
-    writer.writeEndElement();
+    // A character that XML cannot hold would fail the whole save, so it is left out.
+    writer.writeTextElement(name, XmlText::storable(text));
 }
 
-void writeTextWithAttribute(QXmlStreamWriter &writer, const char *name, const char *attribute,
-                            const QString &value, const QString &text)
+void writeTextWithAttribute(XmlFileWriter &writer, const char *name, const char *attribute,
+                            const char *value, const QString &text)
 {
-    writer.writeStartElement(QLatin1String(name));
-    writer.writeAttribute(QLatin1String(attribute), XmlText::storable(value));
+    writer.writeStartElement(name);
+    writer.writeAttribute(attribute, QString::fromUtf8(value));
     writer.writeCharacters(XmlText::storable(text));
     writer.writeEndElement();
 }
@@ -82,10 +79,6 @@ bool MeasurementBlock::has(MeasurementField field) const
 
 namespace MeasurementFile {
 
-namespace {
-
-// The text of QString::number(value, 'g', 6) at a sixth of its cost: both follow printf's %g,
-// except that Qt writes no sign for zero and none for a not-a-number.
 char *appendNumber(char *out, char *end, double value)
 {
     if (std::isnan(value))
@@ -94,8 +87,6 @@ char *appendNumber(char *out, char *end, double value)
         value = 0.0;
     return std::to_chars(out, end, value, std::chars_format::general, 6).ptr;
 }
-
-} // namespace
 
 double parseNumber(QStringView text)
 {
@@ -138,12 +129,12 @@ QString pointLine(const QAChDataSet &point)
     return QString::fromLatin1(text, out - text);
 }
 
-void writeBlock(QXmlStreamWriter &writer, const MeasurementIdentity &identity,
+void writeBlock(XmlFileWriter &writer, const MeasurementIdentity &identity,
                 const MeasurementBlock &block)
 {
     using F = MeasurementField;
-    writer.writeStartElement(QStringLiteral("Transformer"));
-    writer.writeAttribute(QStringLiteral("identifier"), XmlText::storable(identity.objectName));
+    writer.writeStartElement("Transformer");
+    writer.writeAttribute("identifier", XmlText::storable(identity.objectName));
     writeText(writer, "Date", block.text(F::Date));
     writeText(writer, "Time", block.text(F::Time));
     writeText(writer, "Manufacturer", identity.manufacturingPlantName);
@@ -151,62 +142,58 @@ void writeBlock(QXmlStreamWriter &writer, const MeasurementIdentity &identity,
     writeText(writer, "SerialNumber", identity.transformerSerialNumber);
     writer.writeEndElement();
 
-    writer.writeStartElement(QStringLiteral("MeasurementSetup"));
-    writer.writeEmptyElement(QStringLiteral("MeasuringEquipment"));
-    writer.writeAttribute(QStringLiteral("manufacturer"),
-                          XmlText::storable(identity.deviceManufacturerName));
-    writer.writeAttribute(QStringLiteral("instrument"), XmlText::storable(identity.deviceName));
-    writer.writeAttribute(QStringLiteral("serial"), XmlText::storable(identity.deviceSerialNumber));
-    writeTextWithAttribute(writer, "PeakVoltage", "unit", QStringLiteral("V"),
-                           block.text(F::GeneratorAmplitude));
+    writer.writeStartElement("MeasurementSetup");
+    writer.writeEmptyElement("MeasuringEquipment");
+    writer.writeAttribute("manufacturer", XmlText::storable(identity.deviceManufacturerName));
+    writer.writeAttribute("instrument", XmlText::storable(identity.deviceName));
+    writer.writeAttribute("serial", XmlText::storable(identity.deviceSerialNumber));
+    writeTextWithAttribute(writer, "PeakVoltage", "unit", "V", block.text(F::GeneratorAmplitude));
     writeText(writer, "ReferenceTerminal", block.text(F::InputTerminalName));
     writeText(writer, "ResponseTerminal", block.text(F::OutputTerminalName));
     writeText(writer, "ConnectedTerminals", block.text(F::LinkedTerminalNames));
     writeText(writer, "EarthedTerminals", block.text(F::GroundedTerminalNames));
-    writer.writeComment(QString::fromUtf8(fromCommentEnglish));
-    writer.writeComment(QString::fromUtf8(fromCommentRussian));
-    writeTextWithAttribute(writer, "OLTC", "from", block.text(F::PreviousPositionOLTC),
-                           block.text(F::PositionOLTC));
+    writer.writeComment(fromCommentEnglish);
+    writer.writeComment(fromCommentRussian);
+    writer.writeStartElement("OLTC");
+    writer.writeAttribute("from", XmlText::storable(block.text(F::PreviousPositionOLTC)));
+    writer.writeCharacters(XmlText::storable(block.text(F::PositionOLTC)));
+    writer.writeEndElement();
     writeText(writer, "DETC", block.text(F::PositionDETC));
-    writeTextWithAttribute(writer, "TransformerTemperature", "unit", QStringLiteral("°C"),
+    writeTextWithAttribute(writer, "TransformerTemperature", "unit", "°C",
                            block.text(F::TransformerTemperature));
     writeText(writer, "FluidFilled", block.text(F::Filling));
-    writeTextWithAttribute(writer, "LenghtofUnshieldedConnection", "unit", QStringLiteral("mm"),
+    writeTextWithAttribute(writer, "LenghtofUnshieldedConnection", "unit", "mm",
                            block.text(F::UnshieldedCableLength));
     writeText(writer, "Comments", block.text(F::MeasureComments));
     writer.writeEndElement();
 
-    writer.writeStartElement(QStringLiteral("MeasurementResult"));
+    writer.writeStartElement("MeasurementResult");
     for (const QAChDataSet &point : block.points) {
-        writer.writeEmptyElement(QStringLiteral("Point"));
-        writer.writeAttribute(QStringLiteral("phase"), formatNumber(point.phase));
-        writer.writeAttribute(QStringLiteral("amplitude"), formatNumber(point.amplitude));
-        writer.writeAttribute(QStringLiteral("frequency"), formatNumber(point.frequency));
+        writer.writeEmptyElement("Point");
+        writer.writeNumberAttribute("phase", point.phase);
+        writer.writeNumberAttribute("amplitude", point.amplitude);
+        writer.writeNumberAttribute("frequency", point.frequency);
     }
     writer.writeEndElement();
 
-    writer.writeStartElement(QStringLiteral("MeasurementSettings"));
+    writer.writeStartElement("MeasurementSettings");
     for (const MeasurementSettingsSet &range : block.ranges) {
-        writer.writeEmptyElement(QStringLiteral("Range"));
-        writer.writeAttribute(QStringLiteral("StartFrequency"), formatNumber(range.startFrequency));
-        writer.writeAttribute(QStringLiteral("StopFrequency"), formatNumber(range.stopFrequency));
-        writer.writeAttribute(QStringLiteral("CountPointsPerDecade"),
-                              QString::number(range.countPointsPerDecade));
-        writer.writeAttribute(QStringLiteral("MeasurementTime"),
-                              formatNumber(range.measurementTime));
+        writer.writeEmptyElement("Range");
+        writer.writeNumberAttribute("StartFrequency", range.startFrequency);
+        writer.writeNumberAttribute("StopFrequency", range.stopFrequency);
+        writer.writeIntegerAttribute("CountPointsPerDecade", range.countPointsPerDecade);
+        writer.writeNumberAttribute("MeasurementTime", range.measurementTime);
     }
     writer.writeEndElement();
 }
 
 bool write(QIODevice *device, const MeasurementIdentity &identity, const MeasurementBlock &block)
 {
-    QXmlStreamWriter writer(device);
-    writer.setAutoFormatting(true);
-    writer.setAutoFormattingIndent(4);
+    XmlFileWriter writer(device);
     writer.writeStartDocument();
-    writer.writeComment(QStringLiteral("Here can be your advertising"));
-    writer.writeStartElement(QStringLiteral("IECFraFile"));
-    writer.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
+    writer.writeComment("Here can be your advertising");
+    writer.writeStartElement("IECFraFile");
+    writer.writeAsciiAttribute("version", "1.0");
     writeBlock(writer, identity, block);
     writer.writeEndDocument();
     return !writer.hasError();

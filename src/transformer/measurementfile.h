@@ -10,7 +10,7 @@
 #include <utility>
 
 class QIODevice;
-class QXmlStreamWriter;
+class XmlFileWriter;
 class StreamXmlReader;
 
 // The object's fields that every measurement block repeats.
@@ -76,7 +76,7 @@ FileReadResult read(QIODevice *device, MeasurementIdentity &identity, Measuremen
 int progressMaximum(QIODevice *device);
 
 // The elements from "Transformer" to the end of "MeasurementSettings", shared with the object file.
-void writeBlock(QXmlStreamWriter &writer, const MeasurementIdentity &identity,
+void writeBlock(XmlFileWriter &writer, const MeasurementIdentity &identity,
                 const MeasurementBlock &block);
 
 // Reads the measurement's own text element the reader stands on ("Date" to "Comments"); false when
@@ -99,6 +99,11 @@ double parseNumber(QStringView text);
 // Number text in the form the files use: shortest of fixed and exponent notation, 6 significant
 // digits, point as separator (printf %g).
 QString formatNumber(double value);
+
+// The same text written at out, which must have room for 16 characters; returns its end. The
+// text of QString::number(value, 'g', 6) at a sixth of its cost: both follow printf's %g, except
+// that Qt writes no sign for zero and none for a not-a-number.
+char *appendNumber(char *out, char *end, double value);
 
 // The debug line of a point read from a file: its frequency, amplitude and phase in that form,
 // separated by " - ".

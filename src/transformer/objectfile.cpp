@@ -3,22 +3,19 @@
 #include "common/debuglines.h"
 #include "common/xmltext.h"
 #include "streamxmlreader.h"
+#include "xmlfilewriter.h"
 
 #include <QDebug>
 #include <QIODevice>
-#include <QXmlStreamWriter>
 
 namespace {
 
 const char *const dateFormat = "d.M.yyyy";
 
-void writeText(QXmlStreamWriter &writer, const char *name, const QString &text)
+void writeText(XmlFileWriter &writer, const char *name, const QString &text)
 {
-    // writeCharacters even for empty text keeps the start and end tag pair. A character that
-    // XML cannot hold would fail the whole save, so it is left out.
-    writer.writeStartElement(QLatin1String(name));
-    writer.writeCharacters(XmlText::storable(text));
-    writer.writeEndElement();
+    // A character that XML cannot hold would fail the whole save, so it is left out.
+    writer.writeTextElement(name, XmlText::storable(text));
 }
 
 int toInt(const QString &text)
@@ -294,15 +291,13 @@ MeasurementIdentity identityOf(const ObjectRecord &record)
 
 bool write(QIODevice *device, const ObjectRecord &r, const QList<MeasurementBlock> &blocks)
 {
-    QXmlStreamWriter w(device);
-    w.setAutoFormatting(true);
-    w.setAutoFormattingIndent(4);
+    XmlFileWriter w(device);
     w.writeStartDocument();
-    w.writeStartElement(QStringLiteral("OrvixFile"));
-    w.writeAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
+    w.writeStartElement("OrvixFile");
+    w.writeAsciiAttribute("version", "1.1");
 
-    w.writeStartElement(QStringLiteral("ObjectData"));
-    w.writeAttribute(QStringLiteral("ObjectName"), XmlText::storable(r.objectName));
+    w.writeStartElement("ObjectData");
+    w.writeAttribute("ObjectName", XmlText::storable(r.objectName));
     writeText(w, "ManufacturingPlantName", r.manufacturingPlantName);
     writeText(w, "ObjectLabel", r.objectLabel);
     writeText(w, "ManufacturingYear", QString::number(r.manufacturingYear));
@@ -323,14 +318,14 @@ bool write(QIODevice *device, const ObjectRecord &r, const QList<MeasurementBloc
     writeText(w, "TransformerComments", r.transformerComments);
     w.writeEndElement();
 
-    w.writeStartElement(QStringLiteral("MeasurementPlace"));
+    w.writeStartElement("MeasurementPlace");
     writeText(w, "ObjectPlaceName", r.objectPlaceName);
     writeText(w, "LocationName", r.locationName);
     writeText(w, "SurroundingConditionsName", r.surroundingConditionsName);
     writeText(w, "ObjectComments", r.objectComments);
     w.writeEndElement();
 
-    w.writeStartElement(QStringLiteral("DeviceData"));
+    w.writeStartElement("DeviceData");
     writeText(w, "DeviceType", r.deviceType);
     writeText(w, "DeviceName", r.deviceName);
     writeText(w, "DeviceManufacturerName", r.deviceManufacturerName);
@@ -340,13 +335,13 @@ bool write(QIODevice *device, const ObjectRecord &r, const QList<MeasurementBloc
     writeText(w, "DeviceComments", r.deviceComments);
     w.writeEndElement();
 
-    w.writeStartElement(QStringLiteral("MeasuringOrganisation"));
+    w.writeStartElement("MeasuringOrganisation");
     writeText(w, "MeasuringOrganisationName", r.measuringOrganisationName);
     writeText(w, "CustomerMeasuringOrganisationName", r.customerMeasuringOrganisationName);
     writeText(w, "MeasuringOrganisationComments", r.measuringOrganisationComments);
     w.writeEndElement();
 
-    w.writeStartElement(QStringLiteral("MeasureSetup"));
+    w.writeStartElement("MeasureSetup");
     writeText(w, "RemanentMagnetization", r.remanentMagnetization);
     writeText(w, "TankGrounding", r.tankGrounding ? QStringLiteral("1") : QStringLiteral("0"));
     writeText(w, "TypeMeasure", r.typeMeasure);
@@ -356,7 +351,7 @@ bool write(QIODevice *device, const ObjectRecord &r, const QList<MeasurementBloc
     writeText(w, "CommonComments", r.commonComments);
     w.writeEndElement();
 
-    w.writeStartElement(QStringLiteral("Measurements"));
+    w.writeStartElement("Measurements");
     const MeasurementIdentity identity = identityOf(r);
     for (const MeasurementBlock &block : blocks)
         MeasurementFile::writeBlock(w, identity, block);
