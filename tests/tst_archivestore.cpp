@@ -568,9 +568,14 @@ void TestArchiveStore::indexesAFolderSkippingDamagedFiles()
     QCOMPARE(summary.skipped, 1);
     QCOMPARE(summary.damaged, 2);
     QCOMPARE(summary.failed, 0);
+    QCOMPARE(summary.notObjects, 1);
+    QCOMPARE(summary.files(), 6);
     QCOMPARE(summary.damagedFiles,
              QStringList({dir.filePath(folder + QStringLiteral("other.orx")),
                           dir.filePath(folder + QStringLiteral("sub/cut.orx"))}));
+    QCOMPARE(summary.damagedReasons.value(0), QStringLiteral("not an object file"));
+    QVERIFY2(summary.damagedReasons.value(1).startsWith(QStringLiteral("line ")),
+             qPrintable(summary.damagedReasons.value(1)));
     QCOMPARE(steps.first(), std::make_pair(0, 5));
     QCOMPARE(steps.last(), std::make_pair(5, 5));
     QCOMPARE(store.findUnits({}).size(), 2);

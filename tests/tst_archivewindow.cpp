@@ -6,6 +6,8 @@
 #include "mainwindowharness.h"
 #include "pgtestserver.h"
 #include "testenv.h"
+#include "transformer/exchangefile.h"
+#include "transformer/exchangeobject.h"
 #include "transformer/objectfile.h"
 
 #include <QElapsedTimer>
@@ -14,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSpinBox>
@@ -286,19 +289,32 @@ void TestArchiveWindow::anArchiveFailureNeverFailsTheSave()
     settings.setArchiveLocation(normal);
 }
 
+// Every file under the folder is accounted for: recorded (an exchange file as an object file),
+// already in the archive, not an object, or damaged with the first fault found in it.
 void TestArchiveWindow::addFolderSummarisesWhatItRead()
 {
     ScriptedPrompts user;
     MainWindow window(QStringList(), nullptr);
+    const auto put = [](const QString &path, const QByteArray &bytes) {
+        return QDir().mkpath(QFileInfo(path).absolutePath()) && TestEnv::writeBytes(path, bytes);
+    };
     const QString folder = home(QStringLiteral("field"));
-    writeTest(folder + QStringLiteral("/2019/a.orx"), QStringLiteral("P-1"),
-              QStringLiteral("1.6.2019"), 0.0);
-    writeTest(folder + QStringLiteral("/2020/b.orx"), QStringLiteral("P-2"),
-              QStringLiteral("1.6.2020"), 0.0);
-    QFile cut(folder + QStringLiteral("/2020/cut.orx"));
-    QVERIFY(cut.open(QIODevice::WriteOnly));
-    cut.write("<?xml version=\"1.0\"?>\n<OrvixFile version=\"1.1\">\n    <ObjectData");
-    cut.close();
+    const QString first = writeTest(folder + QStringLiteral("/2019/a.orx"), QStringLiteral("P-1"),
+                                    QStringLiteral("1.6.2019"), 0.0);
+    QVERIFY(put(folder + QStringLiteral("/2020/a again.orx"), TestEnv::fileBytes(first)));
+    QVERIFY(put(folder + QStringLiteral("/notes.txt"), "measured by the book\n"));
+    const QString broken = folder + QStringLiteral("/2020/broken.orx");
+    QVERIFY(put(broken, "<?xml version=\"1.0\"?>\n<OrvixFile version=\"1.1\">\n"
+                        "    <ObjectData ObjectName=\"x\"></Measure>\n"));
+    const QString cut = folder + QStringLiteral("/2020/cut.orx");
+    QVERIFY(put(cut, TestEnv::fileBytes(first).left(300)));
+    QTransformer exchanged(false);
+    Harness::setName(&exchanged, QStringLiteral("Т-9"));
+    exchanged.insertMeasure(0, true);
+    exchanged.appendAChDataSet(0, {{20.0, -1.0, -80.0}, {40.0, -2.0, -70.0}});
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/2021")));
+    QVERIFY(ExchangeFile::writeFile(folder + QStringLiteral("/2021/Т-9.sfra.json"),
+                                    ExchangeObject::testOf(exchanged)));
 
     user.paths << folder;
     QAction *add = window.archiveController()->menu()->actions().value(0);
@@ -308,14 +324,41 @@ void TestArchiveWindow::addFolderSummarisesWhatItRead()
     QCOMPARE(user.kinds(),
              (QStringList{QStringLiteral("existingDirectory"), QStringLiteral("information")}));
     QCOMPARE(user.prompts[0].dir, QTransformerModuleSettings().getCurrentDirName());
-    QVERIFY2(user.prompts[1].text.startsWith(
-                 archiveText("Files read: %1\nSkipped (already in the archive): %2\nDamaged: %3")
-                     .arg(2)
-                     .arg(0)
-                     .arg(1)),
-             qPrintable(user.prompts[1].text));
-    QVERIFY(user.prompts[1].text.contains(QDir::toNativeSeparators(cut.fileName())));
+    const QStringList lines = user.prompts[1].text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 9);
+    QCOMPARE(
+        lines.mid(0, 7),
+        (QStringList{QStringLiteral("Прочитано файлов: 2"),
+                     QStringLiteral("Пропущено (уже в архиве): 1"), QStringLiteral("Повреждено: 2"),
+                     QStringLiteral("Пропущено (не файлы объектов или обмена): 1"),
+                     QStringLiteral("Всего файлов в папке: 6"), QString(),
+                     QStringLiteral("Повреждённые файлы:")}));
+    const QRegularExpression fault(QStringLiteral("^    (.+): строка (\\d+), столбец \\d+: .+$"));
+    const QRegularExpressionMatch brokenLine = fault.match(lines[7]);
+    QVERIFY2(brokenLine.hasMatch(), qPrintable(lines[7]));
+    QCOMPARE(brokenLine.captured(1), QDir::toNativeSeparators(broken));
+    QCOMPARE(brokenLine.captured(2), QStringLiteral("3"));
+    const QRegularExpressionMatch cutLine = fault.match(lines[8]);
+    QVERIFY2(cutLine.hasMatch(), qPrintable(lines[8]));
+    QCOMPARE(cutLine.captured(1), QDir::toNativeSeparators(cut));
     QCOMPARE(window.progressBarWidget()->value(), 0);
+
+    // Past the first ten damaged files only their number is given.
+    const QString many = home(QStringLiteral("many"));
+    for (int i = 0; i < 12; ++i)
+        QVERIFY(put(many + QStringLiteral("/cut%1.orx").arg(i, 2, 10, QLatin1Char('0')),
+                    "<?xml version=\"1.0\"?>\n<OrvixFile>"));
+    user.paths << many;
+    add->trigger();
+    QTRY_VERIFY(settled(window));
+    QCOMPARE(user.prompts.size(), 4);
+    const QStringList listed = user.prompts[3].text.split(QLatin1Char('\n'));
+    QCOMPARE(listed.size(), 5 + 2 + 10 + 1);
+    QVERIFY2(listed[7].startsWith(QStringLiteral("    ") +
+                                  QDir::toNativeSeparators(many + QStringLiteral("/cut00.orx: "))),
+             qPrintable(listed[7]));
+    QVERIFY2(listed[16].contains(QStringLiteral("cut09.orx: ")), qPrintable(listed[16]));
+    QCOMPARE(listed.last(), QStringLiteral("    и ещё 2"));
 }
 
 // The rebuilt file goes into a temporary folder of the run's, made only when a test is rebuilt:

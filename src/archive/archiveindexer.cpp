@@ -8,6 +8,7 @@
 #include "transformer/objectfile.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -39,7 +40,7 @@ std::optional<ArchivedObject> parse(const QString &path, const QByteArray &bytes
         return object;
     }
     if (!isObjectDocument(bytes)) {
-        *reason = QStringLiteral("not an object file");
+        *reason = QCoreApplication::translate("ArchiveIndexer", "not an object file");
         return std::nullopt;
     }
     QBuffer buffer;
@@ -48,7 +49,7 @@ std::optional<ArchivedObject> parse(const QString &path, const QByteArray &bytes
     const FileReadResult result =
         ObjectFile::read(&buffer, object.record, object.blocks, {}, false, false);
     if (!result.isComplete()) {
-        *reason = QStringLiteral("line %1, column %2: %3")
+        *reason = QCoreApplication::translate("ArchiveIndexer", "line %1, column %2: %3")
                       .arg(result.line)
                       .arg(result.column)
                       .arg(result.reason);
@@ -62,15 +63,8 @@ bool readBytes(const QString &path, QByteArray *bytes, QString *reason)
 {
     // A folder may hold a link named *.orx to a pipe or a device: reading it would never end.
     QFile file(path);
-    switch (RegularFile::open(file, reason)) {
-    case RegularFile::Outcome::Opened:
-        break;
-    case RegularFile::Outcome::NotOrdinary:
-        *reason = QStringLiteral("not an ordinary file (a folder, a device or a pipe)");
+    if (!RegularFile::openChosen(file, reason))
         return false;
-    case RegularFile::Outcome::Unreadable:
-        return false;
-    }
     *bytes = file.readAll();
     return true;
 }
@@ -127,15 +121,24 @@ QStringList testTypeKeys(const QList<MeasurementBlock> &blocks)
     return keys;
 }
 
-QStringList objectFilesUnder(const QString &folder)
+QStringList objectFilesUnder(const QString &folder, int *otherFiles)
 {
+    const QStringList names = {QStringLiteral("*.orx"),
+                               QLatin1String("*") + ExchangeFile::fileSuffix};
     QStringList files;
-    QDirIterator it(folder,
-                    {QStringLiteral("*.orx"), QLatin1String("*") + ExchangeFile::fileSuffix},
-                    QDir::Files | QDir::Readable, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
+    int others = 0;
+    // Unreadable files are listed too: reading them says why they are not in the archive.
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (QDir::match(names, it.fileName()))
+            files << path;
+        else
+            ++others;
+    }
     files.sort();
+    if (otherFiles)
+        *otherFiles = others;
     return files;
 }
 
@@ -143,7 +146,7 @@ FolderSummary indexFolder(ArchiveStore &store, const QString &folder,
                           const FolderProgress &progress)
 {
     FolderSummary summary;
-    const QStringList files = objectFilesUnder(folder);
+    const QStringList files = objectFilesUnder(folder, &summary.notObjects);
     for (int i = 0; i < files.size(); ++i) {
         if (progress && !progress(i, files.size())) {
             summary.cancelled = true;
@@ -153,6 +156,7 @@ FolderSummary indexFolder(ArchiveStore &store, const QString &folder,
         if (outcome.damaged) {
             ++summary.damaged;
             summary.damagedFiles << files[i];
+            summary.damagedReasons << outcome.reason;
             continue;
         }
         switch (outcome.outcome) {

@@ -646,6 +646,27 @@ void ArchiveController::chooseFolder()
         addFolder(folder);
 }
 
+namespace {
+
+// The damaged files, each with the first fault found in it; past the first few only their number.
+QString damagedList(const ArchiveIndexer::FolderSummary &summary)
+{
+    if (summary.damagedFiles.isEmpty())
+        return QString();
+    constexpr int listed = 10;
+    QString text = ArchiveController::tr("\n\nDamaged files:");
+    for (int i = 0; i < std::min<int>(listed, summary.damagedFiles.size()); ++i)
+        text += QStringLiteral("\n    %1: %2")
+                    .arg(QDir::toNativeSeparators(summary.damagedFiles[i]),
+                         summary.damagedReasons.value(i));
+    if (summary.damagedFiles.size() > listed)
+        text +=
+            ArchiveController::tr("\n    and %1 more").arg(summary.damagedFiles.size() - listed);
+    return text;
+}
+
+} // namespace
+
 void ArchiveController::addFolder(const QString &folder)
 {
     window->prepareProgressBar(tr("Reading the folder into the archive"), 0, 0);
@@ -684,15 +705,14 @@ void ArchiveController::addFolder(const QString &folder)
                                .arg(done.read)
                                .arg(done.skipped)
                                .arg(done.damaged);
+            text += tr("\nSkipped (not object or exchange files): %1").arg(done.notObjects);
             if (done.failed)
                 text += tr("\nNot recorded: %1 (%2)").arg(done.failed).arg(done.lastError);
-            constexpr int listed = 10;
-            for (int i = 0; i < std::min<int>(listed, done.damagedFiles.size()); ++i)
-                text += QStringLiteral("\n    ") + QDir::toNativeSeparators(done.damagedFiles[i]);
-            if (done.damagedFiles.size() > listed)
-                text += QStringLiteral("\n    …");
-            for (const QString &damaged : done.damagedFiles)
-                qWarning().noquote() << "Archive: damaged file skipped:" << damaged;
+            text += tr("\nFiles in the folder: %1").arg(done.files());
+            text += damagedList(done);
+            for (int i = 0; i < done.damagedFiles.size(); ++i)
+                qWarning().noquote() << "Archive: damaged file skipped:" << done.damagedFiles[i]
+                                     << "-" << done.damagedReasons.value(i);
             UserPrompts::current().information(window, tr("Archive"), text);
             refreshDock();
         });

@@ -121,6 +121,32 @@ Damaged: %3</source>
 Повреждено: %3</translation>
     </message>
     <message>
+        <source>
+Skipped (not object or exchange files): %1</source>
+        <translation>
+Пропущено (не файлы объектов или обмена): %1</translation>
+    </message>
+    <message>
+        <source>
+Files in the folder: %1</source>
+        <translation>
+Всего файлов в папке: %1</translation>
+    </message>
+    <message>
+        <source>
+
+Damaged files:</source>
+        <translation>
+
+Повреждённые файлы:</translation>
+    </message>
+    <message>
+        <source>
+    and %1 more</source>
+        <translation>
+    и ещё %1</translation>
+    </message>
+    <message>
         <source>Find a unit&apos;s tests in the archive</source>
         <translation>Найти испытания аппарата в архиве</translation>
     </message>
@@ -267,6 +293,17 @@ Rebuild the archive from the object files it names? The damaged file is kept bes
     <message>
         <source>The archive holds no test of this unit.</source>
         <translation>В архиве нет испытаний этого аппарата.</translation>
+    </message>
+</context>
+<context>
+    <name>ArchiveIndexer</name>
+    <message>
+        <source>not an object file</source>
+        <translation>не файл объекта</translation>
+    </message>
+    <message>
+        <source>line %1, column %2: %3</source>
+        <translation>строка %1, столбец %2: %3</translation>
     </message>
 </context>
 <context>
