@@ -1,3 +1,4 @@
+#include "analysis/curvecomparison.h"
 #include "mainwindow/guidewindow.h"
 #include "mainwindowharness.h"
 #include "testenv.h"
@@ -37,6 +38,7 @@ private slots:
     void guideOpensFromHelpMenuWithF1();
     void everyPictureAndLinkOfTheGuideResolves();
     void guideListsEveryShortcutOfTheWindow();
+    void guideNamesVerdictsAndNotesAsTheProgramShowsThem();
 };
 
 // The first entry of the Help menu, on F1, brings up one guide window showing the guide.
@@ -101,6 +103,24 @@ void TestUserGuide::guideListsEveryShortcutOfTheWindow()
         QVERIFY2(listed.contains(key), qPrintable(action->text() + QStringLiteral(": ") + key));
     }
     QVERIFY(withKey > 0);
+}
+
+// The guide's table of verdicts and the notes it quotes use the words the comparison shows, so a
+// renamed verdict or note cannot leave the guide describing another one.
+void TestUserGuide::guideNamesVerdictsAndNotesAsTheProgramShowsThem()
+{
+    const QString guide = guideText();
+    using Verdict = CurveComparison::Verdict;
+    for (const Verdict v : {Verdict::Normal, Verdict::Slight, Verdict::Obvious, Verdict::Severe}) {
+        const QString shown = CurveComparison::verdictText(v);
+        QVERIFY2(guide.contains(shown, Qt::CaseInsensitive), qPrintable(shown));
+    }
+    for (const char *note :
+         {"measured the other way round", "%1 (for information: the middle limb)"}) {
+        QString shown = QCoreApplication::translate("ObjectComparisonTable", note);
+        shown = shown.remove(QStringLiteral("%1 (")).remove(QLatin1Char(')'));
+        QVERIFY2(guide.contains(QStringLiteral("«%1»").arg(shown)), qPrintable(shown));
+    }
 }
 
 ORVIX_TEST_MAIN(TestUserGuide)
