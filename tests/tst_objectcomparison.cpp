@@ -332,6 +332,12 @@ void TestObjectComparison::shortedTurnIsFlaggedAgainstHealthyBaseline()
     QVERIFY(*rows[0].largestDifference > 3.0);
     QVERIFY(rows[0].strongestShift);
     QVERIFY(std::abs(rows[0].strongestShift->percent()) > 1.0);
+    // Every figure the table shows has the decimal comma, the shift's frequency as well.
+    const QStringList cells = ObjectComparisonTable::cells(rows[0]);
+    for (int c = ObjectComparisonTable::LowFactorColumn; c < cells.size(); ++c)
+        QVERIFY2(!cells[c].contains(QRegularExpression(QStringLiteral("\\d\\.\\d"))),
+                 qPrintable(cells[c]));
+    QVERIFY2(cells.last().count(QLatin1Char(',')) >= 4, qPrintable(cells.last()));
 
     QCOMPARE(rows[1].type, TestType::CapacitiveInterWinding);
     QCOMPARE(rows[1].verdict, CurveComparison::Verdict::Normal);

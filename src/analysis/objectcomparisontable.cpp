@@ -1,6 +1,7 @@
 #include "objectcomparisontable.h"
 
 #include "analysis/comparisontable.h"
+#include "common/figures.h"
 
 QStringList ObjectComparisonTable::headers()
 {
@@ -17,7 +18,7 @@ QStringList ObjectComparisonTable::cells(const ObjectComparison::Row &row)
     if (row.strongestShift)
         shift = tr("%1 % at %2 kHz, %3 dB")
                     .arg(ComparisonTable::formatted(row.strongestShift->percent(), 1),
-                         QString::number(row.strongestShift->reference.frequency / 1e3, 'f', 2),
+                         Figures::number(row.strongestShift->reference.frequency / 1e3, 'f', 2),
                          ComparisonTable::formatted(row.strongestShift->decibels(), 1));
     return {testTypeShortName(row.type),
             connection(row),
