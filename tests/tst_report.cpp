@@ -190,7 +190,7 @@ void TestReport::valuesShownAsTyped()
     QVERIFY(document.contains(QStringLiteral("first line<br>second objectName")));
     QVERIFY(document.contains(QStringLiteral(">see dataImage<")));
     QVERIFY(document.contains(QStringLiteral("Да")));
-    QVERIFY(document.contains(QStringLiteral(">12.3457\u00a0м<")));
+    QVERIFY(document.contains(QStringLiteral(">12,3457\u00a0м<")));
     QVERIFY(document.contains(QStringLiteral(">05.03.2021<")));
     QVERIFY(document.contains(QStringLiteral("Данные измерения ") + t.getMeasureName(0)));
     QVERIFY(document.contains(QStringLiteral(">A-B<")));
@@ -354,7 +354,8 @@ void TestReport::unmeasuredPageHasNoImage()
 }
 
 // Every value that has a unit shows it in the PDF as the editors do; free-text winding values get
-// it on each line that ends in a number, and an empty value gets none.
+// it on each line that ends in a number, and an empty value gets none. Figures the program formats
+// have the decimal comma; free text keeps the separator it was typed with.
 void TestReport::unitsBesideValues()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
@@ -364,7 +365,7 @@ void TestReport::unitsBesideValues()
     r.ratedFrequency = 60;
     r.cableLength = 12.5;
     r.maxRatedPower = QStringLiteral("ВН 250\nНН 40 МВА\nпо паспорту");
-    r.ratedVoltage = QStringLiteral("ВН 110 \r\nНН 10,5");
+    r.ratedVoltage = QStringLiteral("ВН 110 \r\nНН 10,5\nСН 38.5");
     r.shortcutVoltage = QString();
     t.setRecord(r);
     addMeasured(t, QStringLiteral("M0"), 0);
@@ -377,13 +378,14 @@ void TestReport::unitsBesideValues()
 
     const QList<QPair<const char *, QString>> shown = {
         {"ratedFrequency", QStringLiteral("60 Гц")},
-        {"cableLength", QStringLiteral("12.5 м")},
+        {"cableLength", QStringLiteral("12,5 м")},
         {"maxRatedPower", QStringLiteral("ВН 250 МВА")},
         {"maxRatedPower, own unit", QStringLiteral("НН 40 МВА\n")},
         {"maxRatedPower, a word", QStringLiteral("по паспорту\n")},
         {"ratedVoltage", QStringLiteral("ВН 110 кВ")},
         {"ratedVoltage, decimal comma", QStringLiteral("НН 10,5 кВ")},
-        {"generatorAmplitude", QStringLiteral("2.00 В")},
+        {"ratedVoltage, as typed", QStringLiteral("СН 38.5 кВ")},
+        {"generatorAmplitude", QStringLiteral("2,00 В")},
         {"transformerTemperature", QStringLiteral("25 °C")},
         {"unshieldedCableLength", QStringLiteral("300 мм")},
     };

@@ -1,3 +1,4 @@
+#include "common/figures.h"
 #include "common/shownforms.h"
 #include "common/userprompts.h"
 #include "measurement/qmeasurement.h"
@@ -31,7 +32,8 @@ void QTransformer::parseTitle(QString &html)
 {
     const ObjectRecord &r = record;
     // Values with a unit carry it as the editors show it; the free-text winding fields get it on
-    // each line that ends in a bare number.
+    // each line that ends in a bare number. Figures the program writes out take the decimal comma;
+    // what the user typed is printed as typed.
     const QHash<QString, QString> values = escaped({
         {QStringLiteral("objectName"), r.objectName},
         {QStringLiteral("manufacturingPlantName"), r.manufacturingPlantName},
@@ -45,7 +47,7 @@ void QTransformer::parseTitle(QString &html)
         {QStringLiteral("shortcutVoltage"),
          ReportBuilder::withUnitPerLine(r.shortcutVoltage, QStringLiteral("%"))},
         {QStringLiteral("ratedFrequency"),
-         ReportBuilder::withUnit(QString::number(r.ratedFrequency), QStringLiteral("Гц"))},
+         ReportBuilder::withUnit(Figures::number(r.ratedFrequency), QStringLiteral("Гц"))},
         {QStringLiteral("windingConfiguration"), r.windingConfiguration},
         {QStringLiteral("phaseCount"), QString::number(r.phaseCount)},
         {QStringLiteral("typeTransformerName"), r.typeTransformerName},
@@ -77,7 +79,7 @@ void QTransformer::parseTitle(QString &html)
         {QStringLiteral("typeMeasure"), r.typeMeasure},
         {QStringLiteral("cableGroundingLength"), r.cableGroundingLength},
         {QStringLiteral("cableLength"),
-         ReportBuilder::withUnit(QString::number(r.cableLength, 'g', 6), QStringLiteral("м"))},
+         ReportBuilder::withUnit(Figures::number(r.cableLength, 'g', 6), QStringLiteral("м"))},
         {QStringLiteral("reasonMeasure"), r.reasonMeasure},
         {QStringLiteral("commonComments"), r.commonComments},
     });
@@ -107,7 +109,8 @@ void QTransformer::parsePage(const int &index, QString &page, const QString &ima
         {QStringLiteral("deviceName"), r.deviceName},
         {QStringLiteral("deviceSerialNumber"), r.deviceSerialNumber},
         {QStringLiteral("generatorAmplitude"),
-         ReportBuilder::withUnit(m->getGeneratorAmplitudeString('f', 2), QStringLiteral("В"))},
+         ReportBuilder::withUnit(Figures::decimalComma(m->getGeneratorAmplitudeString('f', 2)),
+                                 QStringLiteral("В"))},
         {QStringLiteral("inputTerminalName"), m->getInputTerminalName()},
         {QStringLiteral("outputTerminalName"), m->getOutputTerminalName()},
         {QStringLiteral("linkedTerminalNames"), m->getLinkedTerminalNames()},
@@ -118,11 +121,13 @@ void QTransformer::parsePage(const int &index, QString &page, const QString &ima
         {QStringLiteral("transformerTemperature"),
          m->getTransformerTemperatureString().isEmpty()
              ? QStringLiteral("—")
-             : ReportBuilder::withUnit(m->getTransformerTemperatureString(), QStringLiteral("°C"))},
+             : ReportBuilder::withUnit(Figures::decimalComma(m->getTransformerTemperatureString()),
+                                       QStringLiteral("°C"))},
         {QStringLiteral("filling"), m->getFillingString()},
         {QStringLiteral("measureComments"), m->getMeasureComments()},
         {QStringLiteral("unshieldedCableLength"),
-         ReportBuilder::withUnit(m->getUnshieldedCableLengthString(), QStringLiteral("мм"))},
+         ReportBuilder::withUnit(Figures::decimalComma(m->getUnshieldedCableLengthString()),
+                                 QStringLiteral("мм"))},
     });
     values.insert(QStringLiteral("testType"), testTypeName(getTestType(index)).toHtmlEscaped());
     values.insert(QStringLiteral("dataImage"), imageFileName.toHtmlEscaped());
