@@ -225,7 +225,7 @@ const ContextCount contextCounts[] = {
     {"QTransformerModuleSettings", 10, 19},
     {"CurveComparison", 0, 5},
     {"ComparisonDock", 0, 10},
-    {"ComparisonReport", 0, 10},
+    {"ComparisonReport", 0, 14},
     {"ComparisonTable", 0, 15},
     {"TestType", 0, 13},
     {"TestPlan", 0, 14},
@@ -254,7 +254,7 @@ const ContextCount contextCounts[] = {
     {"RunMessages", 0, 9},
     {"Impedance", 0, 15},
     {"DeviceProbe", 0, 7},
-    {"TestReport", 0, 71},
+    {"TestReport", 0, 70},
 };
 
 struct TsMessage

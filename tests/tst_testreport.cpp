@@ -3,6 +3,7 @@
 #include "measurement/qmeasurement.h"
 #include "settings/qtransformermodulesettings.h"
 #include "testenv.h"
+#include "transformer/comparisonreport.h"
 #include "transformer/qtransformer.h"
 #include "transformer/testreport.h"
 #include "windingmodel.h"
@@ -203,6 +204,7 @@ private slots:
     void draftNamesTheDeviatingConnections();
     void draftWithoutBaselineComparesThePhases();
     void chartsShareOneFrequencyAxis();
+    void indicatorsSayWhatIsComputed();
     void formOfferedWithTheDraftAndRemembered();
     void screenshots();
 
@@ -384,6 +386,55 @@ void TestTestReport::chartsShareOneFrequencyAxis()
     TestReport::Source wide = TestReport::sourceOf(*object);
     wide.sweeps[0].ranges.append({10, 2e6, 5e6, 1});
     QCOMPARE(TestReport(wide, std::nullopt).frequencyAxis().upper, 5e6);
+}
+
+// Under every table of indicators a note says how they are computed; a verdict reached only by
+// the program's own rule (R_HF < 0.6, the others normal) is marked wherever it is shown.
+void TestTestReport::indicatorsSayWhatIsComputed()
+{
+    if (!hasTool("pdftotext"))
+        QSKIP("pdftotext not installed");
+    const QStringList pages = pdfPages(writeReport(ReportForm::TestReport, true));
+    const QString grid = QStringLiteral("ρ — корреляция Пирсона (центрированная) кривых в дБ на "
+                                        "линейной сетке DL/T 911 с шагом 1 кГц");
+    const QString minMax = QStringLiteral("MM — отношение линейных амплитуд Σ min / Σ max");
+    int withGrid = 0, withMinMax = 0;
+    for (const QString &page : pages) {
+        withGrid += page.simplified().contains(grid);
+        withMinMax += page.simplified().contains(minMax);
+        // The shorted turn is a plain severe deformation: no rule of the program's to explain.
+        QVERIFY(!page.contains(QStringLiteral("правило программы")));
+    }
+    // Two test type pages, the whole object against the baseline and the phases.
+    QCOMPARE(withGrid, 4);
+    QCOMPARE(withMinMax, 2);
+
+    // The same test with one sweep's curve changed above 600 kHz only: R_HF falls, R_LF and
+    // R_MF stay normal.
+    TestReport::Source own = TestReport::sourceOf(*object);
+    const int row = measuredRows()[0].row;
+    QList<QAChDataSet> &points = own.sweeps[row].record.points;
+    for (QAChDataSet &point : points)
+        if (point.frequency > 600e3)
+            point.amplitude += 3.0 * std::sin(2 * M_PI * point.frequency / 20e3);
+    const TestReport report(own, TestReport::sourceOf(*baseline));
+    const CurveComparison &comparison = *report.outcomes()[row].comparison;
+    QVERIFY2(ComparisonReport::isOwnRule(comparison),
+             qPrintable(QStringLiteral("R_HF %1").arg(
+                 comparison.relativeFactor(CurveComparison::HighFactorBand).value.value_or(-1))));
+    const QString marked = QStringLiteral("Слабая деформация*");
+    const QString rule = QStringLiteral("«Слабая деформация» (R_HF &lt; 0,6 при нормальных R_LF и "
+                                        "R_MF) — правило программы");
+    const QString summary = report.summaryPage();
+    QVERIFY(summary.contains(marked) && summary.contains(rule));
+    const QString page = report.groupPage(report.groups()[0], QString());
+    QVERIFY(page.contains(marked) && page.contains(rule));
+    const QString comparisons = report.comparisonPages();
+    QVERIFY(comparisons.contains(marked) && comparisons.contains(rule));
+    // The draft spells the rule out rather than pointing at a note.
+    QVERIFY2(
+        report.draftConclusion().contains(QStringLiteral("Слабая деформация (правило программы")),
+        qPrintable(report.draftConclusion()));
 }
 
 void TestTestReport::formOfferedWithTheDraftAndRemembered()

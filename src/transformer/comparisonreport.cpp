@@ -193,10 +193,9 @@ QString ComparisonReport::page(const QString &referenceName, const QString &test
     html += factorTable(comparison);
     html += QStringLiteral("<h3>%1</h3>").arg(ReportBuilder::escapeValue(tr("Level indicators")));
     html += levelTable(comparison);
-    html += QStringLiteral("<p>%1</p>")
-                .arg(ReportBuilder::escapeValue(
-                    tr("R does not see a constant offset between the curves; read it together "
-                       "with the level indicators.")));
+    html += indicatorNote(RelativeFactors | LevelCorrelation | OffsetCaveat |
+                              (isOwnRule(comparison) ? OwnRuleVerdict : 0),
+                          comparison.pointsPerDecade());
     return html;
 }
 
@@ -226,29 +225,57 @@ QString ComparisonReport::levelTable(const CurveComparison &comparison)
     return tableHtml(headers, ComparisonTable::levelRows(comparison));
 }
 
-QString ComparisonReport::indicatorNotes()
+QString ComparisonReport::indicatorNote(int shown, int pointsPerDecade)
 {
-    return QStringLiteral("<p style=\"font-size: 8pt;\">%1</p>")
-        .arg(ReportBuilder::escapeValue(tr(
-            "R_LF, R_MF, R_HF: the relative factors of DL/T 911, R = −lg(1 − ρ), computed on "
-            "its linear grid of 1 kHz steps in 1–100 kHz, 100–600 kHz and 600–1000 kHz. "
-            "CC, the correlation: Pearson's coefficient of the two curves in dB, centred on their "
-            "means. MM: the ratio of the sums of the smaller and the larger linear magnitude "
-            "at each frequency (1 for equal curves). The verdict follows the table of "
-            "DL/T 911; R_HF below 0.6 with R_LF and R_MF normal, which that table leaves "
-            "open, is judged a slight deformation by the program's own rule.")));
+    QStringList sentences;
+    if (shown & RelativeFactors)
+        sentences << tr("R = −lg(1 − ρ), ρ being Pearson's correlation (centred) of the curves in "
+                        "dB on DL/T 911's linear grid of 1 kHz steps.");
+    if (shown & LevelCorrelation)
+        sentences << tr("The correlation of the levels on a logarithmic grid of %1 points a "
+                        "decade.")
+                         .arg(pointsPerDecade);
+    if (shown & CorrelationAndMinMax)
+        sentences << tr("CC: Pearson's correlation (centred); MM: the ratio of linear "
+                        "magnitudes Σ min / Σ max; over 1 kHz – 1 MHz, %1 points a decade.")
+                         .arg(pointsPerDecade);
+    if (shown & OffsetCaveat)
+        sentences << tr("R does not see a constant offset between the curves.");
+    if (shown & OwnRuleVerdict)
+        sentences << ownRuleNote();
+    return QStringLiteral("<p style=\"font-size: 7pt; margin-top: 2px;\">%1</p>")
+        .arg(ReportBuilder::escapeValue(sentences.join(QLatin1Char(' '))));
+}
+
+QString ComparisonReport::ownRuleNote()
+{
+    return tr(
+        "* Slight deformation (R_HF < 0.6 with R_LF and R_MF normal): the program's own rule, "
+        "a case DL/T 911 does not cover.");
+}
+
+bool ComparisonReport::isOwnRule(CurveComparison::Verdict verdict, std::optional<double> low,
+                                 std::optional<double> mid, std::optional<double> high)
+{
+    return verdict == CurveComparison::Verdict::Slight && high &&
+           *high < CurveComparison::highSlightBelow && low &&
+           *low >= CurveComparison::lowSlightBelow && mid &&
+           *mid >= CurveComparison::midSlightBelow;
+}
+
+bool ComparisonReport::isOwnRule(const CurveComparison &comparison)
+{
+    return isOwnRule(comparison.verdict(),
+                     comparison.relativeFactor(CurveComparison::LowFactorBand).value,
+                     comparison.relativeFactor(CurveComparison::MidFactorBand).value,
+                     comparison.relativeFactor(CurveComparison::HighFactorBand).value);
 }
 
 QString ComparisonReport::verdictText(CurveComparison::Verdict verdict, std::optional<double> low,
                                       std::optional<double> mid, std::optional<double> high)
 {
-    const bool ownRule = verdict == CurveComparison::Verdict::Slight && high &&
-                         *high < CurveComparison::highSlightBelow && low &&
-                         *low >= CurveComparison::lowSlightBelow && mid &&
-                         *mid >= CurveComparison::midSlightBelow;
-    if (ownRule)
-        return tr("Slight deformation (the program's own rule: R_HF < 0.6 with R_LF and R_MF "
-                  "normal)");
+    if (isOwnRule(verdict, low, mid, high))
+        return tr("Slight deformation*");
     return CurveComparison::verdictText(verdict);
 }
 
@@ -258,6 +285,14 @@ QString ComparisonReport::verdictText(const CurveComparison &comparison)
                        comparison.relativeFactor(CurveComparison::LowFactorBand).value,
                        comparison.relativeFactor(CurveComparison::MidFactorBand).value,
                        comparison.relativeFactor(CurveComparison::HighFactorBand).value);
+}
+
+QString ComparisonReport::spelledVerdictText(const CurveComparison &comparison)
+{
+    if (isOwnRule(comparison))
+        return tr("Slight deformation (the program's own rule: R_HF < 0.6 with R_LF and R_MF "
+                  "normal)");
+    return CurveComparison::verdictText(comparison.verdict());
 }
 
 QString ComparisonReport::build(const Curves &curves, const CurveComparison &comparison,

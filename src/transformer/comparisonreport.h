@@ -41,13 +41,32 @@ public:
     // Pearson's) and figures with the decimal comma.
     static QString factorTable(const CurveComparison &comparison);
     static QString levelTable(const CurveComparison &comparison);
-    // What the indicators are, for the reader of the tables.
-    static QString indicatorNotes();
-    // The verdict as the report names it: the guide's, or the program's own rule where the guide
-    // leaves the case open.
+    // The indicators a table shows, for its note.
+    enum Shown {
+        RelativeFactors = 1,      // R_LF, R_MF, R_HF
+        LevelCorrelation = 2,     // the level table's correlation per region
+        CorrelationAndMinMax = 4, // CC and MM over 1 kHz - 1 MHz
+        OffsetCaveat = 8,         // with the level table: what R does not see
+        OwnRuleVerdict = 16,      // a verdict of the program's own rule, marked with *
+    };
+    // What the shown indicators are, as computed, in one or two lines of small type for under the
+    // table; with an own-rule verdict in the table, what its mark means.
+    static QString indicatorNote(int shown,
+                                 int pointsPerDecade = CurveComparison::defaultPointsPerDecade);
+    // The sentence that explains the asterisk of an own-rule verdict.
+    static QString ownRuleNote();
+    // Whether the verdict comes from the program's own rule (R_HF below 0.6 with R_LF and R_MF
+    // normal), a case the guide's table leaves open.
+    static bool isOwnRule(CurveComparison::Verdict verdict, std::optional<double> low,
+                          std::optional<double> mid, std::optional<double> high);
+    static bool isOwnRule(const CurveComparison &comparison);
+    // The verdict as a table of the report names it: the guide's, or the own rule's marked with
+    // an asterisk that the table's note explains.
     static QString verdictText(const CurveComparison &comparison);
     static QString verdictText(CurveComparison::Verdict verdict, std::optional<double> low,
                                std::optional<double> mid, std::optional<double> high);
+    // The same spelled out for running text: the own rule's with its condition.
+    static QString spelledVerdictText(const CurveComparison &comparison);
 
     // The page's HTML; an empty image name leaves the chart out.
     static QString page(const QString &referenceName, const QString &testName,

@@ -2,6 +2,7 @@
 
 #include "analysis/comparisontable.h"
 #include "analysis/objectcomparisontable.h"
+#include "comparisonreport.h"
 #include "reportbuilder.h"
 
 QString ObjectComparisonReport::page(const QString &title, const QList<ObjectComparison::Row> &rows)
@@ -31,10 +32,20 @@ QString ObjectComparisonReport::page(const QString &title, const QList<ObjectCom
                                  : QString(),
                              ReportBuilder::escapeValue(ReportBuilder::hyphenated(headers[c])));
     html += QStringLiteral("</tr>");
+    bool ownRuleShown = false;
     for (const ObjectComparison::Row &row : rows) {
         QStringList cells = ObjectComparisonTable::cells(row);
         cells[ObjectComparisonTable::TypeColumn] =
             ReportBuilder::hyphenated(testTypeName(row.type));
+        // A verdict of the program's own rule carries the mark the note explains.
+        if (ComparisonReport::isOwnRule(row.verdict, row.factors[0], row.factors[1],
+                                        row.factors[2])) {
+            ownRuleShown = true;
+            cells[ObjectComparisonTable::VerdictColumn].replace(
+                CurveComparison::verdictText(row.verdict),
+                ComparisonReport::verdictText(row.verdict, row.factors[0], row.factors[1],
+                                              row.factors[2]));
+        }
         html += QStringLiteral("<tr>");
         for (int c = 0; c < cells.size(); ++c) {
             if (!shown(c))
@@ -61,5 +72,9 @@ QString ObjectComparisonReport::page(const QString &title, const QList<ObjectCom
     if (rows.isEmpty())
         html += QStringLiteral("<p>%1</p>")
                     .arg(ReportBuilder::escapeValue(tr("No measured pair to compare.")));
+    else
+        html +=
+            ComparisonReport::indicatorNote(ComparisonReport::RelativeFactors |
+                                            (ownRuleShown ? ComparisonReport::OwnRuleVerdict : 0));
     return html;
 }

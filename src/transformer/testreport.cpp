@@ -415,11 +415,17 @@ QString TestReport::summaryPage() const
                                                                : QString()));
     }
     html += QStringLiteral("</table>");
-    if (baseline)
-        html += QStringLiteral("<p style=\"font-size: 8pt;\">%1</p>")
-                    .arg(esc(tr("Verdicts against the baseline test of %1; the largest deviation "
-                                "is |Y − X| over the common range of the two sweeps.")
-                                 .arg(datedSource(*baseline))));
+    if (baseline) {
+        QString note = tr("Verdicts against the baseline test of %1; the largest deviation is "
+                          "|Y − X| over the common range of the two sweeps.")
+                           .arg(datedSource(*baseline));
+        const bool ownRule = std::any_of(results.cbegin(), results.cend(), [](const Outcome &o) {
+            return o.comparison && ComparisonReport::isOwnRule(*o.comparison);
+        });
+        if (ownRule)
+            note += QLatin1Char(' ') + ComparisonReport::ownRuleNote();
+        html += QStringLiteral("<p style=\"font-size: 8pt;\">%1</p>").arg(esc(note));
+    }
     return html;
 }
 
@@ -603,10 +609,16 @@ QString TestReport::groupPage(const Group &group, const QString &imageName) cons
                     .arg(esc(outcome.comparison ? deviationText(outcome) : QString()));
     }
     html += QStringLiteral("</table>");
-    if (baseline)
-        html += QStringLiteral("<p style=\"font-size: 8pt;\">%1 %2</p>")
-                    .arg(esc(tr("CC and MM over 1 kHz – 1 MHz.")),
-                         esc(tr("Baseline test: %1.").arg(datedSource(*baseline))));
+    if (baseline) {
+        const bool ownRule = std::any_of(group.sweeps.cbegin(), group.sweeps.cend(), [&](int i) {
+            return results[i].comparison && ComparisonReport::isOwnRule(*results[i].comparison);
+        });
+        html += ComparisonReport::indicatorNote(ComparisonReport::RelativeFactors |
+                                                ComparisonReport::CorrelationAndMinMax |
+                                                (ownRule ? ComparisonReport::OwnRuleVerdict : 0));
+        html += QStringLiteral("<p style=\"font-size: 8pt;\">%1</p>")
+                    .arg(esc(tr("Baseline test: %1.").arg(datedSource(*baseline))));
+    }
     return html;
 }
 
@@ -633,7 +645,6 @@ QString TestReport::comparisonPages(const Source &own, const std::optional<Sourc
             ObjectComparison::compareWithBaseline(ownRecords, baseRecords));
     }
     html += ObjectComparisonReport::page(ObjectComparisonTable::phasesTitle(), phases.get());
-    html += ComparisonReport::indicatorNotes();
     return html;
 }
 
@@ -679,7 +690,7 @@ QString TestReport::draftConclusion() const
                         .arg(figure(largest, 1), SweepCompleteness::frequencyText(at),
                              regionName(region), regionMeaning(region));
         }
-        deviations.append({connection, verdict, ComparisonReport::verdictText(comparison),
+        deviations.append({connection, verdict, ComparisonReport::spelledVerdictText(comparison),
                            factors.join(QStringLiteral(", ")), where});
     };
 

@@ -620,10 +620,6 @@ Rebuild the archive from the object files it names? The damaged file is kept bes
         <translation>Показатели уровня</translation>
     </message>
     <message>
-        <source>R does not see a constant offset between the curves; read it together with the level indicators.</source>
-        <translation>Коэффициент R не замечает постоянного сдвига между кривыми; оценивайте его вместе с показателями уровня.</translation>
-    </message>
-    <message>
         <source>Reference curve (X)</source>
         <translation>Опорная кривая (X)</translation>
     </message>
@@ -640,12 +636,32 @@ Rebuild the archive from the object files it names? The damaged file is kept bes
         <translation>Корреляция Пирсона (центрированная)</translation>
     </message>
     <message>
-        <source>R_LF, R_MF, R_HF: the relative factors of DL/T 911, R = −lg(1 − ρ), computed on its linear grid of 1 kHz steps in 1–100 kHz, 100–600 kHz and 600–1000 kHz. CC, the correlation: Pearson's coefficient of the two curves in dB, centred on their means. MM: the ratio of the sums of the smaller and the larger linear magnitude at each frequency (1 for equal curves). The verdict follows the table of DL/T 911; R_HF below 0.6 with R_LF and R_MF normal, which that table leaves open, is judged a slight deformation by the program's own rule.</source>
-        <translation>R_LF, R_MF, R_HF — относительные коэффициенты DL/T 911, R = −lg(1 − ρ), на его линейной сетке с шагом 1 кГц в полосах 1–100 кГц, 100–600 кГц и 600–1000 кГц. CC — коэффициент корреляции Пирсона двух кривых в дБ (центрированный, относительно их средних). MM — отношение сумм меньшей и большей из линейных амплитуд на каждой частоте (1 для совпадающих кривых). Заключение — по таблице DL/T 911; случай R_HF &lt; 0,6 при нормальных R_LF и R_MF, не описанный в ней, программа по собственному правилу считает слабой деформацией.</translation>
-    </message>
-    <message>
         <source>Slight deformation (the program's own rule: R_HF &lt; 0.6 with R_LF and R_MF normal)</source>
         <translation>Слабая деформация (правило программы: R_HF &lt; 0,6 при нормальных R_LF и R_MF)</translation>
+    </message>
+    <message>
+        <source>Slight deformation*</source>
+        <translation>Слабая деформация*</translation>
+    </message>
+    <message>
+        <source>R = −lg(1 − ρ), ρ being Pearson's correlation (centred) of the curves in dB on DL/T 911's linear grid of 1 kHz steps.</source>
+        <translation>R = −lg(1 − ρ), где ρ — корреляция Пирсона (центрированная) кривых в дБ на линейной сетке DL/T 911 с шагом 1 кГц.</translation>
+    </message>
+    <message>
+        <source>* Slight deformation (R_HF &lt; 0.6 with R_LF and R_MF normal): the program's own rule, a case DL/T 911 does not cover.</source>
+        <translation>* «Слабая деформация» (R_HF &lt; 0,6 при нормальных R_LF и R_MF) — правило программы: DL/T 911 этот случай не рассматривает.</translation>
+    </message>
+    <message>
+        <source>The correlation of the levels on a logarithmic grid of %1 points a decade.</source>
+        <translation>Корреляция уровней — на логарифмической сетке, %1 точек на декаду.</translation>
+    </message>
+    <message>
+        <source>R does not see a constant offset between the curves.</source>
+        <translation>R не замечает постоянного сдвига между кривыми.</translation>
+    </message>
+    <message>
+        <source>CC: Pearson's correlation (centred); MM: the ratio of linear magnitudes Σ min / Σ max; over 1 kHz – 1 MHz, %1 points a decade.</source>
+        <translation>CC — корреляция Пирсона (центрированная), MM — отношение линейных амплитуд Σ min / Σ max; 1 кГц – 1 МГц, %1 точек на декаду.</translation>
     </message>
 </context>
 <context>
@@ -2952,10 +2968,6 @@ No writes them with commas and a decimal point.</source>
     <message>
         <source>Baseline test: %1.</source>
         <translation>Базовое испытание: %1.</translation>
-    </message>
-    <message>
-        <source>CC and MM over 1 kHz – 1 MHz.</source>
-        <translation>CC и MM — по полосе 1 кГц – 1 МГц.</translation>
     </message>
     <message>
         <source>CC</source>
