@@ -308,8 +308,8 @@ Row saveRow(int runs, const QString &workDir)
     MainWindow window(QStringList(), nullptr);
     ArchiveSession *session = window.archiveController()->session();
     const auto settle = [&] {
-        while (!session->isIdle())
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        while (!session->isIdle()) // the session's last answer is an event that wakes the loop
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     };
     const QString fileName = workDir + QStringLiteral("/archive-save.orx");
     writeObjectFile(fileName, 100, 2000);

@@ -6,12 +6,14 @@
 #include "transformer/qtransformer.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QTime>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
@@ -267,6 +269,85 @@ QList<Row> objectFileRows(int runs, const QString &workDir)
     return rows;
 }
 
+namespace {
+
+// A measured measurement at the end of the object, as a finished run or an import leaves it:
+// points, a date, a box that can be ticked; ticked when `ticked`, which draws its curve.
+void addMeasured(QTransformer *object, int points, bool ticked)
+{
+    const int row = object->count();
+    object->insertMeasure(row, true);
+    object->appendAChDataSet(row, sweep(points, row % 50));
+    object->setMeasurementDateTime(row, QDate(2024, 3, 5), QTime(14, row % 60));
+    object->setMeasureCheckable(row);
+    if (ticked)
+        object->setMeasureChecked(row, true, false);
+}
+
+// The median of adding the n-th measured measurement of `points` points, ticked, to an object of
+// n - 1, timed from the insert to the window having laid out and repainted it. Each is taken out
+// again (untimed) before the next.
+struct InsertCost
+{
+    double total, insert;
+};
+
+InsertCost insertMedian(MainWindow &window, int rows, int points, int samples)
+{
+    QTransformer *object = window.currentObject();
+    while (object->count() > rows - 1)
+        object->deleteMeasure(object->count() - 1);
+    while (object->count() < rows - 1)
+        addMeasured(object, points, false);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QList<double> totals, inserts;
+    for (int i = 0; i < samples; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        addMeasured(object, points, true);
+        inserts << timer.nsecsElapsed() / 1e6;
+        QApplication::processEvents();
+        totals << timer.nsecsElapsed() / 1e6;
+        object->setMeasureChecked(object->count() - 1, false, false);
+        object->deleteMeasure(object->count() - 1);
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // its cells
+    }
+    return {median(totals), median(inserts)};
+}
+
+// The floor: a row of six cells added at the end of a bare QTableWidget of `rows` - 1 rows in a
+// window of the same size, and the events after it.
+double bareRowMedian(const QSize &size, int rows, int samples)
+{
+    QTableWidget table(0, 6);
+    table.resize(size);
+    table.show();
+    const auto addRow = [&table] {
+        const int row = table.rowCount();
+        table.insertRow(row);
+        for (int c = 0; c < 6; ++c)
+            table.setItem(row, c, new QTableWidgetItem(QString::number(row + c)));
+    };
+    while (table.rowCount() < rows - 1)
+        addRow();
+    QApplication::processEvents();
+    QList<double> ms;
+    for (int i = 0; i < samples; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        addRow();
+        QApplication::processEvents();
+        ms << timer.nsecsElapsed() / 1e6;
+        table.removeRow(table.rowCount() - 1);
+        QApplication::processEvents();
+    }
+    return median(ms);
+}
+
+} // namespace
+
 QList<Row> insertRows()
 {
     ScriptedPrompts user;
@@ -276,66 +357,52 @@ QList<Row> insertRows()
     QTransformer *object = window.currentObject();
     QTableWidget *table = object->getMeasureTable();
     // The window is made low enough for the table to show fewer than 10 rows: at 10 rows as at
-    // 1000 the view is then full and the same rows are painted, and the two differ only in the
-    // rows the table holds.
-    object->insertMeasure(0, true);
+    // 10 000 the view is then full and the same rows are painted, and the two differ only in the
+    // rows the object holds.
+    addMeasured(object, 10, false);
     QApplication::processEvents();
     const int shownRows = 8;
     window.resize(window.width(),
                   window.height() - table->viewport()->height() + shownRows * table->rowHeight(0));
     QApplication::processEvents();
     const int rowsInView = table->viewport()->height() / table->rowHeight(0);
+    const QSize tableSize = table->size();
 
-    // One measurement added at the end, as Load Measure does, and the window's events after it:
-    // the table's layout and the repaint.
-    struct Cost
-    {
-        double insert, total;
-    };
-    const auto addOne = [&] {
-        QElapsedTimer timer;
-        timer.start();
-        object->insertMeasure(object->count(), true);
-        const double insert = timer.nsecsElapsed() / 1e6;
-        QApplication::processEvents();
-        return Cost{insert, timer.nsecsElapsed() / 1e6};
-    };
-    // The n-th measurement is added and taken out again (untimed) 31 times, at 10 rows and at 999.
-    const auto sample = [&](QList<double> &totals, QList<double> &inserts) {
-        for (int i = 0; i < 31; ++i) {
-            const Cost cost = addOne();
-            totals << cost.total;
-            inserts << cost.insert;
-            object->deleteMeasure(object->count() - 1);
-            QApplication::processEvents();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // its cells
-        }
-    };
-    QList<double> atTen, atThousand, insertAtTen, insertAtThousand;
-    while (object->count() < 10)
-        addOne();
-    sample(atTen, insertAtTen);
-    QElapsedTimer total;
-    total.start();
-    QStringList totals;
-    while (object->count() < 999) {
-        addOne();
-        if (object->count() % 250 == 0)
-            totals << QStringLiteral("%1 rows %2 s")
-                          .arg(object->count())
-                          .arg(total.nsecsElapsed() / 1e9, 0, 'f', 2);
-    }
-    sample(atThousand, insertAtThousand);
-    return {Row{QStringLiteral("add a measurement to a table of 1000 rows"),
-                QStringLiteral("adding one to a table of 10 rows"), median(atTen),
-                median(atThousand), QStringLiteral("ms"), 1.5,
-                QStringLiteral("the object's insert, then the window's layout and repaint, with %1 "
-                               "rows in view; the insert alone %2 ms at 10 rows, %3 ms at 1000; "
-                               "one by one to 999 rows: %4")
+    constexpr int samples = 31;
+    const InsertCost atTen = insertMedian(window, 10, objectPoints, samples);
+    const double bareAtTen = bareRowMedian(tableSize, 10, samples);
+    const InsertCost atThousand = insertMedian(window, 1000, objectPoints, samples);
+    const double bareAtThousand = bareRowMedian(tableSize, 1000, samples);
+    constexpr int shortPoints = 100;
+    const InsertCost shortAtTen = insertMedian(window, 10, shortPoints, samples);
+    const InsertCost shortAtTenThousand = insertMedian(window, 10000, shortPoints, samples);
+    const double bareAtTenThousand = bareRowMedian(tableSize, 10000, samples);
+    const auto ratio = [](double a, double b) { return b > 0.0 ? a / b : 0.0; };
+    return {Row{QStringLiteral("add the 10th measurement, 2000 points, ticked"),
+                QStringLiteral("a bare QTableWidget row of 6 cells at 10"), bareAtTen, atTen.total,
+                QStringLiteral("ms"), 0.0,
+                QStringLiteral("the object's insert with its points, date and ticked box, then the "
+                               "window's events: the dock's lists, the curve drawn, the table laid "
+                               "out and repainted with %1 rows in view; the insert alone %2 ms")
                     .arg(rowsInView)
-                    .arg(median(insertAtTen), 0, 'f', 2)
-                    .arg(median(insertAtThousand), 0, 'f', 2)
-                    .arg(totals.join(QStringLiteral(", ")))}};
+                    .arg(atTen.insert, 0, 'f', 2)},
+            Row{QStringLiteral("add the 1000th measurement, 2000 points, ticked"),
+                QStringLiteral("adding the 10th"), atTen.total, atThousand.total,
+                QStringLiteral("ms"), 1.3,
+                QStringLiteral("the insert alone %1 ms; against a bare QTableWidget row at 1000: "
+                               "%2 ms (%3x)")
+                    .arg(atThousand.insert, 0, 'f', 2)
+                    .arg(bareAtThousand, 0, 'f', 2)
+                    .arg(ratio(atThousand.total, bareAtThousand), 0, 'f', 2)},
+            Row{QStringLiteral("add the 10 000th measurement, 100 points, ticked"),
+                QStringLiteral("adding the 10th of 100 points"), shortAtTen.total,
+                shortAtTenThousand.total, QStringLiteral("ms"), 1.3,
+                QStringLiteral("the insert alone %1 ms at 10 000, %2 ms at 10; against a bare "
+                               "QTableWidget row at 10 000: %3 ms (%4x)")
+                    .arg(shortAtTenThousand.insert, 0, 'f', 2)
+                    .arg(shortAtTen.insert, 0, 'f', 2)
+                    .arg(bareAtTenThousand, 0, 'f', 2)
+                    .arg(ratio(shortAtTenThousand.total, bareAtTenThousand), 0, 'f', 2)}};
 }
 
 QList<Row> memoryRows(const QString &workDir)

@@ -31,14 +31,20 @@ const MeasurementSettingsSet longRange{13107, 20.0, 2000000.0, 0.01};
 constexpr int streamedPoints = 65535;
 constexpr double wireSeconds = (16.0 * streamedPoints + 1.0) / DeviceSimulator::realLineRate;
 
+// Sleeps in the event loop until done() holds: what it waits for comes as an event (the link's
+// bytes, a signal), and a timer wakes the loop for the time limit. A limit given to
+// processEvents itself would make it poll instead of sleeping.
 bool waitFor(const std::function<bool()> &done, int timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
+    bool late = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&late] { late = true; });
+    guard.start(timeoutMs);
     while (!done()) {
-        if (timer.elapsed() > timeoutMs)
+        if (late)
             return false;
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

@@ -15,6 +15,7 @@
 #include <QTranslator>
 #include <QtTest>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -97,6 +98,7 @@ private slots:
     void bandsOutsideTheDataAreNotAvailable();
     void differenceCurveFollowsBoxDockAndChoice();
     void listsFollowTheObjects();
+    void listsFollowEachChangeAsARefillWould();
     void defaultsPairNewestSweepWithItsBaseline();
     void curveLeavingChartEmptiesItsBox();
 
@@ -321,6 +323,104 @@ void TestComparisonDock::listsFollowTheObjects()
     QTRY_COMPARE(dock.testBox()->count(), 0);
     QVERIFY(!dock.comparison());
     QVERIFY(!chart.getDifferenceCurve());
+}
+
+namespace {
+
+// The measurement of either object whose entry the box shows.
+QPointer<QMeasurement> chosenIn(const QComboBox *box, const QList<QTransformer *> &objects)
+{
+    for (QTransformer *object : objects)
+        for (int row = 0; row < object->count(); ++row)
+            if (!object->getMeasure(row)->isEmpty() && entry(object, row) == box->currentText())
+                return object->getMeasure(row);
+    return nullptr;
+}
+
+QString entryOf(const QMeasurement *measure, const QList<QTransformer *> &objects)
+{
+    for (QTransformer *object : objects)
+        for (int row = 0; row < object->count(); ++row)
+            if (object->getMeasure(row) == measure)
+                return entry(object, row);
+    return QString();
+}
+
+} // namespace
+
+// The dock updates its lists by each change of the objects; after every change they must be what
+// reading both objects afresh gives, in the same order, with the user's choices kept.
+void TestComparisonDock::listsFollowEachChangeAsARefillWould()
+{
+    QAFRChart chart(false);
+    const std::unique_ptr<QCustomPlot> plot(chart.getPlot());
+    const QList<QAChDataSet> healthy = modelSweep(WindingModel::Kind::Healthy);
+    const QList<QAChDataSet> deformed = modelSweep(WindingModel::Kind::Deformed);
+    auto mainObject = objectWith(0, QStringLiteral("T-1"), {healthy, {}, deformed, healthy});
+    auto compared = objectWith(1, QStringLiteral("T-2"), {healthy, {}, deformed});
+    QTransformer *main = mainObject.get();
+    QTransformer *other = compared.get();
+    const QList<QTransformer *> both = {main, other};
+    ComparisonDock dock(&chart);
+    dock.setObjects(main, other);
+    dock.show();
+    dock.referenceBox()->setCurrentIndex(1);
+    dock.testBox()->setCurrentIndex(2);
+
+    const auto measured = [](QTransformer *object, int row, const QList<QAChDataSet> &points,
+                             const QString &input) {
+        object->insertMeasure(row, true);
+        object->getMeasure(row)->setInputTerminalName(input);
+        object->appendAChDataSet(row, points);
+    };
+    const QList<std::pair<const char *, std::function<void()>>> changes = {
+        {"measured row put in the middle", [&] { measured(main, 1, deformed, "B1"); }},
+        {"empty row put in at the top", [&] { main->insertMeasure(0, true); }},
+        {"measured row added to the compared object", [&] { measured(other, 3, healthy, "C"); }},
+        {"two rows put in before the next update",
+         [&] {
+             measured(main, 2, healthy, "D1");
+             measured(other, 0, deformed, "D2");
+         }},
+        {"a row renamed", [&] { main->getMeasure(3)->setInputTerminalName("R"); }},
+        {"an empty row moved below a measured one",
+         [&] {
+             main->selectMeasureRow(0);
+             main->moveMeasureDown(0);
+         }},
+        {"two measured rows exchanged",
+         [&] {
+             main->selectMeasureRow(3);
+             main->moveMeasureUp(3);
+         }},
+        {"an unchosen measured row deleted", [&] { main->deleteMeasure(main->count() - 1); }},
+        {"an empty row measured", [&] { main->appendAChDataSet(1, deformed); }},
+        {"the object renamed in its form",
+         [&] {
+             setName(other, QStringLiteral("T-2 2019"));
+             emit other->transformerNameChanged(other->getObjectName());
+         }},
+        {"the chosen test row deleted",
+         [&] { main->deleteMeasure(main->measureIndexOf(chosenIn(dock.testBox(), both))); }},
+    };
+    for (const auto &[what, change] : changes) {
+        const QPointer<QMeasurement> reference = chosenIn(dock.referenceBox(), both);
+        const QPointer<QMeasurement> test = chosenIn(dock.testBox(), both);
+        QVERIFY2(reference && test, what);
+        change();
+        ComparisonDock fresh(&chart);
+        fresh.setObjects(main, other);
+        QTRY_COMPARE(items(dock.referenceBox()), items(fresh.referenceBox()));
+        QCOMPARE(items(dock.testBox()), items(fresh.testBox()));
+        QVERIFY2(dock.isComparisonShown(), what);
+        if (reference && !reference->isEmpty())
+            QCOMPARE(dock.referenceBox()->currentText(), entryOf(reference, both));
+        if (test && !test->isEmpty())
+            QCOMPARE(dock.testBox()->currentText(), entryOf(test, both));
+        // The comparison shown is of the curves the boxes show.
+        QCOMPARE(dock.referenceName(), dock.referenceBox()->currentText());
+        QCOMPARE(dock.testName(), dock.testBox()->currentText());
+    }
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -96,7 +97,7 @@ ComparisonDock::ComparisonDock(QAFRChart *chart, QWidget *parent)
     refreshTimer = new QTimer(this);
     refreshTimer->setSingleShot(true);
     refreshTimer->setInterval(0);
-    connect(refreshTimer, &QTimer::timeout, this, &ComparisonDock::refresh);
+    connect(refreshTimer, &QTimer::timeout, this, &ComparisonDock::applyChanges);
 
     // Hidden at start and with nothing to compare, the dock makes its controls only when needed.
     if (chart)
@@ -163,38 +164,77 @@ void ComparisonDock::buildWidgets()
 
 void ComparisonDock::setObjects(QTransformer *mainObject, QTransformer *comparedObject)
 {
+    for (const QMetaObject::Connection &link : std::as_const(objectLinks))
+        disconnect(link);
+    objectLinks.clear();
+    forgetMeasures();
     objects[0] = mainObject;
     objects[1] = comparedObject;
+    for (int o = 0; o < 2; ++o)
+        if (objects[o])
+            watch(o);
     referenceDropped = testDropped = false;
     refresh();
 }
 
-void ComparisonDock::watch(QTransformer *object)
+void ComparisonDock::watch(int o)
 {
-    connect(object, &QTransformer::transformerNameChanged, this, &ComparisonDock::scheduleRefresh,
-            Qt::UniqueConnection);
+    QTransformer *object = objects[o];
+    // A new name is in every entry of the object.
+    objectLinks << connect(object, &QTransformer::transformerNameChanged, this, [this] {
+        refillDue = true;
+        scheduleRefresh();
+    });
+    objectLinks << connect(object, &QTransformer::measuresSwapped, this,
+                           [this, object](int upper, int lower) {
+                               markChanged(object->getMeasure(upper));
+                               markChanged(object->getMeasure(lower));
+                           });
     if (QTableWidget *table = object->getMeasureTable()) {
         const QAbstractItemModel *model = table->model();
-        connect(model, &QAbstractItemModel::rowsInserted, this, &ComparisonDock::scheduleRefresh,
-                Qt::UniqueConnection);
-        connect(model, &QAbstractItemModel::rowsRemoved, this, &ComparisonDock::scheduleRefresh,
-                Qt::UniqueConnection);
-        connect(model, &QAbstractItemModel::dataChanged, this, &ComparisonDock::scheduleRefresh,
-                Qt::UniqueConnection);
-        connect(model, &QAbstractItemModel::modelReset, this, &ComparisonDock::scheduleRefresh,
-                Qt::UniqueConnection);
+        objectLinks << connect(model, &QAbstractItemModel::rowsInserted, this,
+                               [this, o](const QModelIndex &parent, int first, int last) {
+                                   if (!parent.isValid())
+                                       rowsChanged({o, first, last, true});
+                               });
+        objectLinks << connect(model, &QAbstractItemModel::rowsRemoved, this,
+                               [this, o](const QModelIndex &parent, int first, int last) {
+                                   if (!parent.isValid())
+                                       rowsChanged({o, first, last, false});
+                               });
+        objectLinks << connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            refillDue = true;
+            scheduleRefresh();
+        });
     }
-    // Each measurement once: asking Qt for a unique connection looks through the connections
-    // made before, for every measurement on every refresh.
-    for (int i = 0; i < object->count(); ++i) {
-        QMeasurement *measure = object->getMeasure(i);
-        if (!measure || watchedMeasures.contains(measure))
-            continue;
-        watchedMeasures.insert(measure);
-        connect(measure, &QMeasurement::isChanged, this, &ComparisonDock::scheduleRefresh);
-        connect(measure, &QObject::destroyed, this,
-                [this](QObject *gone) { watchedMeasures.remove(gone); });
+}
+
+// Each measurement once: asking Qt for a unique connection looks through the connections made
+// before.
+void ComparisonDock::watchMeasure(int o, QMeasurement *measure)
+{
+    if (!measure || watchedMeasures.contains(measure))
+        return;
+    Watched watched;
+    watched.object = o;
+    watched.changed =
+        connect(measure, &QMeasurement::isChanged, this, [this, measure] { markChanged(measure); });
+    watched.destroyed = connect(measure, &QObject::destroyed, this, [this](QObject *gone) {
+        watchedMeasures.remove(gone);
+        changedMeasures.remove(gone);
+    });
+    watchedMeasures.insert(measure, watched);
+}
+
+void ComparisonDock::forgetMeasures()
+{
+    for (const Watched &watched : std::as_const(watchedMeasures)) {
+        disconnect(watched.changed);
+        disconnect(watched.destroyed);
     }
+    watchedMeasures.clear();
+    changedMeasures.clear();
+    rowChanges.clear();
 }
 
 void ComparisonDock::scheduleRefresh()
@@ -210,32 +250,187 @@ QString ComparisonDock::objectLabel(const QTransformer *object)
     return object->getTransformerIndex() == 0 ? tr("Main object") : tr("Compared object");
 }
 
-void ComparisonDock::refresh()
+QString ComparisonDock::entryName(int o, const QMeasurement *measure) const
 {
-    refreshTimer->stop();
-    const Entry *referenceEntry = selected(referenceCombo);
-    const Entry *testEntry = selected(testCombo);
-    const QPointer<QMeasurement> keepReference = referenceEntry ? referenceEntry->measure : nullptr;
-    // With a single curve both boxes showed it without the user choosing; a second curve then
-    // becomes the test curve.
-    const QPointer<QMeasurement> keepTest =
-        testEntry && entries.size() > 1 ? testEntry->measure : nullptr;
+    return objectLabel(objects[o]) + QStringLiteral(": ") + measure->getMeasureName();
+}
 
+// The first entry at or after the object's row.
+int ComparisonDock::entryAt(int o, int row) const
+{
+    const auto at = std::lower_bound(entries.begin(), entries.end(), std::make_pair(o, row),
+                                     [](const Entry &entry, const std::pair<int, int> &place) {
+                                         return std::make_pair(entry.object, entry.row) < place;
+                                     });
+    return int(at - entries.begin());
+}
+
+void ComparisonDock::insertEntry(int at, const Entry &entry)
+{
+    entries.insert(at, entry);
+    if (!referenceCombo)
+        return;
+    for (QComboBox *box : {referenceCombo, testCombo}) {
+        const QSignalBlocker blocker(box);
+        box->insertItem(at, entry.name);
+    }
+}
+
+void ComparisonDock::removeEntry(int at)
+{
+    entries.removeAt(at);
+    if (!referenceCombo)
+        return;
+    for (QComboBox *box : {referenceCombo, testCombo}) {
+        const QSignalBlocker blocker(box);
+        box->removeItem(at);
+    }
+}
+
+void ComparisonDock::rowsChanged(const RowChange &change)
+{
+    if (!objects[change.object])
+        return;
+    rowChanges << change;
+    // A new row may come with its points (a measurement read in again): it is looked at as a
+    // changed one.
+    if (change.inserted) {
+        for (int row = change.first; row <= change.last; ++row) {
+            QMeasurement *measure = objects[change.object]->getMeasure(row);
+            watchMeasure(change.object, measure);
+            markChanged(measure);
+        }
+    }
+    scheduleRefresh();
+}
+
+// The entries below the rows move with them; the entries of rows taken out go.
+void ComparisonDock::applyRowChange(const RowChange &change)
+{
+    const int o = change.object;
+    const int rows = change.last - change.first + 1;
+    const int i = entryAt(o, change.first);
+    if (!change.inserted)
+        while (i < entries.size() && entries[i].object == o && entries[i].row <= change.last)
+            removeEntry(i);
+    for (int j = i; j < entries.size() && entries[j].object == o; ++j)
+        entries[j].row += change.inserted ? rows : -rows;
+}
+
+void ComparisonDock::markChanged(QMeasurement *measure)
+{
+    if (!measure)
+        return;
+    changedMeasures.insert(measure, measure);
+    scheduleRefresh();
+}
+
+// Lists, renames or leaves out the measurement as a refill would; true when an entry changed.
+bool ComparisonDock::updateEntry(QMeasurement *measure)
+{
+    const auto watched = watchedMeasures.constFind(measure);
+    if (watched == watchedMeasures.cend())
+        return false;
+    const int o = watched->object;
+    QTransformer *object = objects[o];
+    const int row = object ? object->measureIndexOf(measure) : -1;
+    if (row < 0)
+        return false;
+    const int at = entryAt(o, row);
+    const bool listed = at < entries.size() && entries[at].object == o && entries[at].row == row;
+    if (measure->isEmpty()) {
+        if (listed)
+            removeEntry(at);
+        return listed;
+    }
+    const QString name = entryName(o, measure);
+    if (!listed) {
+        insertEntry(at, {measure, name, o, row});
+        return true;
+    }
+    // After rows were exchanged the entry may still hold the measurement that was there.
+    Entry &entry = entries[at];
+    const bool changed = entry.measure != measure || entry.name != name;
+    entry.measure = measure;
+    if (entry.name != name) {
+        entry.name = name;
+        if (referenceCombo) {
+            referenceCombo->setItemText(at, name);
+            testCombo->setItemText(at, name);
+        }
+    }
+    return changed;
+}
+
+void ComparisonDock::applyChanges()
+{
+    if (refillDue) {
+        refresh();
+        return;
+    }
+    for (const RowChange &change : std::exchange(rowChanges, {}))
+        applyRowChange(change);
+    bool touched = false;
+    const QHash<const QObject *, QPointer<QMeasurement>> changed =
+        std::exchange(changedMeasures, {});
+    for (const QPointer<QMeasurement> &measure : changed) {
+        if (!measure)
+            continue;
+        updateEntry(measure);
+        // The points or the name of a curve compared may have changed.
+        touched = touched || measure == chosenReference || measure == chosenTest;
+    }
+    choose(touched);
+}
+
+void ComparisonDock::refill()
+{
     entries.clear();
     for (int o = 0; o < 2; ++o) {
         QTransformer *object = objects[o];
         if (!object)
             continue;
-        watch(object);
         for (int i = 0; i < object->count(); ++i) {
             QMeasurement *measure = object->getMeasure(i);
+            watchMeasure(o, measure);
             if (!measure || measure->isEmpty())
                 continue;
-            entries.append({measure,
-                            objectLabel(object) + QStringLiteral(": ") + measure->getMeasureName(),
-                            o});
+            entries.append({measure, entryName(o, measure), o, i});
         }
     }
+}
+
+void ComparisonDock::fillItems(QComboBox *box)
+{
+    QStringList names;
+    names.reserve(entries.size());
+    for (const Entry &entry : std::as_const(entries))
+        names << entry.name;
+    const QSignalBlocker blocker(box);
+    box->clear();
+    box->addItems(names);
+}
+
+void ComparisonDock::refresh()
+{
+    refreshTimer->stop();
+    refillDue = false;
+    changedMeasures.clear();
+    rowChanges.clear();
+    refill();
+    if (referenceCombo) {
+        fillItems(referenceCombo);
+        fillItems(testCombo);
+    }
+    choose(true);
+}
+
+void ComparisonDock::choose(bool force)
+{
+    const QPointer<QMeasurement> keepReference = chosenReference;
+    // With a single curve both boxes showed it without the user choosing; a second curve then
+    // becomes the test curve.
+    const QPointer<QMeasurement> keepTest = listedBefore > 1 ? chosenTest : nullptr;
 
     // A choice that still exists is kept; a box whose curve left the chart stays empty.
     int test = testDropped ? -1 : indexOf(keepTest);
@@ -254,10 +449,15 @@ void ComparisonDock::refresh()
         if (entries.isEmpty())
             return;
         buildWidgets();
+        fillItems(referenceCombo);
+        fillItems(testCombo);
+        force = true;
     }
-    fillBox(referenceCombo, reference);
-    fillBox(testCombo, test);
-    compare();
+    setChosen(referenceCombo, reference);
+    setChosen(testCombo, test);
+    listedBefore = entries.size();
+    if (force || !(shownFor(selected(referenceCombo), selected(testCombo)) == shown))
+        compare();
 }
 
 bool ComparisonDock::showPair(QMeasurement *reference, QMeasurement *test)
@@ -268,8 +468,8 @@ bool ComparisonDock::showPair(QMeasurement *reference, QMeasurement *test)
     if (r < 0 || t < 0)
         return false;
     referenceDropped = testDropped = false;
-    fillBox(referenceCombo, r);
-    fillBox(testCombo, t);
+    setChosen(referenceCombo, r);
+    setChosen(testCombo, t);
     compare();
     show();
     raise();
@@ -369,12 +569,9 @@ int ComparisonDock::otherThan(int index) const
     return index;
 }
 
-void ComparisonDock::fillBox(QComboBox *box, int chosen)
+void ComparisonDock::setChosen(QComboBox *box, int chosen)
 {
     const QSignalBlocker blocker(box);
-    box->clear();
-    for (int i = 0; i < entries.size(); ++i)
-        box->addItem(entries[i].name, i);
     box->setCurrentIndex(chosen);
 }
 
@@ -382,16 +579,36 @@ const ComparisonDock::Entry *ComparisonDock::selected(const QComboBox *box) cons
 {
     if (!box)
         return nullptr;
-    const int index = box->currentData().isValid() ? box->currentData().toInt() : -1;
+    const int index = box->currentIndex();
     if (index < 0 || index >= entries.size() || !entries[index].measure)
         return nullptr;
     return &entries[index];
+}
+
+ComparisonDock::Shown ComparisonDock::shownFor(const Entry *reference, const Entry *test) const
+{
+    Shown pair;
+    pair.several = entries.size() > 1;
+    if (reference) {
+        pair.reference = reference->measure;
+        pair.referenceObject = reference->object;
+        pair.referenceRow = reference->row;
+    }
+    if (test) {
+        pair.test = test->measure;
+        pair.testObject = test->object;
+        pair.testRow = test->row;
+    }
+    return pair;
 }
 
 void ComparisonDock::compare()
 {
     const Entry *reference = selected(referenceCombo);
     const Entry *test = selected(testCombo);
+    chosenReference = reference ? reference->measure : nullptr;
+    chosenTest = test ? test->measure : nullptr;
+    shown = shownFor(reference, test);
     // A single curve would only be compared with itself.
     if (reference && test && entries.size() > 1) {
         current.emplace(reference->measure->getAChData(), test->measure->getAChData());
@@ -411,13 +628,9 @@ void ComparisonDock::compare()
     updateDifferenceCurve();
     if (chart) {
         const auto keyOf = [this](const Entry *entry) -> std::optional<QAFRChart::GraphKey> {
-            const QTransformer *object = entry ? objects[entry->object].data() : nullptr;
-            if (!object)
+            if (!entry || !objects[entry->object])
                 return std::nullopt;
-            for (int i = 0; i < object->count(); ++i)
-                if (object->getMeasure(i) == entry->measure)
-                    return QAFRChart::GraphKey{entry->object, i};
-            return std::nullopt;
+            return QAFRChart::GraphKey{entry->object, entry->row};
         };
         const auto x = keyOf(reference);
         const auto y = keyOf(test);

@@ -4,9 +4,9 @@
 #include "transformer/transformercheckboxname.h"
 
 #include <QDockWidget>
+#include <QHash>
 #include <QList>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -70,6 +70,7 @@ public slots:
 
 private slots:
     void scheduleRefresh();
+    void applyChanges();
     void dropCurve(TransformerCheckBoxName checkBoxName);
     void compare();
     void updateDifferenceCurve();
@@ -80,6 +81,35 @@ private:
         QPointer<QMeasurement> measure;
         QString name;
         int object = 0; // 0 the main object, 1 the compared one
+        int row = 0;    // the measurement's row in its object
+    };
+    // What the indicators shown were computed for: once it is the same after a change of the
+    // lists, the comparison and the cursors stay as they are.
+    struct Shown
+    {
+        QPointer<QMeasurement> reference, test;
+        int referenceObject = -1, referenceRow = -1, testObject = -1, testRow = -1;
+        bool several = false;
+        bool operator==(const Shown &other) const
+        {
+            return reference == other.reference && test == other.test &&
+                   referenceObject == other.referenceObject && referenceRow == other.referenceRow &&
+                   testObject == other.testObject && testRow == other.testRow &&
+                   several == other.several;
+        }
+    };
+    // Rows put in or taken out since the lists were last brought up to date, in their order.
+    struct RowChange
+    {
+        int object = 0;
+        int first = 0;
+        int last = 0;
+        bool inserted = false;
+    };
+    struct Watched
+    {
+        int object = 0;
+        QMetaObject::Connection changed, destroyed;
     };
 
     void buildWidgets();
@@ -89,14 +119,32 @@ private:
         ensureWidgets();
         return control;
     }
-    void watch(QTransformer *object);
+    void watch(int object);
+    void watchMeasure(int object, QMeasurement *measure);
+    void forgetMeasures();
+    // The lists follow each change of an object by that change alone: rows put in or taken out
+    // move the entries below them, a measurement that changed is listed, renamed or left out.
+    void rowsChanged(const RowChange &change);
+    void applyRowChange(const RowChange &change);
+    void markChanged(QMeasurement *measure);
+    bool updateEntry(QMeasurement *measure);
+    int entryAt(int object, int row) const;
+    void insertEntry(int at, const Entry &entry);
+    void removeEntry(int at);
+    QString entryName(int object, const QMeasurement *measure) const;
+    void refill();
+    void fillItems(QComboBox *box);
+    // Keeps the choices that still exist, chooses the defaults for the others, and compares
+    // again when the pair shown changed (always when `force`).
+    void choose(bool force);
+    Shown shownFor(const Entry *reference, const Entry *test) const;
     int indexOf(const QPointer<QMeasurement> &measure) const;
     int clampedIndex(int index) const;
     int otherThan(int index) const;
     int newestOf(int object, const std::function<bool(const QMeasurement *)> &accept = {}) const;
     int defaultTest() const;
     int defaultReference(int test) const;
-    void fillBox(QComboBox *box, int chosen);
+    void setChosen(QComboBox *box, int chosen);
     const Entry *selected(const QComboBox *box) const;
     void showIndicators();
     void showDerived(const Entry *reference, const Entry *test);
@@ -105,9 +153,20 @@ private:
 
     QPointer<QAFRChart> chart;
     QPointer<QTransformer> objects[2];
+    // The measured measurements of both objects in their order, as the boxes list them.
     QList<Entry> entries;
-    // The measurements whose changes refresh the lists.
-    QSet<const QObject *> watchedMeasures;
+    // The measurements whose changes update the lists, with the object each belongs to.
+    QHash<const QObject *, Watched> watchedMeasures;
+    QList<QMetaObject::Connection> objectLinks;
+    // Measurements changed since the lists were last brought up to date.
+    QHash<const QObject *, QPointer<QMeasurement>> changedMeasures;
+    QList<RowChange> rowChanges;
+    bool refillDue = false;
+    // The choices of the boxes and the length of the lists when they were last settled.
+    QPointer<QMeasurement> chosenReference;
+    QPointer<QMeasurement> chosenTest;
+    qsizetype listedBefore = 0;
+    Shown shown;
     std::optional<CurveComparison> current;
     QString currentReference;
     QString currentTest;

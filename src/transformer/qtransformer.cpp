@@ -127,10 +127,21 @@ QMeasurement *QTransformer::getMeasure(int index) const
     return isMeasureIndexValid(index) ? measurements.at(index) : nullptr;
 }
 
+int QTransformer::measureIndexOf(const QMeasurement *measure) const
+{
+    for (qsizetype i = measurements.size() - 1; i >= 0; --i)
+        if (measurements.at(i) == measure)
+            return int(i);
+    return -1;
+}
+
 void QTransformer::connectMeasure(QMeasurement *measure)
 {
     connect(measure, &QMeasurement::isChanged, this, &QTransformer::setModified);
-    connect(measure, &QMeasurement::measureNameChanged, this, &QTransformer::refreshTable);
+    // Only the renamed measurement's row changes: reading every row again made adding the n-th
+    // measurement (its date and time rename it) cost n rows.
+    connect(measure, &QMeasurement::measureNameChanged, this,
+            [this, measure] { refreshRow(measureIndexOf(measure)); });
     connect(measure, &QMeasurement::isChanged, this, [this, measure] { measureChanged(measure); });
     connect(measure, &QObject::destroyed, this,
             [this](QObject *gone) { testTypeReadings.forget(gone); });
@@ -233,6 +244,7 @@ void QTransformer::swapRows(int upper)
     phaseCheckBoxes[lower]->setChecked(false);
 
     measurements.swapItemsAt(upper, lower);
+    emit measuresSwapped(upper, lower);
 
     // Whether a row can be drawn depends on its measurement having points, so the flag moves
     // with the measurement; otherwise a measured curve would land in a row that cannot show it.
@@ -669,6 +681,27 @@ void QTransformer::refreshTable()
             measureTable->resizeRowToContents(i);
     }
     refreshTestTypes();
+}
+
+void QTransformer::refreshRow(int row)
+{
+    if (tableUpdatesHeld) {
+        tableRefreshDue = true;
+        return;
+    }
+    if (!measureTable || !isMeasureIndexValid(row) || row >= measureTable->rowCount())
+        return;
+    const QMeasurement *measure = measurements[row];
+    const bool changed = setCellText(measureTable->item(row, 3),
+                                     ShownForms::date(measure->getDateMeasure()) +
+                                         QLatin1Char(' ') + measure->getTimeMeasureString()) |
+                         setCellText(measureTable->item(row, 4), measure->getMeasureName());
+    showCompleteness(row);
+    if (changed)
+        measureTable->resizeRowToContents(row);
+    // The type of every row follows when this one changes the object's reading.
+    if (testTypeReadings.update(*measure))
+        showTestTypes(row);
 }
 
 void QTransformer::drawCheckedCharts(int state)

@@ -77,6 +77,9 @@ public:
     int count() const { return int(measurements.size()); }
     // The measurement at index, nullptr for a bad index.
     QMeasurement *getMeasure(int index) const;
+    // The row of the measurement, -1 when it is not the object's; looked for from the last row,
+    // where new measurements go.
+    int measureIndexOf(const QMeasurement *measure) const;
     void appendNewMeasure(const QString &title);
     void insertMeasure(int index, bool fromFile);
     void deleteMeasure(int index);
@@ -194,6 +197,8 @@ signals:
     // The modified flag was set or cleared; the object's file was set.
     void modifiedChanged(bool modified);
     void objectFileChanged(QString path);
+    // The measurements of two rows were exchanged (moved up or down).
+    void measuresSwapped(int upper, int lower);
 
 public slots:
     // While a sweep runs the rows keep their heights, so that none moves under the pointer; the
@@ -205,6 +210,8 @@ public slots:
     void setModified();
     void setUnmodified();
     void refreshTable();
+    // The cells of one row read again from its measurement, as refreshTable reads every row.
+    void refreshRow(int row);
 
 private slots:
     void editCurrentRow();
