@@ -220,7 +220,7 @@ void QTransformer::deleteMeasure(int index)
         numberRows(index);
         amplitudeCheckBoxes.removeAt(index);
         phaseCheckBoxes.removeAt(index);
-        renameCheckBoxes();
+        renameCheckBoxes(index);
     }
     modified = true;
     refreshTable();
