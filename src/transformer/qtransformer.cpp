@@ -697,7 +697,9 @@ void QTransformer::refreshRow(int row)
                                          QLatin1Char(' ') + measure->getTimeMeasureString()) |
                          setCellText(measureTable->item(row, 4), measure->getMeasureName());
     showCompleteness(row);
-    if (changed)
+    if (changed && rowHeightsHeld)
+        rowResizeDue = true;
+    else if (changed)
         measureTable->resizeRowToContents(row);
     // The type of every row follows when this one changes the object's reading.
     if (testTypeReadings.update(*measure))
