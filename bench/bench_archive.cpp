@@ -2,6 +2,7 @@
 #include "archive/archiveindexer.h"
 #include "archive/archivesession.h"
 #include "archive/archivestore.h"
+#include "archive/sha256.h"
 #include "bench_rows.h"
 #include "benchfixtures.h"
 #include "benchsupport.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <cstdio>
 
 namespace Bench {
@@ -93,7 +95,7 @@ void removeArchive(const QString &path)
         QFile::remove(path + QLatin1String(suffix));
 }
 
-// What cannot be avoided in indexing: every file read and parsed by the object reader.
+// Every file read and parsed by the object reader, as Add Folder reads it.
 void readAll(const QStringList &files)
 {
     for (const QString &path : files) {
@@ -106,6 +108,88 @@ void readAll(const QStringList &files)
         QList<MeasurementBlock> blocks;
         ObjectFile::read(&buffer, record, blocks, {}, false, false);
     }
+}
+
+// The rows an archive holds, every column, read back to be inserted again by plain SQL.
+struct Table
+{
+    QString name;
+    QStringList columns;
+    QList<QVariantList> rows;
+};
+
+QList<Table> rowsOf(const QString &archiveFile)
+{
+    const QString connection = QStringLiteral("bench-archive-rows");
+    QList<Table> tables;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(archiveFile);
+        db.open();
+        for (const char *name : {"objects", "measurements"}) {
+            Table table{QLatin1String(name), {}, {}};
+            QSqlQuery select(db);
+            select.setForwardOnly(true);
+            select.exec(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(table.name));
+            const QSqlRecord columns = select.record();
+            for (int i = 0; i < columns.count(); ++i)
+                table.columns << columns.fieldName(i);
+            while (select.next()) {
+                QVariantList row;
+                for (int i = 0; i < columns.count(); ++i)
+                    row << select.value(i);
+                table.rows << row;
+            }
+            tables << table;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return tables;
+}
+
+// The floor of Add Folder: every file read, its SHA-256 taken and its points scanned as the
+// opening's floor scans them; then the rows the archive ends up with inserted by plain SQL into
+// an archive of the same schema, in one transaction.
+void addFolderFloor(const QStringList &files, const QList<Table> &tables, const QString &archive)
+{
+    for (const QString &path : files) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        Sha256::of(bytes);
+        scanPoints(bytes);
+    }
+    const QString connection = QStringLiteral("bench-archive-floor");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(archive);
+        db.open();
+        db.transaction();
+        for (const Table &table : tables) {
+            QSqlQuery insert(db);
+            insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(table.name, table.columns.join(QLatin1String(", ")),
+                                    QStringList(table.columns.size(), QStringLiteral("?"))
+                                        .join(QLatin1String(", "))));
+            for (const QVariantList &row : table.rows) {
+                for (int i = 0; i < row.size(); ++i)
+                    insert.bindValue(i, row[i]);
+                insert.exec();
+            }
+        }
+        db.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+// An empty archive of the store's schema.
+void createArchive(const QString &archiveFile)
+{
+    removeArchive(archiveFile);
+    ArchiveStore store;
+    store.open(ArchiveLocation::local(archiveFile));
 }
 
 Row indexRow(int runs, const QString &workDir)
@@ -122,31 +206,53 @@ Row indexRow(int runs, const QString &workDir)
     const QStringList files = ArchiveIndexer::objectFilesUnder(folder);
     const QString archiveFile = workDir + QStringLiteral("/index-bench.sqlite");
 
+    // The rows the floor inserts: those the archive holds after Add Folder.
     ArchiveIndexer::FolderSummary summary;
-    const Medians indexing = pairedMedians(
-        runs, [&] { readAll(files); },
-        [&] {
-            ArchiveStore store;
-            store.open(ArchiveLocation::local(archiveFile));
-            summary = ArchiveIndexer::indexFolder(store, folder);
-        },
-        [&] { removeArchive(archiveFile); });
+    createArchive(archiveFile);
+    {
+        ArchiveStore store;
+        store.open(ArchiveLocation::local(archiveFile));
+        summary = ArchiveIndexer::indexFolder(store, folder);
+    }
+    const QList<Table> tables = rowsOf(archiveFile);
+    const QString floorFile = workDir + QStringLiteral("/index-floor.sqlite");
+    QList<double> floors, measured;
+    for (int i = 0; i < runs; ++i) {
+        floors += timeRuns(
+            1, [&] { addFolderFloor(files, tables, floorFile); },
+            [&] { createArchive(floorFile); });
+        measured += timeRuns(
+            1,
+            [&] {
+                ArchiveStore store;
+                store.open(ArchiveLocation::local(archiveFile));
+                summary = ArchiveIndexer::indexFolder(store, folder);
+            },
+            [&] { createArchive(archiveFile); });
+    }
+    const double readerMs = medianMs(runs, [&] { readAll(files); });
+    const Medians indexing{median(floors), median(measured)};
     const qint64 archived = QFileInfo(archiveFile).size();
     removeArchive(archiveFile);
+    removeArchive(floorFile);
     return Row{QStringLiteral("Add Folder: 1000 objects into the archive"),
-               QStringLiteral("the object reader alone over the same files"),
+               QStringLiteral("SHA-256 and point scan of each file, the rows by plain SQL"),
                indexing.floor,
                indexing.measured,
                QStringLiteral("ms"),
-               0.0,
+               2.0,
                QStringLiteral("%1 files read of %2 (%3 MB, %4 sweeps of %5 points each); "
-                              "SQLite file %6 MB")
+                              "SQLite file %6 MB, %7 + %8 rows in one transaction for the floor; "
+                              "the object reader alone over the files: %9 ms")
                    .arg(summary.read)
                    .arg(files.size())
                    .arg(bytes / 1e6, 0, 'f', 0)
                    .arg(folderMeasurements)
                    .arg(folderPoints)
-                   .arg(archived / 1e6, 0, 'f', 0)};
+                   .arg(archived / 1e6, 0, 'f', 0)
+                   .arg(tables.value(0).rows.size())
+                   .arg(tables.value(1).rows.size())
+                   .arg(readerMs, 0, 'f', 0)};
 }
 
 // The bare query the history needs: the unit's tests by date with their measurement counts,

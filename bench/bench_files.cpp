@@ -15,10 +15,12 @@
 #include <QTableWidget>
 #include <QTime>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace Bench {
 
@@ -27,108 +29,91 @@ namespace {
 constexpr int objectMeasurements = 100;
 constexpr int objectPoints = 2000;
 
-// One token of a file, kept so that the writer's floor can write the same elements again. Point
-// values stay numbers: turning them into text is part of writing.
-struct Token
+// The saved file cut at its point values: literal bytes and numbers in turn (literals has one
+// more entry than numbers), so that the writer's floor makes the same bytes again.
+struct SavedBytes
 {
-    QXmlStreamReader::TokenType type;
-    QString name;
-    QXmlStreamAttributes attributes;
-    QString text;
-    double phase = 0, amplitude = 0, frequency = 0;
+    std::vector<std::string> literals;
+    std::vector<double> numbers;
 };
 
-QList<Token> tokensOf(const QString &fileName)
+SavedBytes cutAtNumbers(const QByteArray &bytes)
 {
-    QList<Token> tokens;
-    QFile file(fileName);
-    file.open(QIODevice::ReadOnly);
-    QXmlStreamReader xml(&file);
-    while (!xml.atEnd()) {
-        Token t;
-        t.type = xml.readNext();
-        if (t.type == QXmlStreamReader::Characters && xml.isWhitespace())
-            continue;
-        t.name = xml.name().toString();
-        t.text = xml.text().toString();
-        if (t.type == QXmlStreamReader::StartElement && t.name == QLatin1String("Point")) {
-            t.phase = xml.attributes().value(QLatin1String("phase")).toDouble();
-            t.amplitude = xml.attributes().value(QLatin1String("amplitude")).toDouble();
-            t.frequency = xml.attributes().value(QLatin1String("frequency")).toDouble();
-        } else {
-            t.attributes = xml.attributes();
+    SavedBytes cut;
+    const char *const begin = bytes.constData();
+    const char *const end = begin + bytes.size();
+    const char *literal = begin;
+    for (const char *p = begin;
+         (p = static_cast<const char *>(memmem(p, size_t(end - p), "<Point ", 7)));) {
+        p += 7;
+        for (int i = 0; i < 3; ++i) {
+            const char *const quote = static_cast<const char *>(std::memchr(p, '"', end - p));
+            double number = 0;
+            const char *const after = std::from_chars(quote + 1, end, number).ptr;
+            cut.literals.emplace_back(literal, quote + 1);
+            cut.numbers.push_back(number);
+            literal = after;
+            p = after + 1; // past the value's closing quote
         }
-        tokens.append(t);
     }
-    return tokens;
+    cut.literals.emplace_back(literal, end);
+    return cut;
 }
 
-// The floor of saving: the library's writer putting the same elements into a file that is then
-// committed as a save commits it (written in full, synced to the disk, renamed into place).
-bool writeTokens(const QList<Token> &tokens, const QString &fileName)
+// The floor of saving: the same bytes made with std::to_chars into one buffer and one write,
+// into a file committed as a save commits it (written in full, synced to the disk, renamed into
+// place).
+bool writeBytesOf(const SavedBytes &cut, const QString &fileName, QByteArray *made = nullptr)
 {
+    std::string bytes;
+    bytes.reserve(cut.literals.size() * 24 + cut.numbers.size() * 12);
+    char number[32];
+    for (size_t i = 0; i < cut.numbers.size(); ++i) {
+        bytes += cut.literals[i];
+        bytes.append(number, std::to_chars(number, number + sizeof number, cut.numbers[i],
+                                           std::chars_format::general, 6)
+                                     .ptr -
+                                 number);
+    }
+    bytes += cut.literals.back();
+    if (made)
+        *made = QByteArray(bytes.data(), qsizetype(bytes.size()));
     QSaveFile file(fileName);
     file.open(QIODevice::WriteOnly);
-    QXmlStreamWriter w(&file);
-    w.setAutoFormatting(true);
-    w.setAutoFormattingIndent(4);
-    w.writeStartDocument();
-    for (const Token &t : tokens) {
-        switch (t.type) {
-        case QXmlStreamReader::StartElement:
-            w.writeStartElement(t.name);
-            if (t.name == QLatin1String("Point")) {
-                w.writeAttribute(QStringLiteral("phase"), QString::number(t.phase, 'g', 6));
-                w.writeAttribute(QStringLiteral("amplitude"), QString::number(t.amplitude, 'g', 6));
-                w.writeAttribute(QStringLiteral("frequency"), QString::number(t.frequency, 'g', 6));
-            } else {
-                w.writeAttributes(t.attributes);
-            }
-            break;
-        case QXmlStreamReader::EndElement:
-            w.writeEndElement();
-            break;
-        case QXmlStreamReader::Characters:
-            w.writeCharacters(t.text);
-            break;
-        case QXmlStreamReader::Comment:
-            w.writeComment(t.text);
-            break;
-        default:
-            break;
-        }
-    }
-    w.writeEndDocument();
+    file.write(bytes.data(), qint64(bytes.size()));
     return file.commit();
 }
 
-// The floor of opening: the library's reader taking every token of the file and turning every
-// attribute into a double, as the points need, and nothing else; the attribute text converted by
-// QStringView::toDouble or, the cheapest conversion there is, by std::from_chars.
-void readEveryValue(const QString &fileName, bool fromChars = false)
+// The floor of opening: the file's bytes read, each point found and its three numbers converted
+// by std::from_chars, and nothing else.
+int scanFile(const QString &fileName)
+{
+    QFile file(fileName);
+    file.open(QIODevice::ReadOnly);
+    return scanPoints(file.readAll());
+}
+
+// What the library's reader takes for the same file: every token, every attribute turned into a
+// double by QStringView::toDouble.
+void readEveryValue(const QString &fileName)
 {
     QFile file(fileName);
     file.open(QIODevice::ReadOnly);
     QXmlStreamReader xml(&file);
     volatile double sink = 0;
-    char text[64];
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
-        for (const QXmlStreamAttribute &attribute : xml.attributes()) {
-            const QStringView value = attribute.value();
-            if (!fromChars) {
-                sink = sink + value.toDouble();
-                continue;
-            }
-            const qsizetype size = std::min(value.size(), qsizetype(sizeof text));
-            for (qsizetype i = 0; i < size; ++i)
-                text[i] = char(value[i].unicode());
-            double number = 0.0;
-            std::from_chars(text, text + size, number);
-            sink = sink + number;
-        }
+        for (const QXmlStreamAttribute &attribute : xml.attributes())
+            sink = sink + attribute.value().toDouble();
     }
+}
+
+QByteArray fileBytes(const QString &fileName)
+{
+    QFile file(fileName);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
 }
 
 void removeLog()
@@ -146,19 +131,19 @@ QString objectFile(const QString &workDir, int measurements)
 }
 
 // Open Object in the window, timed from the command to the window showing the object; each run
-// starts from a new object, as the first open after a start does. The two floors and the open run
-// in turn.
+// starts from a new object, as the first open after a start does. The floor, the library's reader
+// and the open run in turn.
 struct OpenTimes
 {
-    double floor, fromChars, measured;
+    double floor, library, measured;
 };
 
 OpenTimes openMedians(int runs, MainWindow &window, ScriptedPrompts &user, const QString &fileName)
 {
-    QList<double> floors, fromChars, opens;
+    QList<double> floors, library, opens;
     for (int i = 0; i < runs; ++i) {
-        floors += timeRuns(1, [&] { readEveryValue(fileName); });
-        fromChars += timeRuns(1, [&] { readEveryValue(fileName, true); });
+        floors += timeRuns(1, [&] { scanFile(fileName); });
+        library += timeRuns(1, [&] { readEveryValue(fileName); });
         opens += timeRuns(
             1,
             [&] {
@@ -172,7 +157,7 @@ OpenTimes openMedians(int runs, MainWindow &window, ScriptedPrompts &user, const
                 removeLog();
             });
     }
-    return {median(floors), median(fromChars), median(opens)};
+    return {median(floors), median(library), median(opens)};
 }
 
 Row openRow(int runs, MainWindow &window, ScriptedPrompts &user, const QString &workDir,
@@ -181,17 +166,18 @@ Row openRow(int runs, MainWindow &window, ScriptedPrompts &user, const QString &
     const QString fileName = objectFile(workDir, measurements);
     const OpenTimes opening = openMedians(runs, window, user, fileName);
     return Row{QStringLiteral("open object %1 x 2000 points").arg(measurements),
-               QStringLiteral("QXmlStreamReader, every token and attribute"),
+               QStringLiteral("the bytes read, each point found, std::from_chars"),
                opening.floor,
                opening.measured,
                QStringLiteral("ms"),
                target,
-               QStringLiteral("%1 MB file, %2 measurements read, every debug line logged; the "
-                              "floor converting with std::from_chars: %3 ms (%4x)")
+               QStringLiteral("%1 MB file, %2 measurements read, every debug line logged; "
+                              "QXmlStreamReader taking every token and attribute "
+                              "(QStringView::toDouble): %3 ms (%4x)")
                    .arg(QFile(fileName).size() / 1e6, 0, 'f', 1)
                    .arg(window.currentObject()->count())
-                   .arg(opening.fromChars, 0, 'f', 1)
-                   .arg(opening.measured / opening.fromChars, 0, 'f', 2)};
+                   .arg(opening.library, 0, 'f', 1)
+                   .arg(opening.measured / opening.library, 0, 'f', 2)};
 }
 
 // Resident memory of this process now, in bytes.
@@ -232,15 +218,20 @@ QList<Row> objectFileRows(int runs, const QString &workDir)
 
     QList<Row> rows;
     rows << openRow(runs, window, user, workDir, 10, 0.0);
-    rows << openRow(runs, window, user, workDir, objectMeasurements, 1.5);
-    rows << openRow(std::min(runs, 3), window, user, workDir, 1000, 1.5);
+    rows << openRow(runs, window, user, workDir, objectMeasurements, 3.0);
+    rows << openRow(std::min(runs, 3), window, user, workDir, 1000, 3.0);
 
     const QString fileName = objectFile(workDir, objectMeasurements);
     user.paths << fileName;
     QMetaObject::invokeMethod(&window, "openObject", Qt::DirectConnection);
-    const QList<Token> tokens = tokensOf(fileName);
+    // The floor's bytes are checked against the file the save writes.
+    QMetaObject::invokeMethod(&window, "saveObject", Qt::DirectConnection);
+    const QByteArray saved = fileBytes(fileName);
+    const SavedBytes cut = cutAtNumbers(saved);
+    QByteArray made;
+    writeBytesOf(cut, fileName + QStringLiteral(".floor"), &made);
     const Medians saving = pairedMedians(
-        std::max(runs, 11), [&] { writeTokens(tokens, fileName + QStringLiteral(".floor")); },
+        std::max(runs, 11), [&] { writeBytesOf(cut, fileName + QStringLiteral(".floor")); },
         [&] { QMetaObject::invokeMethod(&window, "saveObject", Qt::DirectConnection); }, removeLog);
     // Saved again unchanged, the file is one the archive holds: it hashes it and is done. Saved
     // after a change, the archive reads the new version back and records it.
@@ -255,14 +246,17 @@ QList<Row> objectFileRows(int runs, const QString &workDir)
             window.currentObject()->setRecord(record);
         });
     rows << Row{QStringLiteral("save the same object"),
-                QStringLiteral("QXmlStreamWriter, same elements, saved file"),
+                QStringLiteral("the same bytes by std::to_chars, one write, committed"),
                 saving.floor,
                 saving.measured,
                 QStringLiteral("ms"),
                 1.5,
-                QStringLiteral("the floor's file beside the object's, in the same folder; saved "
-                               "after a change, which the archive reads back and records as a new "
-                               "version: %1 ms (%2x)")
+                QStringLiteral("%1 MB, the floor's file beside the object's and committed as a "
+                               "save commits (synced, renamed); its bytes %2 the saved file's; "
+                               "saved after a change, which the archive records as a new "
+                               "version: %3 ms (%4x)")
+                    .arg(saved.size() / 1e6, 0, 'f', 1)
+                    .arg(made == saved ? QStringLiteral("are") : QStringLiteral("DIFFER from"))
                     .arg(changed, 0, 'f', 1)
                     .arg(changed / saving.floor, 0, 'f', 2)};
     QFile::remove(fileName + QStringLiteral(".floor"));

@@ -4,7 +4,9 @@
 
 #include <QDate>
 #include <QTime>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace Bench {
 
@@ -46,6 +48,27 @@ bool writeObjectFile(const QString &fileName, int measurements, int points)
     QTransformer object(false);
     fillObject(&object, measurements, points);
     return object.saveObjectToXml(fileName);
+}
+
+int scanPoints(const QByteArray &bytes)
+{
+    const char *const end = bytes.constData() + bytes.size();
+    volatile double sink = 0;
+    int points = 0;
+    for (const char *p = bytes.constData();
+         (p = static_cast<const char *>(memmem(p, size_t(end - p), "<Point ", 7)));) {
+        p += 7;
+        for (int i = 0; i < 3; ++i) {
+            const char *const quote = static_cast<const char *>(std::memchr(p, '"', end - p));
+            if (!quote)
+                return points;
+            double number = 0;
+            p = std::from_chars(quote + 1, end, number).ptr + 1; // past the closing quote
+            sink = sink + number;
+        }
+        ++points;
+    }
+    return points;
 }
 
 } // namespace Bench

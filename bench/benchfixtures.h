@@ -19,4 +19,8 @@ void fillObject(QTransformer *object, int measurements, int points);
 // Writes such an object to fileName; true on success.
 bool writeObjectFile(const QString &fileName, int measurements, int points);
 
+// The floor of reading a file: each point found in its bytes and its three numbers converted by
+// std::from_chars, nothing else; the number of points.
+int scanPoints(const QByteArray &bytes);
+
 } // namespace Bench

@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     QByteArray bytes = FuzzSupport::bytes(data, size);
+    FuzzSupport::requireSameTokens(bytes);
     QBuffer file(&bytes);
     file.open(QIODevice::ReadOnly);
 

@@ -1,6 +1,11 @@
 #include "fuzzsupport.h"
 
+#include "transformer/fastxmlreader.h"
+#include "transformer/streamxmlreader.h"
+
 #include <QApplication>
+#include <QBuffer>
+#include <QStringList>
 #include <cstdio>
 #include <cstdlib>
 
@@ -39,6 +44,44 @@ void require(bool condition, const char *what)
 QByteArray bytes(const uint8_t *data, size_t size)
 {
     return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+namespace {
+
+template <class Xml> QStringList tokensOf(Xml &xml)
+{
+    QStringList tokens;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType type = xml.readNext();
+        QString line = QString::number(int(type)) + u' ';
+        line.append(xml.name()).append(u'|').append(xml.text());
+        for (const QXmlStreamAttribute &attribute : xml.attributes())
+            line.append(u' ')
+                .append(attribute.qualifiedName())
+                .append(u'=')
+                .append(attribute.value());
+        tokens << line;
+    }
+    if (xml.hasError())
+        tokens << QStringLiteral("error");
+    return tokens;
+}
+
+} // namespace
+
+void requireSameTokens(const QByteArray &bytes)
+{
+    QByteArray copy = bytes;
+    QBuffer fastInput(&copy);
+    fastInput.open(QIODevice::ReadOnly);
+    if (!FastXmlReader::accepts(&fastInput, FastXmlReader::Names()))
+        return;
+    require(fastInput.pos() == 0, "accepts() moved the device");
+    FastXmlReader fast(&fastInput);
+    QBuffer streamInput(&copy);
+    streamInput.open(QIODevice::ReadOnly);
+    StreamXmlReader stream(&streamInput);
+    require(tokensOf(fast) == tokensOf(stream), "the fast reader's tokens differ");
 }
 
 } // namespace FuzzSupport

@@ -16,4 +16,8 @@ void require(bool condition, const char *what);
 
 QByteArray bytes(const uint8_t *data, size_t size);
 
+// Where the fast XML reader takes a document, it must give the tokens StreamXmlReader gives:
+// both readers' callers then read the same file.
+void requireSameTokens(const QByteArray &bytes);
+
 } // namespace FuzzSupport

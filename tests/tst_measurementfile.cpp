@@ -99,6 +99,7 @@ private slots:
     void roundTripKeepsSixDigits();
     void numberTextAsQtWritesIt();
     void numbersReadAsQtReadsThem();
+    void formattedNumberTextStandsForItsValue();
     void emptyMeasurementWritesEmptyElements();
     void progressCountsEveryPointTag();
     void readerEdgeCases();
@@ -452,6 +453,50 @@ void TestMeasurementFile::numbersReadAsQtReadsThem()
                                 .arg(read, 0, 'g', 17)
                                 .arg(expected, 0, 'g', 17)));
     }
+}
+
+// A text taken for what formatNumber writes is exactly that: read and written again it comes back
+// the same, so a debug line may show it as it stands. Every number the writer writes is taken
+// (within the normal doubles), and random texts that are taken come back unchanged.
+void TestMeasurementFile::formattedNumberTextStandsForItsValue()
+{
+    const auto taken = [](const QByteArray &text) {
+        return MeasurementFile::isFormattedNumber(text.constData(), text.size());
+    };
+    for (const char *text : {"0", "20", "-179.99", "2e+06", "1.23457e+06", "9.99999e-05", "0.5",
+                             "100000", "0.0001", "-0.000123457", "1e+100", "-3.5e-300"})
+        QVERIFY2(taken(text), text);
+    for (const char *text :
+         {"",     "-",      "-0",     "1.0",     "1.",      ".5",    "01",       "+1",     "1e6",
+          "1e+6", "1E+06",  "1e+006", "1000000", "0.00001", "1e+05", "1.234567", "1.e+06", "nan",
+          "inf",  "1e-320", "1e+400", "12e+06",  "0e+00",   " 1",    "1 "})
+        QVERIFY2(!taken(text), text);
+
+    std::mt19937_64 random(5);
+    for (int i = 0; i < 50000; ++i) {
+        const quint64 bits = random();
+        const double value =
+            std::ldexp(double(bits >> 11) / double(1ULL << 53), int(bits % 400) - 200) *
+            (bits & 1 ? -1 : 1);
+        const QByteArray text = MeasurementFile::formatNumber(value).toLatin1();
+        QVERIFY2(value == 0.0 || taken(text), text.constData());
+    }
+    const char alphabet[] = "0123456789.-+e";
+    int takenCount = 0;
+    for (int i = 0; i < 300000; ++i) {
+        QByteArray text;
+        const int length = 1 + int(random() % 12);
+        for (int j = 0; j < length; ++j)
+            text += alphabet[random() % (sizeof alphabet - 1)];
+        if (!taken(text))
+            continue;
+        ++takenCount;
+        QCOMPARE(
+            MeasurementFile::formatNumber(MeasurementFile::parseNumber(QString::fromLatin1(text)))
+                .toLatin1(),
+            text);
+    }
+    QVERIFY(takenCount > 1000);
 }
 
 ORVIX_TEST_MAIN(TestMeasurementFile)

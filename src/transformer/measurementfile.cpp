@@ -2,6 +2,7 @@
 
 #include "common/debuglines.h"
 #include "common/xmltext.h"
+#include "fastxmlreader.h"
 #include "streamxmlreader.h"
 #include "xmlfilewriter.h"
 
@@ -117,6 +118,62 @@ QString formatNumber(double value)
     return QString::fromLatin1(text, appendNumber(text, text + sizeof text, value) - text);
 }
 
+bool isFormattedNumber(const char *text, qsizetype size)
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const char *p = text;
+    const char *const end = text + size;
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    const char *const whole = p;
+    while (p < end && isDigit(*p))
+        ++p;
+    const qsizetype wholeDigits = p - whole;
+    if (wholeDigits == 0 || (wholeDigits > 1 && *whole == '0'))
+        return false;
+    qsizetype fractionDigits = 0;
+    qsizetype leadingZeros = 0;
+    if (p < end && *p == '.') {
+        const char *const fraction = ++p;
+        while (p < end && isDigit(*p))
+            ++p;
+        fractionDigits = p - fraction;
+        // %g drops trailing zeros, and the point with them.
+        if (fractionDigits == 0 || p[-1] == '0')
+            return false;
+        while (leadingZeros < fractionDigits && fraction[leadingZeros] == '0')
+            ++leadingZeros;
+    }
+    if (p == end) {
+        // Fixed notation: for exponents from -4 to 5.
+        if (*whole != '0')
+            return wholeDigits <= 6 && wholeDigits + fractionDigits <= 6;
+        if (fractionDigits == 0)
+            return !negative; // zero is written without a sign
+        return leadingZeros <= 3 && fractionDigits - leadingZeros <= 6;
+    }
+    // Exponent notation: one digit before the point, an exponent of two digits at least and
+    // outside -4 to 5; kept to the normal doubles, which hold more digits than the six.
+    if (wholeDigits != 1 || *whole == '0' || 1 + fractionDigits > 6 || *p != 'e')
+        return false;
+    ++p;
+    if (p == end || (*p != '+' && *p != '-'))
+        return false;
+    const bool negativeExponent = *p == '-';
+    const char *const digits = ++p;
+    int exponent = 0;
+    while (p < end && isDigit(*p))
+        exponent = exponent * 10 + (*p++ - '0');
+    const qsizetype exponentDigits = p - digits;
+    if (p != end || exponentDigits < 2 || exponentDigits > 3 ||
+        (exponentDigits == 3 && *digits == '0'))
+        return false;
+    if (negativeExponent)
+        exponent = -exponent;
+    return (exponent < -4 || exponent >= 6) && exponent >= -300 && exponent <= 300;
+}
+
 QString pointLine(const QAChDataSet &point)
 {
     char text[96];
@@ -199,10 +256,98 @@ bool write(QIODevice *device, const MeasurementIdentity &identity, const Measure
     return !writer.hasError();
 }
 
-bool readFieldElement(StreamXmlReader &xml, MeasurementBlock &block)
+namespace {
+
+// The reading below runs over either token reader: FastXmlReader for the documents it takes,
+// StreamXmlReader for every other.
+
+// A point's three values; false when it has no (or an empty) "frequency" attribute. The first
+// attribute of each name counts, as QXmlStreamAttributes::value() takes it.
+bool pointValues(const StreamXmlReader &xml, QAChDataSet &point)
+{
+    const QXmlStreamAttributes attributes = xml.attributes();
+    QStringView frequency, amplitude, phase;
+    bool hasFrequency = false, hasAmplitude = false, hasPhase = false;
+    for (const QXmlStreamAttribute &attribute : attributes) {
+        const QStringView name = attribute.qualifiedName();
+        if (!hasFrequency && name == u"frequency") {
+            frequency = attribute.value();
+            hasFrequency = true;
+        } else if (!hasAmplitude && name == u"amplitude") {
+            amplitude = attribute.value();
+            hasAmplitude = true;
+        } else if (!hasPhase && name == u"phase") {
+            phase = attribute.value();
+            hasPhase = true;
+        }
+    }
+    if (frequency.isEmpty())
+        return false;
+    point.phase = parseNumber(phase);
+    point.amplitude = parseNumber(amplitude);
+    point.frequency = parseNumber(frequency);
+    return true;
+}
+
+// The number in an attribute's bytes as parseNumber reads its text: the plain forms straight
+// from the bytes, anything else through the decoded text.
+double numberOf(const FastXmlReader::RawValue &value)
+{
+    if (!value.found)
+        return 0.0;
+    bool plain = !value.references && value.size > 0 && value.size <= 40;
+    for (qsizetype i = 0; plain && i < value.size; ++i) {
+        const char c = value.begin[i];
+        plain = (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
+    }
+    if (plain) {
+        double number = 0.0;
+        const std::from_chars_result read =
+            std::from_chars(value.begin, value.begin + value.size, number);
+        if (read.ec == std::errc() && read.ptr == value.begin + value.size)
+            return number;
+    }
+    return parseNumber(FastXmlReader::decode(value));
+}
+
+bool pointValues(const FastXmlReader &xml, QAChDataSet &point)
+{
+    const FastXmlReader::RawValue frequency = xml.rawAttribute("frequency");
+    if (frequency.size == 0)
+        return false;
+    point.phase = numberOf(xml.rawAttribute("phase"));
+    point.amplitude = numberOf(xml.rawAttribute("amplitude"));
+    point.frequency = numberOf(frequency);
+    return true;
+}
+
+// The debug line of a point just read: the file's own texts where they are what pointLine would
+// write, which spares formatting three numbers for every point of a file we wrote.
+QString pointLineOf(const FastXmlReader &xml, const QAChDataSet &point)
+{
+    const FastXmlReader::RawValue values[] = {
+        xml.rawAttribute("frequency"), xml.rawAttribute("amplitude"), xml.rawAttribute("phase")};
+    char text[96];
+    char *out = text;
+    for (const FastXmlReader::RawValue &value : values) {
+        if (value.references || value.size > 16 || !isFormattedNumber(value.begin, value.size))
+            return pointLine(point);
+        if (out != text)
+            out = std::copy_n(" - ", 3, out);
+        out = std::copy_n(value.begin, value.size, out);
+    }
+    return QString::fromLatin1(text, out - text);
+}
+
+QString pointLineOf(const StreamXmlReader &, const QAChDataSet &point)
+{
+    return pointLine(point);
+}
+
+template <class Xml> bool readFieldElementIn(Xml &xml, MeasurementBlock &block)
 {
     if (xml.isStartElement("OLTC")) {
-        block.setText(MeasurementField::PreviousPositionOLTC, xml.attribute("from").toString());
+        block.setText(MeasurementField::PreviousPositionOLTC, xml.attributeText("from"));
         block.setText(MeasurementField::PositionOLTC, xml.readElementText());
         return true;
     }
@@ -215,67 +360,48 @@ bool readFieldElement(StreamXmlReader &xml, MeasurementBlock &block)
     return false;
 }
 
-void readPoints(StreamXmlReader &xml, MeasurementBlock &block, int &counter,
-                const ProgressFunction &progress, bool debug)
+template <class Xml>
+void readPointsIn(Xml &xml, MeasurementBlock &block, int &counter, const ProgressFunction &progress,
+                  bool debug)
 {
-    // This loop runs for every point of every measurement: names are compared as UTF-16 (a
-    // comparison with Latin-1 text converts character by character), and the attributes are
-    // fetched once per point and looked up in one pass, first of each name as value() does.
-    const QStringView resultName = u"MeasurementResult";
-    const QStringView pointName = u"Point";
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType type = xml.readNext();
-        if (type == QXmlStreamReader::EndElement && xml.name() == resultName)
+        if (type == QXmlStreamReader::Characters)
+            continue;
+        if (xml.isEndElement("MeasurementResult"))
             return;
-        if ((type != QXmlStreamReader::StartElement && type != QXmlStreamReader::EndElement) ||
-            xml.name() != pointName)
+        if (!xml.isStartOrEndElement("Point"))
             continue;
         if (progress)
             progress(counter);
         if (counter < INT_MAX)
             ++counter;
-        const QXmlStreamAttributes attributes = xml.attributes();
-        QStringView frequency, amplitude, phase;
-        bool hasFrequency = false, hasAmplitude = false, hasPhase = false;
-        for (const QXmlStreamAttribute &attribute : attributes) {
-            const QStringView name = attribute.qualifiedName();
-            if (!hasFrequency && name == u"frequency") {
-                frequency = attribute.value();
-                hasFrequency = true;
-            } else if (!hasAmplitude && name == u"amplitude") {
-                amplitude = attribute.value();
-                hasAmplitude = true;
-            } else if (!hasPhase && name == u"phase") {
-                phase = attribute.value();
-                hasPhase = true;
-            }
-        }
-        if (frequency.isEmpty())
-            continue;
         QAChDataSet point;
-        point.phase = parseNumber(phase);
-        point.amplitude = parseNumber(amplitude);
-        point.frequency = parseNumber(frequency);
+        if (!pointValues(xml, point))
+            continue;
         block.points.append(point);
         if (debug)
-            debugLine(pointLine(point));
+            debugLine(pointLineOf(xml, point));
     }
 }
 
-void readRanges(StreamXmlReader &xml, MeasurementBlock &block, bool debug)
+template <class Xml> void readRangesIn(Xml &xml, MeasurementBlock &block, bool debug)
 {
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isEndElement("MeasurementSettings"))
             return;
-        if (!xml.isStartOrEndElement("Range") || xml.attribute("StartFrequency").isEmpty())
+        if (!xml.isStartOrEndElement("Range"))
+            continue;
+        const QString startFrequency = xml.attributeText("StartFrequency");
+        if (startFrequency.isEmpty())
             continue;
         MeasurementSettingsSet range;
-        range.measurementTime = parseNumber(xml.attribute("MeasurementTime"));
-        range.startFrequency = parseNumber(xml.attribute("StartFrequency"));
-        range.stopFrequency = parseNumber(xml.attribute("StopFrequency"));
+        range.measurementTime = parseNumber(xml.attributeText("MeasurementTime"));
+        range.startFrequency = parseNumber(startFrequency);
+        range.stopFrequency = parseNumber(xml.attributeText("StopFrequency"));
         // toUShort gives 0 for text that is not a number or exceeds 65535.
-        range.countPointsPerDecade = xml.attribute("CountPointsPerDecade").toUShort();
+        range.countPointsPerDecade = xml.attributeText("CountPointsPerDecade").toUShort();
         block.ranges.append(range);
         if (debug)
             qDebug().noquote() << QStringLiteral("%1 - %2 - %3 - %4")
@@ -286,16 +412,16 @@ void readRanges(StreamXmlReader &xml, MeasurementBlock &block, bool debug)
     }
 }
 
-FileReadResult read(QIODevice *device, MeasurementIdentity &identity, MeasurementBlock &block,
-                    const ProgressFunction &progress, bool debug)
+template <class Xml>
+FileReadResult readIn(Xml &xml, MeasurementIdentity &identity, MeasurementBlock &block,
+                      const ProgressFunction &progress, bool debug)
 {
-    StreamXmlReader xml(device);
     int counter = 0;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         if (xml.isStartElement("Transformer")) {
-            identity.objectName = xml.attribute("identifier").toString();
+            identity.objectName = xml.attributeText("identifier");
         } else if (xml.isStartElement("Manufacturer")) {
             identity.manufacturingPlantName = xml.readElementText();
         } else if (xml.isStartElement("ObjectLabel")) {
@@ -303,15 +429,15 @@ FileReadResult read(QIODevice *device, MeasurementIdentity &identity, Measuremen
         } else if (xml.isStartElement("SerialNumber")) {
             identity.transformerSerialNumber = xml.readElementText();
         } else if (xml.isStartElement("MeasuringEquipment")) {
-            identity.deviceManufacturerName = xml.attribute("manufacturer").toString();
-            identity.deviceName = xml.attribute("instrument").toString();
-            identity.deviceSerialNumber = xml.attribute("serial").toString();
+            identity.deviceManufacturerName = xml.attributeText("manufacturer");
+            identity.deviceName = xml.attributeText("instrument");
+            identity.deviceSerialNumber = xml.attributeText("serial");
         } else if (xml.isStartElement("MeasurementResult")) {
-            readPoints(xml, block, counter, progress, debug);
+            readPointsIn(xml, block, counter, progress, debug);
         } else if (xml.isStartElement("MeasurementSettings")) {
-            readRanges(xml, block, debug);
+            readRangesIn(xml, block, debug);
         } else {
-            readFieldElement(xml, block);
+            readFieldElementIn(xml, block);
         }
     }
     if (debug)
@@ -326,6 +452,65 @@ FileReadResult read(QIODevice *device, MeasurementIdentity &identity, Measuremen
         result.column = xml.columnNumber();
     }
     return result;
+}
+
+} // namespace
+
+std::vector<const char *> textElementNames()
+{
+    std::vector<const char *> names{"OLTC", "Manufacturer", "ObjectLabel", "SerialNumber"};
+    for (const TextElement &element : measurementTextElements)
+        names.push_back(element.name);
+    return names;
+}
+
+bool readFieldElement(StreamXmlReader &xml, MeasurementBlock &block)
+{
+    return readFieldElementIn(xml, block);
+}
+
+bool readFieldElement(FastXmlReader &xml, MeasurementBlock &block)
+{
+    return readFieldElementIn(xml, block);
+}
+
+void readPoints(StreamXmlReader &xml, MeasurementBlock &block, int &counter,
+                const ProgressFunction &progress, bool debug)
+{
+    readPointsIn(xml, block, counter, progress, debug);
+}
+
+void readPoints(FastXmlReader &xml, MeasurementBlock &block, int &counter,
+                const ProgressFunction &progress, bool debug)
+{
+    readPointsIn(xml, block, counter, progress, debug);
+}
+
+void readRanges(StreamXmlReader &xml, MeasurementBlock &block, bool debug)
+{
+    readRangesIn(xml, block, debug);
+}
+
+void readRanges(FastXmlReader &xml, MeasurementBlock &block, bool debug)
+{
+    readRangesIn(xml, block, debug);
+}
+
+FileReadResult read(QIODevice *device, MeasurementIdentity &identity, MeasurementBlock &block,
+                    const ProgressFunction &progress, bool debug)
+{
+    static const FastXmlReader::Names textElements = [] {
+        FastXmlReader::Names names;
+        for (const char *name : textElementNames())
+            names.add(name);
+        return names;
+    }();
+    if (FastXmlReader::accepts(device, textElements)) {
+        FastXmlReader xml(device);
+        return readIn(xml, identity, block, progress, debug);
+    }
+    StreamXmlReader xml(device);
+    return readIn(xml, identity, block, progress, debug);
 }
 
 int progressMaximum(QIODevice *device)

@@ -8,10 +8,12 @@
 #include <QString>
 #include <functional>
 #include <utility>
+#include <vector>
 
 class QIODevice;
 class XmlFileWriter;
 class StreamXmlReader;
+class FastXmlReader;
 
 // The object's fields that every measurement block repeats.
 struct MeasurementIdentity
@@ -82,13 +84,21 @@ void writeBlock(XmlFileWriter &writer, const MeasurementIdentity &identity,
 // Reads the measurement's own text element the reader stands on ("Date" to "Comments"); false when
 // the element is not one of them.
 bool readFieldElement(StreamXmlReader &xml, MeasurementBlock &block);
+bool readFieldElement(FastXmlReader &xml, MeasurementBlock &block);
 
 // The loops over "Point" and "Range" tags, shared with the object file; both stop at their end
 // tag, at the end of the document or at a parse error. The point counter is advanced for every
 // "Point" start and end tag.
 void readPoints(StreamXmlReader &xml, MeasurementBlock &block, int &counter,
                 const ProgressFunction &progress, bool debug);
+void readPoints(FastXmlReader &xml, MeasurementBlock &block, int &counter,
+                const ProgressFunction &progress, bool debug);
 void readRanges(StreamXmlReader &xml, MeasurementBlock &block, bool debug);
+void readRanges(FastXmlReader &xml, MeasurementBlock &block, bool debug);
+
+// The names of the elements readFieldElement reads as text, and of the identification elements
+// of a measurement file.
+std::vector<const char *> textElementNames();
 
 // The value of a number text as QStringView::toDouble reads it (C locale, spaces around it
 // ignored), or 0 when that fails. The plain forms the files hold are read by std::from_chars: Qt's
@@ -104,6 +114,10 @@ QString formatNumber(double value);
 // text of QString::number(value, 'g', 6) at a sixth of its cost: both follow printf's %g, except
 // that Qt writes no sign for zero and none for a not-a-number.
 char *appendNumber(char *out, char *end, double value);
+
+// Whether the text is exactly what formatNumber writes for the number it reads as: then the text
+// itself can stand for the number in a debug line.
+bool isFormattedNumber(const char *text, qsizetype size);
 
 // The debug line of a point read from a file: its frequency, amplitude and phase in that form,
 // separated by " - ".

@@ -2,6 +2,7 @@
 
 #include "common/debuglines.h"
 #include "common/xmltext.h"
+#include "fastxmlreader.h"
 #include "streamxmlreader.h"
 #include "xmlfilewriter.h"
 
@@ -87,7 +88,8 @@ const NameplateText nameplateTexts[] = {
     {"ShortcutVoltage", "shortcutVoltage", &ObjectRecord::shortcutVoltage, 6},
 };
 
-class Reader
+// Runs over either token reader, as the measurement file's reading does.
+template <class Xml> class Reader
 {
 public:
     Reader(QIODevice *device, ObjectRecord &record, const ObjectFile::BlockFunction &blockRead,
@@ -121,7 +123,7 @@ private:
             qDebug().noquote() << record.objectName;
     }
 
-    StreamXmlReader xml;
+    Xml xml;
     ObjectRecord &record;
     const ObjectFile::BlockFunction &blockRead;
     MeasurementBlock block; // the block being read, while inBlock
@@ -133,7 +135,7 @@ private:
     QString version;
 };
 
-FileReadResult Reader::run()
+template <class Xml> FileReadResult Reader<Xml>::run()
 {
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement) {
@@ -159,14 +161,14 @@ FileReadResult Reader::run()
 }
 
 // Acts on the start element the reader stands on; false when it has no action.
-bool Reader::readRecordElement()
+template <class Xml> bool Reader<Xml>::readRecordElement()
 {
     if (xml.isStartElement("OrvixFile")) {
-        version = xml.attribute("version").toString();
+        version = xml.attributeText("version");
         return true;
     }
     if (xml.isStartElement("ObjectData")) {
-        record.objectName = xml.attribute("ObjectName").toString();
+        record.objectName = xml.attributeText("ObjectName");
         step(0);
         return true;
     }
@@ -211,7 +213,7 @@ bool Reader::readRecordElement()
     return true;
 }
 
-void Reader::readNameplate(const NameplateText &element)
+template <class Xml> void Reader<Xml>::readNameplate(const NameplateText &element)
 {
     QString &field = record.*element.field;
     if (version == QLatin1String("1.1")) {
@@ -223,13 +225,13 @@ void Reader::readNameplate(const NameplateText &element)
             if (xml.isEndElement(element.name))
                 break;
             if (xml.isStartElement("Point"))
-                field += xml.attribute(element.pointAttribute);
+                field += xml.attributeText(element.pointAttribute);
         }
     }
     // Any other version: the field keeps its value and the main loop passes over the text.
 }
 
-void Reader::readMeasurements()
+template <class Xml> void Reader<Xml>::readMeasurements()
 {
     while (!xml.atEnd()) {
         xml.readNext();
@@ -244,7 +246,7 @@ void Reader::readMeasurements()
                 qDebug() << "Measurements count: " << blocksRead;
             ++blocksRead;
             inBlock = true;
-            record.objectName = xml.attribute("identifier").toString();
+            record.objectName = xml.attributeText("identifier");
             continue;
         }
         // Elements of a block before its "Transformer" have no measurement to go to.
@@ -260,6 +262,25 @@ void Reader::readMeasurements()
         }
     }
     handOverBlock();
+}
+
+// Every element either reader reads as text.
+const FastXmlReader::Names &textElements()
+{
+    static const FastXmlReader::Names names = [] {
+        FastXmlReader::Names set;
+        for (const RecordText &element : recordTexts)
+            set.add(element.name);
+        for (const NameplateText &element : nameplateTexts)
+            set.add(element.name);
+        for (const char *name : {"ManufacturingYear", "RatedFrequency", "PhaseCount",
+                                 "DeviceCalibrationDate", "TankGrounding", "CableLength"})
+            set.add(name);
+        for (const char *name : MeasurementFile::textElementNames())
+            set.add(name);
+        return set;
+    }();
+    return names;
 }
 
 } // namespace
@@ -364,7 +385,9 @@ bool write(QIODevice *device, const ObjectRecord &r, const QList<MeasurementBloc
 FileReadResult read(QIODevice *device, ObjectRecord &record, const BlockFunction &blockRead,
                     const ProgressFunction &progress, bool debug, bool tokenLines)
 {
-    return Reader(device, record, blockRead, progress, debug, tokenLines).run();
+    if (FastXmlReader::accepts(device, textElements()))
+        return Reader<FastXmlReader>(device, record, blockRead, progress, debug, tokenLines).run();
+    return Reader<StreamXmlReader>(device, record, blockRead, progress, debug, tokenLines).run();
 }
 
 FileReadResult read(QIODevice *device, ObjectRecord &record, QList<MeasurementBlock> &blocks,

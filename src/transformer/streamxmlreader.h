@@ -25,7 +25,9 @@ public:
     QXmlStreamReader::TokenType tokenType() const { return reader.tokenType(); }
     QStringView name() const { return reader.name(); }
     QStringView attribute(const char *name) const;
+    QString attributeText(const char *name) const { return attribute(name).toString(); }
     QXmlStreamAttributes attributes() const { return reader.attributes(); }
+    QString text() const { return reader.text().toString(); }
     bool isStartElement(const char *name) const;
     bool isEndElement(const char *name) const;
     bool isStartOrEndElement(const char *name) const;

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLatin1String>
+#include <QString>
+#include <QXmlStreamReader>
+#include <string>
+#include <vector>
+
+class QIODevice;
+
+// A token reader for the documents this program writes, at the speed of the bytes: it works on the
+// UTF-8 bytes as they come from the device, in chunks, and decodes only the texts asked for.
+//
+// It takes a strict part of XML: the declaration as we write it, elements and attributes with
+// ASCII names and no namespaces, text and attribute values in valid UTF-8 with the five
+// predefined entities and character references, comments; nothing else (no DTD, CDATA section,
+// processing instruction, carriage return or other encoding). accepts() tells, before anything is
+// read, whether a document is well-formed within that part; for such a document the tokens, their
+// names, attributes and texts are those QXmlStreamReader gives over StreamXmlReader, so callers
+// read either with the same code. Any other document, damaged ones included, is read by
+// StreamXmlReader, whose errors and their positions are then what the user is told.
+class FastXmlReader
+{
+public:
+    // Names of elements the caller reads as text (readElementText).
+    class Names
+    {
+    public:
+        void add(const char *name);
+        bool contains(const char *name, qsizetype size) const;
+
+    private:
+        static constexpr qsizetype longest = 64;
+        std::vector<std::string> bySize[longest];
+    };
+
+    // Whether the document from the device's current position to its end is one this reader
+    // takes; the device is put back where it was. A sequential device is never taken, nor a
+    // document in which an element named in textElements holds an element: reading its text
+    // fails there, and StreamXmlReader tells where.
+    static bool accepts(QIODevice *device, const Names &textElements);
+
+    explicit FastXmlReader(QIODevice *device);
+
+    QXmlStreamReader::TokenType readNext();
+    // True after the end of the document, and after the document turned out different from the
+    // one accepts() saw (the file changed in between).
+    bool atEnd() const { return ended; }
+
+    // Text of the current start element up to its end tag; a child element is an error.
+    QString readElementText();
+
+    QXmlStreamReader::TokenType tokenType() const { return type; }
+    QLatin1String name() const { return QLatin1String(nameBegin, nameSize); }
+    bool isStartElement(const char *name) const
+    {
+        return type == QXmlStreamReader::StartElement && nameIs(name);
+    }
+    bool isEndElement(const char *name) const
+    {
+        return type == QXmlStreamReader::EndElement && nameIs(name);
+    }
+    bool isStartOrEndElement(const char *name) const
+    {
+        return (type == QXmlStreamReader::StartElement || type == QXmlStreamReader::EndElement) &&
+               nameIs(name);
+    }
+
+    // The text of the current characters or comment token.
+    QString text() const;
+    // Every attribute of the current start element, in file order.
+    QXmlStreamAttributes attributes() const;
+    // The value of the current start element's attribute; empty when it has none of that name.
+    QString attributeText(const char *name) const;
+    // The raw bytes of the value (references not resolved) and whether it holds any reference.
+    struct RawValue
+    {
+        const char *begin = nullptr;
+        qsizetype size = 0;
+        bool references = false;
+        bool found = false;
+    };
+    RawValue rawAttribute(const char *name) const;
+    static QString decode(const RawValue &value);
+
+    bool hasError() const { return !error.isEmpty(); }
+    QString errorString() const { return error; }
+    qint64 lineNumber() const { return 0; }
+    qint64 columnNumber() const { return 0; }
+
+private:
+    enum class Step { Token, NeedMore, Refused };
+    struct Attribute
+    {
+        const char *name;
+        qsizetype nameSize;
+        const char *value;
+        qsizetype valueSize;
+        bool references;
+    };
+
+    bool nameIs(const char *name) const;
+    bool refill();
+    Step scan();
+    Step scanMarkup(const char *p);
+    Step scanText(const char *p);
+    Step scanStartTag(const char *p);
+    Step scanEndTag(const char *p);
+    Step scanComment(const char *p);
+    Step scanDeclaration(const char *p);
+    void refuse(const char *reason);
+
+    QIODevice *device;
+    QByteArray data;
+    const char *cursor = nullptr; // start of the next token
+    const char *end = nullptr;
+    bool exhausted = false;
+    bool started = false;
+    bool ended = false;
+    bool rootSeen = false;
+    bool pendingEnd = false; // an empty element's end tag comes next
+    QString error;
+
+    QXmlStreamReader::TokenType type = QXmlStreamReader::NoToken;
+    const char *nameBegin = nullptr;
+    qsizetype nameSize = 0;
+    const char *textBegin = nullptr;
+    qsizetype textSize = 0;
+    bool textReferences = false;
+    std::vector<Attribute> tagAttributes;
+    std::vector<std::string> open; // names of the open elements
+    std::string endName;           // name of the element an end tag closed
+};

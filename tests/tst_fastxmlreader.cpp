@@ -1,0 +1,176 @@
+#include "testenv.h"
+#include "transformer/fastxmlreader.h"
+#include "transformer/measurementfile.h"
+#include "transformer/objectfile.h"
+#include "transformer/streamxmlreader.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QtTest>
+
+namespace {
+
+// Every token as text: its type, name, attributes and text.
+template <class Xml> QStringList tokensOf(Xml &xml)
+{
+    QStringList tokens;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType type = xml.readNext();
+        QString line = QString::number(int(type)) + u' ';
+        line.append(xml.name()).append(u'|').append(xml.text());
+        for (const QXmlStreamAttribute &attribute : xml.attributes())
+            line.append(u' ')
+                .append(attribute.qualifiedName())
+                .append(u'=')
+                .append(attribute.value());
+        tokens << line;
+    }
+    if (xml.hasError())
+        tokens << QStringLiteral("error");
+    return tokens;
+}
+
+FastXmlReader::Names noTextElements;
+
+bool accepted(QByteArray bytes, const FastXmlReader::Names &names = noTextElements)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const bool taken = FastXmlReader::accepts(&buffer, names);
+    if (buffer.pos() != 0)
+        qWarning("accepts() left the device at %lld", buffer.pos());
+    return taken;
+}
+
+QByteArray largeDocument()
+{
+    QByteArray bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>\n";
+    for (int i = 0; i < 6000; ++i)
+        bytes += "    <Point phase=\"-1.5\" amplitude=\"" + QByteArray::number(i) +
+                 "\" frequency=\"2e+06\"/>\n";
+    bytes += "    <Comments>" + QByteArray(150000, 'x') + " &amp; Ж " + QByteArray(70000, ' ') +
+             "</Comments>\n</r>\n";
+    return bytes;
+}
+
+} // namespace
+
+class TestFastXmlReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sameTokensAsStreamReader_data();
+    void sameTokensAsStreamReader();
+    void leavesOtherDocumentsToStreamReader_data();
+    void leavesOtherDocumentsToStreamReader();
+    void textElementWithChildIsLeftToStreamReader();
+};
+
+void TestFastXmlReader::sameTokensAsStreamReader_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("object fixture")
+        << TestEnv::fileBytes(TestEnv::fixture(QStringLiteral("object.orx")));
+    QTest::newRow("measurement fixture")
+        << TestEnv::fileBytes(TestEnv::fixture(QStringLiteral("measurement.orxd")));
+    QTest::newRow("references") << QByteArray("<a>x&amp;y&#65;z&#x42;&lt;&gt;&quot;&apos;</a>");
+    QTest::newRow("prolog, epilog, empty forms") << QByteArray(
+        "<?xml version=\"1.0\"?>\n<!--c-->\n<r b='1' c=\"&lt;&#10;&#9;&#13;\">\n"
+        "  <p x=\"1\"/>\n<q></q><s/><t a = \"2\"  b='\"'  />\n</r>\n<!-- after -->\n");
+    QTest::newRow("no declaration") << QByteArray("<r/>");
+    QTest::newRow("text around comments")
+        << QByteArray("<r><d>x<!--c-->y</d> a > b \"c\" 'd' ] ]] </r>");
+    QTest::newRow("UTF-8 of every length")
+        << QByteArray("<r a=\"Ж€\xF0\x9F\x94\x8C\">\tÑ\n\xEF\xBB\xBF\xE2\x80\xA8</r>");
+    QTest::newRow("chunk boundaries") << largeDocument();
+}
+
+// For a document it takes, the reader gives the tokens StreamXmlReader gives, one for one, so
+// both readers' callers see the same file.
+void TestFastXmlReader::sameTokensAsStreamReader()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(accepted(bytes));
+    QBuffer fastInput(&bytes);
+    fastInput.open(QIODevice::ReadOnly);
+    FastXmlReader fast(&fastInput);
+    QBuffer streamInput(&bytes);
+    streamInput.open(QIODevice::ReadOnly);
+    StreamXmlReader stream(&streamInput);
+    const QStringList fastTokens = tokensOf(fast);
+    const QStringList streamTokens = tokensOf(stream);
+    QCOMPARE(fastTokens.size(), streamTokens.size());
+    for (int i = 0; i < fastTokens.size(); ++i)
+        QCOMPARE(fastTokens[i], streamTokens[i]);
+}
+
+void TestFastXmlReader::leavesOtherDocumentsToStreamReader_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("blank") << QByteArray(" \n");
+    QTest::newRow("truncated") << QByteArray("<r><p x=\"1\"/>");
+    QTest::newRow("cut in a tag") << QByteArray("<r><p x=\"1");
+    QTest::newRow("mismatched") << QByteArray("<r><a></b></r>");
+    QTest::newRow("two roots") << QByteArray("<r/><r/>");
+    QTest::newRow("text after the root") << QByteArray("<r/>x");
+    QTest::newRow("text before the root") << QByteArray("x<r/>");
+    QTest::newRow("DTD") << QByteArray("<!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>");
+    QTest::newRow("undeclared entity") << QByteArray("<r>&e;</r>");
+    QTest::newRow("CDATA") << QByteArray("<r><![CDATA[x]]></r>");
+    QTest::newRow("processing instruction") << QByteArray("<r><?p x?></r>");
+    QTest::newRow("other encoding")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1251\"?><r/>");
+    QTest::newRow("declaration late") << QByteArray(" <?xml version=\"1.0\"?><r/>");
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF<r/>");
+    QTest::newRow("carriage return") << QByteArray("<r>a\r\nb</r>");
+    QTest::newRow("tab in a value") << QByteArray("<r a=\"x\ty\"/>");
+    QTest::newRow("line feed in a value") << QByteArray("<r a=\"x\ny\"/>");
+    QTest::newRow("less-than in a value") << QByteArray("<r a=\"<\"/>");
+    QTest::newRow("duplicate attribute") << QByteArray("<r a=\"1\" a=\"2\"/>");
+    QTest::newRow("attributes without a blank") << QByteArray("<r a=\"1\"b=\"2\"/>");
+    QTest::newRow("namespace prefix") << QByteArray("<x:r/>");
+    QTest::newRow("namespace declaration") << QByteArray("<r xmlns=\"u\"/>");
+    QTest::newRow("non-ASCII name") << QByteArray("<Ж/>");
+    QTest::newRow("]]> in text") << QByteArray("<r>]]></r>");
+    QTest::newRow("-- in a comment") << QByteArray("<r><!-- a--b --></r>");
+    QTest::newRow("control character") << QByteArray("<r>\x01</r>");
+    QTest::newRow("bad character reference") << QByteArray("<r>&#1;</r>");
+    QTest::newRow("unterminated reference") << QByteArray("<r>&amp</r>");
+    QTest::newRow("invalid UTF-8") << QByteArray("<r>\xC3\x28</r>");
+    QTest::newRow("encoded surrogate") << QByteArray("<r>\xED\xA0\x80</r>");
+    QTest::newRow("U+FFFE") << QByteArray("<r>\xEF\xBF\xBE</r>");
+    QTest::newRow("deep") << QByteArray(100, '<').replace("<", "<a>") +
+                                 QByteArray("</a>").repeated(100);
+}
+
+// Whatever the reader does not take is read by StreamXmlReader: damaged documents, so that the
+// user learns what and where, and forms that reader treats in ways of its own.
+void TestFastXmlReader::leavesOtherDocumentsToStreamReader()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(!accepted(bytes));
+}
+
+void TestFastXmlReader::textElementWithChildIsLeftToStreamReader()
+{
+    FastXmlReader::Names names;
+    names.add("Date");
+    QVERIFY(accepted("<r><Date>1.1.2020</Date><Other><x/></Other></r>", names));
+    QVERIFY(!accepted("<r><Date>1<x/></Date></r>", names));
+    // What the object and measurement readers read as text is refused there too.
+    QByteArray bytes = TestEnv::fileBytes(TestEnv::fixture(QStringLiteral("object.orx")));
+    bytes.replace("<Time>09:05</Time>", "<Time>09<b/>05</Time>");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    ObjectRecord record;
+    QList<MeasurementBlock> blocks;
+    const FileReadResult result = ObjectFile::read(&buffer, record, blocks, {}, false);
+    QVERIFY(result.parseError);
+    QCOMPARE(result.reason, QStringLiteral("Expected character data."));
+    QVERIFY(result.line > 1);
+}
+
+ORVIX_TEST_MAIN(TestFastXmlReader)
+#include "tst_fastxmlreader.moc"
