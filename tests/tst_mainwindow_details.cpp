@@ -6,8 +6,11 @@
 #include "measurement/sweepestimate.h"
 #include "testenv.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <cmath>
@@ -35,6 +38,9 @@ private slots:
     void newObjectTakesTheInstrumentsLastCalibration();
     void unknownTemperatureStaysUnknown_data();
     void unknownTemperatureStaysUnknown();
+    void newMeasurementStartsFromTheStandardSet_data();
+    void newMeasurementStartsFromTheStandardSet();
+    void newMeasurementsGoRoundTheStandardSet();
 
 private:
     QTemporaryDir dir;
@@ -57,6 +63,25 @@ bool saveAs(MainWindow &window, ScriptedPrompts &user, const QString &path)
     QMetaObject::invokeMethod(&window, "saveObjectAs", Qt::DirectConnection,
                               Q_RETURN_ARG(bool, saved));
     return saved;
+}
+
+void setVectorGroup(QTransformer *object, const QString &group)
+{
+    ObjectRecord record = object->getRecord();
+    record.windingConfiguration = group;
+    object->setRecord(record);
+}
+
+// "A → 0", with the linked and grounded terminals where there are any.
+QString connectionOf(const QMeasurement *measure)
+{
+    QString text =
+        measure->getInputTerminalName() + QStringLiteral(" → ") + measure->getOutputTerminalName();
+    if (!measure->getLinkedTerminalNames().isEmpty())
+        text += QStringLiteral(", linked ") + measure->getLinkedTerminalNames();
+    if (!measure->getGroundedTerminalNames().isEmpty())
+        text += QStringLiteral(", grounded ") + measure->getGroundedTerminalNames();
+    return text;
 }
 
 } // namespace
@@ -328,6 +353,100 @@ void TestMainWindowDetails::unknownTemperatureStaysUnknown()
     QTransformer reread(false);
     QVERIFY(reread.loadObjectFromXml(path).isComplete());
     QCOMPARE(reread.getMeasure(0)->getTransformerTemperatureString(), stored);
+}
+
+void TestMainWindowDetails::newMeasurementStartsFromTheStandardSet_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<TerminalNotation>("notation");
+    // Measurements the object holds already, as input and output.
+    QTest::addColumn<QList<QStringList>>("held");
+    // What each New Measure in turn starts from.
+    QTest::addColumn<QStringList>("expected");
+    using N = TerminalNotation;
+    const QList<QStringList> none;
+    QTest::newRow("YNd11, first") << "YNd11" << N::Gost << none << QStringList{"A → 0"};
+    QTest::newRow("YNd11, the next row each time")
+        << "YNd11" << N::Gost << none << QStringList{"A → 0", "B → 0", "C → 0", "a → c"};
+    QTest::newRow("another marking") << "YNd11" << N::Latin << none << QStringList{"A → N"};
+    QTest::newRow("the description's form") << "Ун/Д-11" << N::Gost << none << QStringList{"A → 0"};
+    QTest::newRow("Dyn11") << "Dyn11" << N::Gost << none << QStringList{"A → B", "B → C"};
+    QTest::newRow("single-phase") << "1/1-0" << N::Gost << none << QStringList{"A → X", "a → x"};
+    QTest::newRow("unreadable group: a YNd11 unit's set")
+        << "по паспорту" << N::Gost << none << QStringList{"A → 0", "B → 0"};
+    QTest::newRow("no group") << "" << N::Gost << none << QStringList{"A → 0"};
+    QTest::newRow("first row held, in another marking")
+        << "YNd11" << N::Gost << QList<QStringList>{{"A", "N"}} << QStringList{"B → 0"};
+    QTest::newRow("first row held as the winding's end")
+        << "YNd11" << N::Gost << QList<QStringList>{{"А", "Х"}} << QStringList{"B → 0"};
+    QTest::newRow("a gap is filled first")
+        << "YNd11" << N::Gost << QList<QStringList>{{"A", "0"}, {"C", "0"}}
+        << QStringList{"B → 0", "a → c"};
+    QTest::newRow("a sweep outside the set")
+        << "YNd11" << N::Gost << QList<QStringList>{{"A", "B"}} << QStringList{"A → 0"};
+}
+
+// New Measure without a plan starts from the standard set's next row for the object's vector
+// group, in the test plan's marking; what the user accepts in the editor is what is kept.
+void TestMainWindowDetails::newMeasurementStartsFromTheStandardSet()
+{
+    QFETCH(QString, group);
+    QFETCH(TerminalNotation, notation);
+    QFETCH(QList<QStringList>, held);
+    QFETCH(QStringList, expected);
+    QTransformerModuleSettings().setPlanNotation(notation);
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    QTransformer *object = window.currentObject();
+    setVectorGroup(object, group);
+    for (const QStringList &sweep : held) {
+        object->insertMeasure(object->count(), true);
+        object->getMeasure(object->count() - 1)->setInputTerminalName(sweep[0]);
+        object->getMeasure(object->count() - 1)->setOutputTerminalName(sweep[1]);
+    }
+    QStringList shown;
+    for (int i = 0; i < expected.size(); ++i) {
+        whenModalOpens([&](QDialog *dialog) {
+            const auto *input = dialog->findChild<QComboBox *>(QStringLiteral("generatorComboBox"));
+            const auto *output = dialog->findChild<QComboBox *>(QStringLiteral("input2ComboBox"));
+            const auto *linked =
+                dialog->findChild<QLineEdit *>(QStringLiteral("linkedTerminalsLineEdit"));
+            shown << (input && output && linked ? input->currentText() + QStringLiteral(" → ") +
+                                                      output->currentText() + linked->text()
+                                                : QString());
+            clickButton(dialog, QCoreApplication::translate("QMeasurement", "OK"));
+        });
+        trigger(window, "newMeasure");
+    }
+    QCOMPARE(object->count(), held.size() + expected.size());
+    QStringList made;
+    for (int i = int(held.size()); i < object->count(); ++i)
+        made << connectionOf(object->getMeasure(i));
+    QCOMPARE(shown, expected);
+    QCOMPARE(made, expected);
+    QVERIFY(user.prompts.isEmpty());
+}
+
+// Once every row of the set has a measurement, further ones go round the set from its first row.
+void TestMainWindowDetails::newMeasurementsGoRoundTheStandardSet()
+{
+    QTransformerModuleSettings().setPlanNotation(TerminalNotation::Gost);
+    MainWindow window(QStringList(), nullptr);
+    QTransformer *object = window.currentObject();
+    setVectorGroup(object, QStringLiteral("YNd11"));
+    TestPlan::Settings plan;
+    plan.notation = TerminalNotation::Gost;
+    const int rows = int(TestPlan::sweeps(plan).size());
+    for (int i = 0; i < rows + 2; ++i)
+        addMeasure(window);
+    QCOMPARE(object->count(), rows + 2);
+    QStringList made;
+    for (int i = 0; i < object->count(); ++i)
+        made << connectionOf(object->getMeasure(i));
+    const QStringList set = made.mid(0, rows);
+    QCOMPARE(QSet<QString>(set.begin(), set.end()).size(), rows);
+    QCOMPARE(made.mid(rows), (QStringList{"A → 0", "B → 0"}));
+    QCOMPARE(made[rows - 1], QStringLiteral("C → c, grounded 0 b"));
 }
 
 ORVIX_TEST_MAIN(TestMainWindowDetails)

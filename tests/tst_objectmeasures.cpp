@@ -144,8 +144,13 @@ void TestObjectMeasures::newMeasureStartsFromThePreviousOne()
     QCOMPARE(ranges(next), ranges(previous));
     QVERIFY(ranges(next) != defaults);
     QCOMPARE(conditions(next), conditions(previous));
-    // The connection, the comments and the measured data are the new measurement's own.
-    QCOMPARE(next->getInputTerminalName(), QStringLiteral("A"));
+    // The connection, the comments and the measured data are the new measurement's own: the
+    // connection is the standard set's next row (A → 0 is there, and B → N with the LV winding
+    // shorted is another row).
+    QCOMPARE(object.getMeasure(0)->getInputTerminalName(), QStringLiteral("A"));
+    QCOMPARE(object.getMeasure(0)->getOutputTerminalName(), QStringLiteral("0"));
+    QCOMPARE(next->getInputTerminalName(), QStringLiteral("B"));
+    QCOMPARE(next->getOutputTerminalName(), QStringLiteral("0"));
     QVERIFY(next->getLinkedTerminalNames().isEmpty());
     QVERIFY(next->getMeasureComments().isEmpty());
     QVERIFY(next->isEmpty());

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -24,6 +25,8 @@ QComboBox *terminalComboBox(QWidget *parent)
 {
     auto *box = new QComboBox(parent);
     box->setEditable(true);
+    // Case tells HV from LV: leaving the field must not turn a typed "a" into the listed "A".
+    box->completer()->setCaseSensitivity(Qt::CaseSensitive);
     box->addItems({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
                    QStringLiteral("N"), QStringLiteral("a"), QStringLiteral("b"),
                    QStringLiteral("c"), QStringLiteral("n"), QStringLiteral("Am"),

@@ -155,6 +155,8 @@ void QTransformer::appendNewMeasure(const QString &title)
     auto *measure = new QMeasurement(debug, record.objectName, count(), fromPrevious);
     if (fromPrevious)
         applyBlock(measure, conditionsOf(measurements.last()));
+    if (const auto sweep = nextStandardSweep())
+        applySweep(measure, *sweep);
     if (measure->edit(title) == 0) {
         delete measure;
         return;

@@ -93,6 +93,11 @@ public:
     // Appends one measurement per planned sweep with the stored default ranges and the previous
     // measurement's conditions; returns the row of the first one, -1 when the plan is empty.
     int appendPlannedMeasures(const QList<TestPlan::Sweep> &plan);
+    // The connection a new measurement starts from: of the standard set for the object's vector
+    // group (a three-phase YNd11 unit's where the description gives none that reads), in the
+    // marking the test plan uses, the first row none of the measurements was made with; once
+    // every row has one, the row after the last measurement's, going round the set again.
+    std::optional<TestPlan::Sweep> nextStandardSweep() const;
     TestType getTestType(int index) const;
 
     // Forwarding to the measurement at index.
@@ -266,6 +271,7 @@ private:
     static void applyBlock(QMeasurement *measure, MeasurementBlock block);
     static MeasurementBlock blockOf(const QMeasurement *measure);
     static MeasurementBlock conditionsOf(const QMeasurement *measure);
+    static void applySweep(QMeasurement *measure, const TestPlan::Sweep &sweep);
     void appendMeasure(QMeasurement *measure);
     void askToChooseRow();
     // newRow: a row just added, whose cells the caller fits to their contents; only that row is

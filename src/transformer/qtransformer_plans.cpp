@@ -1,5 +1,7 @@
+#include "analysis/objectcomparison.h"
 #include "measurement/qmeasurement.h"
 #include "qtransformer.h"
+#include "settings/qtransformermodulesettings.h"
 #include "transformer/measurementfile.h"
 #include "transformer/objectsweeps.h"
 
@@ -48,6 +50,56 @@ void QTransformer::removeMeasure(int index)
     deleteMeasure(index);
 }
 
+void QTransformer::applySweep(QMeasurement *measure, const TestPlan::Sweep &sweep)
+{
+    measure->setInputTerminalName(sweep.input);
+    measure->setOutputTerminalName(sweep.output);
+    measure->setLinkedTerminalNames(sweep.linked);
+    measure->setGroundedTerminalNames(sweep.grounded);
+    if (!sweep.positionOLTC.isEmpty())
+        measure->setPositionOLTC(sweep.positionOLTC);
+    if (!sweep.positionDETC.isEmpty())
+        measure->setPositionDETC(sweep.positionDETC);
+}
+
+std::optional<TestPlan::Sweep> QTransformer::nextStandardSweep() const
+{
+    TestPlan::Settings settings;
+    settings.notation = QTransformerModuleSettings().getPlanNotation();
+    if (const auto group = readVectorGroup(record.windingConfiguration))
+        settings = TestPlan::settingsFor(*group, settings);
+    const QList<TestPlan::Sweep> rows = TestPlan::sweeps(settings);
+    if (rows.isEmpty())
+        return std::nullopt;
+    const VectorGroup group = TestPlan::vectorGroupOf(settings);
+    // Taps aside: the set's rows are at no particular tap.
+    const auto sweepOf = [](const TerminalSet &terminals) {
+        SweepRecord sweep;
+        sweep.terminals = terminals;
+        return sweep;
+    };
+    const auto rowOf = [&](const QMeasurement *measure) {
+        const auto made =
+            sweepOf({measure->getInputTerminalName(), measure->getOutputTerminalName(),
+                     measure->getLinkedTerminalNames(), measure->getGroundedTerminalNames()});
+        for (int r = 0; r < rows.size(); ++r) {
+            const TestPlan::Sweep &row = rows[r];
+            if (ObjectComparison::matchSweep(
+                    made, sweepOf({row.input, row.output, row.linked, row.grounded}), group) !=
+                ObjectComparison::Match::None)
+                return r;
+        }
+        return -1;
+    };
+    QList<bool> made(rows.size(), false);
+    for (const QMeasurement *measure : measurements)
+        if (const int r = rowOf(measure); r >= 0)
+            made[r] = true;
+    if (const qsizetype first = made.indexOf(false); first >= 0)
+        return rows[first];
+    return rows[(rowOf(measurements.last()) + 1) % rows.size()];
+}
+
 int QTransformer::appendPlannedMeasures(const QList<TestPlan::Sweep> &plan)
 {
     if (plan.isEmpty())
@@ -62,14 +114,7 @@ int QTransformer::appendPlannedMeasures(const QList<TestPlan::Sweep> &plan)
     for (const TestPlan::Sweep &sweep : plan) {
         auto *measure = new QMeasurement(debug, record.objectName, count(), false);
         applyBlock(measure, conditions);
-        measure->setInputTerminalName(sweep.input);
-        measure->setOutputTerminalName(sweep.output);
-        measure->setLinkedTerminalNames(sweep.linked);
-        measure->setGroundedTerminalNames(sweep.grounded);
-        if (!sweep.positionOLTC.isEmpty())
-            measure->setPositionOLTC(sweep.positionOLTC);
-        if (!sweep.positionDETC.isEmpty())
-            measure->setPositionDETC(sweep.positionDETC);
+        applySweep(measure, sweep);
         appendMeasure(measure);
     }
     setTableUpdatesHeld(false);
