@@ -218,7 +218,7 @@ struct ContextCount
 };
 const ContextCount contextCounts[] = {
     {"Commands", 22, 0},
-    {"MainWindow", 92, 61},
+    {"MainWindow", 92, 63},
     {"QAFRChart", 11, 30},
     {"QMeasurement", 20, 8},
     {"QTransformer", 11, 8},

@@ -130,7 +130,8 @@ void TestMainWindowCommands::frameIsBuiltInRussian()
              (QStringList{QStringLiteral("&Показать всё"), mainText("Chart &Quantity"),
                           mainText("Frequency &Regions"), QStringLiteral("Курсоры"),
                           QStringLiteral("Отметить резонансы"),
-                          QStringLiteral("Отметить сдвиги резонансов"), "|",
+                          QStringLiteral("Отметить сдвиги резонансов"),
+                          QStringLiteral("Восстановить &расположение"), "|",
                           mainText("Main Object"), mainText("Object Data"), comparisonEntry()}));
     QCOMPARE(menu(window, "&View")->actions().at(0)->shortcut(),
              QKeySequence(QStringLiteral("Ctrl+0")));
@@ -183,7 +184,7 @@ void TestMainWindowCommands::frameIsBuiltInRussian()
     for (QDockWidget *dock : docks) {
         QCOMPARE(dock->features(), QDockWidget::DockWidgetClosable);
         if (dock->windowTitle() == comparisonEntry()) {
-            QCOMPARE(window.dockWidgetArea(dock), Qt::BottomDockWidgetArea);
+            QCOMPARE(window.dockWidgetArea(dock), Qt::TopDockWidgetArea);
             QVERIFY(dock->isHidden());
         } else if (dock->windowTitle() == mainText("Main Object")) {
             QCOMPARE(window.dockWidgetArea(dock), Qt::RightDockWidgetArea);
@@ -191,7 +192,8 @@ void TestMainWindowCommands::frameIsBuiltInRussian()
             QVERIFY(dock->minimumWidth() < 422);
             QVERIFY(dock->maximumWidth() > 1000);
         } else if (dock->objectName() == QLatin1String("archiveDock")) {
-            QCOMPARE(window.dockWidgetArea(dock), Qt::LeftDockWidgetArea);
+            // On the right, as a tab beside the main object's table once shown.
+            QCOMPARE(window.dockWidgetArea(dock), Qt::RightDockWidgetArea);
             QVERIFY(dock->isHidden());
         } else {
             QCOMPARE(dock->windowTitle(), mainText("Object Data"));

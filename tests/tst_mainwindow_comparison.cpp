@@ -1,4 +1,5 @@
 #include "mainwindow/comparisondock.h"
+#include "mainwindow/objectcomparisondock.h"
 #include "mainwindowharness.h"
 #include "measurement/csvexport.h"
 #include "testenv.h"
@@ -9,6 +10,7 @@
 #include <QDockWidget>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <cmath>
 #include <tuple>
@@ -76,6 +78,7 @@ class TestMainWindowComparison : public QObject
 private slots:
     void initTestCase() { installCatalog(); }
     void compareCurvesOpensTheDock();
+    void chartKeepsHalfTheWindow();
     void reportHasComparisonPageOnlyWhileShown();
     void exportWritesCurrentMeasure();
     void exportFailureIsReported();
@@ -91,7 +94,7 @@ void TestMainWindowComparison::compareCurvesOpensTheDock()
     ComparisonDock *dock = window.curveComparisonDock();
     QVERIFY(dock);
     QVERIFY(dock->isHidden());
-    QCOMPARE(window.dockWidgetArea(dock), Qt::BottomDockWidgetArea);
+    QCOMPARE(window.dockWidgetArea(dock), Qt::TopDockWidgetArea);
     setName(window.currentObject(), QStringLiteral("T-1"));
     addMeasured(window.currentObject(), {modelSweep(WindingModel::Kind::Healthy),
                                          modelSweep(WindingModel::Kind::Deformed)});
@@ -114,6 +117,85 @@ void TestMainWindowComparison::compareCurvesOpensTheDock()
     QVERIFY(!dock->isComparisonShown());
     QVERIFY(!window.frequencyChart()->getDifferenceCurve());
     QCOMPARE(menu(window, "&View")->actions().last(), dock->toggleViewAction());
+}
+
+// With the archive and both comparisons open the chart still has half the window; the comparisons
+// share one place above it with the object's data and the archive shares the tables' place, and
+// that arrangement comes back on request after the docks were moved about.
+void TestMainWindowComparison::chartKeepsHalfTheWindow()
+{
+    ScriptedPrompts user;
+    MainWindow window(QStringList(), nullptr);
+    window.resize(1600, 1000);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    setName(window.currentObject(), QStringLiteral("T-1"));
+    addMeasured(window.currentObject(), {modelSweep(WindingModel::Kind::Healthy),
+                                         modelSweep(WindingModel::Kind::Deformed)});
+    QTemporaryDir out;
+    const QString comparedFile = out.filePath(QStringLiteral("T-1 2019.xml"));
+    QVERIFY(window.currentObject()->saveObjectToXml(comparedFile));
+    QVERIFY(window.compareObjectFile(comparedFile));
+    auto *archiveDock = window.findChild<QDockWidget *>(QStringLiteral("archiveDock"));
+    auto *tablesDock = window.findChild<QDockWidget *>(QStringLiteral("mainObjectDock"));
+    auto *comparedDock = window.findChild<QDockWidget *>(QStringLiteral("compareObjectDock"));
+    QVERIFY(archiveDock && tablesDock && comparedDock);
+    QTRY_VERIFY(comparedDock->isVisible());
+    archiveDock->toggleViewAction()->trigger();
+    trigger(window, "compareCurves");
+    trigger(window, "compareAll");
+    ComparisonDock *curves = window.curveComparisonDock();
+    QDockWidget *objects = window.wholeObjectComparisonDock();
+    QVERIFY(objects && !curves->isHidden() && !objects->isHidden() && !archiveDock->isHidden());
+
+    const QWidget *chart = window.centralWidget();
+    const auto chartKeepsHalf = [&] {
+        return 2 * chart->width() * chart->height() >= window.width() * window.height();
+    };
+    const auto arrangedByDefault = [&] {
+        return window.dockWidgetArea(archiveDock) == Qt::RightDockWidgetArea &&
+               window.tabifiedDockWidgets(archiveDock).contains(tablesDock) &&
+               window.dockWidgetArea(comparedDock) == Qt::RightDockWidgetArea &&
+               window.dockWidgetArea(objects) == Qt::TopDockWidgetArea &&
+               window.tabifiedDockWidgets(objects).contains(curves);
+    };
+    QVERIFY(arrangedByDefault());
+    QTRY_VERIFY2(
+        chartKeepsHalf(),
+        qPrintable(QStringLiteral("chart %1x%2").arg(chart->width()).arg(chart->height())));
+    const QString directory = qEnvironmentVariable("ORVIX_SCREENSHOT_DIR");
+    if (!directory.isEmpty())
+        QVERIFY(window.grab().save(directory + QStringLiteral("/docks-default.png")));
+
+    // Moved about: the archive to the left, the comparisons one above the other and taller.
+    window.addDockWidget(Qt::LeftDockWidgetArea, archiveDock);
+    window.addDockWidget(Qt::BottomDockWidgetArea, objects);
+    window.splitDockWidget(curves, objects, Qt::Vertical);
+    window.resizeDocks({curves, objects}, {300, 300}, Qt::Vertical);
+    QVERIFY(!arrangedByDefault());
+    QTRY_VERIFY(!chartKeepsHalf());
+
+    window.restoreLayoutAction()->trigger();
+    QVERIFY(arrangedByDefault());
+    QVERIFY(!archiveDock->isHidden() && !objects->isHidden() && !curves->isHidden());
+    QTRY_VERIFY(chartKeepsHalf());
+    // Shown again from the View menu, a dock comes to the front of the tabs it shares.
+    const auto inFront = [&](const QDockWidget *dock) {
+        for (const QTabBar *tabs : window.findChildren<QTabBar *>(Qt::FindDirectChildrenOnly))
+            if (tabs->isVisible() && tabs->tabText(tabs->currentIndex()) == dock->windowTitle())
+                return true;
+        return false;
+    };
+    for (QDockWidget *dock :
+         std::initializer_list<QDockWidget *>{curves, archiveDock, tablesDock}) {
+        dock->toggleViewAction()->trigger();
+        QVERIFY(dock->isHidden());
+        dock->toggleViewAction()->trigger();
+        QTRY_VERIFY(inFront(dock));
+    }
+    QVERIFY(inFront(curves) && !inFront(objects) && !inFront(archiveDock));
+    QVERIFY(menu(window, "&View")->actions().contains(window.restoreLayoutAction()));
+    QCOMPARE(window.restoreLayoutAction()->text(), QStringLiteral("Восстановить &расположение"));
 }
 
 void TestMainWindowComparison::reportHasComparisonPageOnlyWhileShown()

@@ -99,17 +99,22 @@ void ArchiveDock::ensureBody()
     message->hide();
     layout->addWidget(message);
 
-    auto *buttons = new QHBoxLayout;
     openButton = new QPushButton(tr("Open"), body);
     compareButton = new QPushButton(tr("Open for Comparison"), body);
     baselineButton = new QPushButton(tr("Mark as Baseline"), body);
     trendButton = new QPushButton(tr("Trend..."), body);
     nextTestButton = new QPushButton(tr("New Test of This Unit"), body);
     nextTestButton->setObjectName(QStringLiteral("archiveNewTestButton"));
-    for (QPushButton *button :
-         {openButton, compareButton, baselineButton, trendButton, nextTestButton})
-        buttons->addWidget(button);
-    layout->addLayout(buttons);
+    // The test's buttons in one row and the unit's below them, so that the archive fits the
+    // width of the object's tables it shares a place with.
+    auto *testButtons = new QHBoxLayout;
+    for (QPushButton *button : {openButton, compareButton, baselineButton})
+        testButtons->addWidget(button);
+    layout->addLayout(testButtons);
+    auto *unitButtons = new QHBoxLayout;
+    for (QPushButton *button : {trendButton, nextTestButton})
+        unitButtons->addWidget(button);
+    layout->addLayout(unitButtons);
     connect(openButton, &QPushButton::clicked, this,
             [this] { emit openRequested(selectedTest()); });
     connect(compareButton, &QPushButton::clicked, this,

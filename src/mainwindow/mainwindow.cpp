@@ -1,12 +1,15 @@
 #include "mainwindow.h"
 
 #include "archivecontroller.h"
+#include "archivedock.h"
 #include "chart/qafrchart.h"
 #include "common/resources.h"
 #include "common/userprompts.h"
+#include "comparisondock.h"
 #include "exchangecommands.h"
 #include "guidewindow.h"
 #include "measurement/qmeasurement.h"
+#include "objectcomparisondock.h"
 #include "recentfilesmenu.h"
 #include "runmessages.h"
 #include "settings/qtransformermodulesettings.h"
@@ -41,6 +44,8 @@
 namespace {
 
 constexpr int dockWidth = 422;
+// The object's data and the comparisons above the chart start as high as the data's lines.
+constexpr int topDockHeight = 150;
 // Repaints the eye cannot tell apart are skipped: at most one every 40 ms (25 a second).
 constexpr qint64 statusRepaintMs = 40;
 
@@ -107,6 +112,10 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent) : QMainWin
     createObjectDataDock();
     createComparisonDock();
     archive = new ArchiveController(this);
+    arrangeDocks();
+    for (QDockWidget *dock : std::initializer_list<QDockWidget *>{mainObjectDock, objectDataDock,
+                                                                  comparisonDock, archive->dock()})
+        raiseWhenShown(dock);
     restoreWindowLayout();
 
     startTimer = new QTimer;
@@ -342,6 +351,10 @@ void MainWindow::createActions()
     connect(showAllAct, &QAction::triggered, chart, &QAFRChart::showAll);
     viewMenu->addAction(showAllAct);
     addChartViewEntries();
+    restoreLayoutAct = makeAction(tr("Restore &Layout"), nullptr, nullptr,
+                                  tr("Put the docks back where they are by default"));
+    connect(restoreLayoutAct, &QAction::triggered, this, &MainWindow::arrangeDocks);
+    viewMenu->addAction(restoreLayoutAct);
     viewMenu->addSeparator();
     menuBar()->addSeparator();
 
@@ -665,6 +678,42 @@ void MainWindow::restoreWindowLayout()
     const QByteArray geometry = settingsDialog->getWindowGeometry();
     layoutRestored = !geometry.isEmpty() && restoreGeometry(geometry);
     restoreState(settingsDialog->getWindowState());
+}
+
+// The default arrangement leaves the chart most of the window: the object tables on the right
+// with the archive as a tab beside them, the comparisons as tabs beside the object's data above
+// the chart, so that opening them takes no more height from the curves. A saved arrangement
+// replaces it at start.
+void MainWindow::arrangeDocks()
+{
+    for (QDockWidget *dock : findChildren<QDockWidget *>())
+        dock->setFloating(false);
+    addDockWidget(Qt::RightDockWidgetArea, mainObjectDock);
+    if (compareObjectDock)
+        addDockWidget(Qt::RightDockWidgetArea, compareObjectDock);
+    if (QDockWidget *archiveDock = archive ? archive->dock() : nullptr) {
+        addDockWidget(Qt::RightDockWidgetArea, archiveDock);
+        tabifyDockWidget(mainObjectDock, archiveDock);
+    }
+    addDockWidget(Qt::TopDockWidgetArea, objectDataDock);
+    addDockWidget(Qt::TopDockWidgetArea, comparisonDock);
+    tabifyDockWidget(objectDataDock, comparisonDock);
+    if (objectComparisonDock) {
+        addDockWidget(Qt::TopDockWidgetArea, objectComparisonDock);
+        tabifyDockWidget(comparisonDock, objectComparisonDock);
+    }
+    mainObjectDock->raise();
+    resizeDocks({mainObjectDock}, {dockWidth}, Qt::Horizontal);
+    resizeDocks({objectDataDock}, {topDockHeight}, Qt::Vertical);
+}
+
+// A dock shown from the View menu comes to the front of the tabs it shares, not behind them.
+void MainWindow::raiseWhenShown(QDockWidget *dock)
+{
+    connect(dock->toggleViewAction(), &QAction::triggered, dock, [dock](bool shown) {
+        if (shown)
+            dock->raise();
+    });
 }
 
 void MainWindow::showAsLastClosed()

@@ -68,6 +68,7 @@ public:
     QProgressBar *progressBarWidget() const { return progressBar; }
     ComparisonDock *curveComparisonDock() const { return comparisonDock; }
     ObjectComparisonDock *wholeObjectComparisonDock() const { return objectComparisonDock; }
+    QAction *restoreLayoutAction() const { return restoreLayoutAct; }
     ArchiveController *archiveController() const { return archive; }
 
     // Open Object and Compare Objects without their file choosers. keepName false leaves the
@@ -169,6 +170,8 @@ private:
     // from one run to the next.
     void saveWindowLayout();
     void restoreWindowLayout();
+    void arrangeDocks();
+    void raiseWhenShown(QDockWidget *dock);
     void updateTitle();
     bool saveToObjectFile();
     QString chooseSaveFile(const QString &caption, const QString &suggested, const QString &filter,
@@ -233,6 +236,7 @@ private:
     // its name.
     QTransformer *comparingObject = nullptr;
     QTransformerModuleSettings *settingsDialog = nullptr;
+    QAction *restoreLayoutAct = nullptr;
     QDockWidget *objectDataDock = nullptr;
     QDockWidget *mainObjectDock = nullptr;
     QDockWidget *compareObjectDock = nullptr;

@@ -38,7 +38,7 @@ QAction *MainWindow::createCompareCurvesAction()
 void MainWindow::createComparisonDock()
 {
     comparisonDock = new ComparisonDock(chart, this);
-    addDockWidget(Qt::BottomDockWidgetArea, comparisonDock);
+    addDockWidget(Qt::TopDockWidgetArea, comparisonDock);
     comparisonDock->hide();
     updateComparisonObjects();
 }

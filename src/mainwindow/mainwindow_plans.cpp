@@ -106,12 +106,13 @@ void MainWindow::compareAll()
 {
     if (!objectComparisonDock) {
         objectComparisonDock = new ObjectComparisonDock(this);
-        // Under the curve comparison, which shows the pair chosen in it.
-        addDockWidget(Qt::BottomDockWidgetArea, objectComparisonDock);
-        splitDockWidget(comparisonDock, objectComparisonDock, Qt::Vertical);
+        // A tab beside the curve comparison, which shows the pair chosen in it.
+        addDockWidget(Qt::TopDockWidgetArea, objectComparisonDock);
+        tabifyDockWidget(comparisonDock, objectComparisonDock);
         connect(objectComparisonDock, &ObjectComparisonDock::pairChosen, this,
                 &MainWindow::showComparedPair);
         viewMenu->addAction(objectComparisonDock->toggleViewAction());
+        raiseWhenShown(objectComparisonDock);
     }
     objectComparisonDock->compareAll(mainObject, comparingObject);
     objectComparisonDock->show();

@@ -1433,6 +1433,14 @@ Nothing was imported. Name the columns frequency, amplitude and phase with their
         <translation>Показать все кривые графика целиком</translation>
     </message>
     <message>
+        <source>Restore &amp;Layout</source>
+        <translation>Восстановить &amp;расположение</translation>
+    </message>
+    <message>
+        <source>Put the docks back where they are by default</source>
+        <translation>Вернуть панели на их места по умолчанию</translation>
+    </message>
+    <message>
         <source>The measurement was stopped after %1 points.
 Keep the points measured so far?</source>
         <translation>Измерение остановлено после %1 точек.
