@@ -65,6 +65,8 @@ private slots:
     void leavesOtherDocumentsToStreamReader_data();
     void leavesOtherDocumentsToStreamReader();
     void textElementWithChildIsLeftToStreamReader();
+    void quietReadEndsAsFullRead_data();
+    void quietReadEndsAsFullRead();
 };
 
 void TestFastXmlReader::sameTokensAsStreamReader_data()
@@ -170,6 +172,60 @@ void TestFastXmlReader::textElementWithChildIsLeftToStreamReader()
     QVERIFY(result.parseError);
     QCOMPARE(result.reason, QStringLiteral("Expected character data."));
     QVERIFY(result.line > 1);
+}
+
+void TestFastXmlReader::quietReadEndsAsFullRead_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray golden = TestEnv::fileBytes(TestEnv::fixture(QStringLiteral("object.orx")));
+    QTest::newRow("whole") << golden;
+    QTest::newRow("cut in the points") << golden.left(golden.indexOf("<Point", 4000) + 20);
+    QTest::newRow("cut after the first measurement")
+        << golden.left(golden.lastIndexOf("<Transformer "));
+    QTest::newRow("element in a text")
+        << QByteArray(golden).replace("<Time>10:40</Time>", "<Time>10<b/>40</Time>");
+    QTest::newRow("mismatched tag")
+        << QByteArray(golden).replace("</MeasurementSettings>", "</MeasurementSetings>");
+    QTest::newRow("entity declared") << QByteArray(golden).replace(
+        "<OrvixFile", "<!DOCTYPE OrvixFile [<!ENTITY e \"x\">]>\n<OrvixFile");
+}
+
+// Read quietly, as the archive reads a folder, an object file is read in one pass and only a
+// file the fast reader leaves is read again by StreamXmlReader: the record, the measurements and
+// the outcome are those of a read that reports its progress.
+void TestFastXmlReader::quietReadEndsAsFullRead()
+{
+    QFETCH(QByteArray, bytes);
+    const auto readWith = [&bytes](bool quiet, ObjectRecord &record,
+                                   QList<MeasurementBlock> &blocks) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        record.objectName = QStringLiteral("before");
+        return quiet ? ObjectFile::read(&buffer, record, blocks, {}, false, false)
+                     : ObjectFile::read(
+                           &buffer, record, blocks, [](int) {}, false, false);
+    };
+    ObjectRecord quietRecord, fullRecord;
+    QList<MeasurementBlock> quietBlocks, fullBlocks;
+    const FileReadResult quiet = readWith(true, quietRecord, quietBlocks);
+    const FileReadResult full = readWith(false, fullRecord, fullBlocks);
+    QCOMPARE(full.parseError, QByteArray(QTest::currentDataTag()) != "whole");
+    QCOMPARE(quiet.parseError, full.parseError);
+    QCOMPARE(quiet.reason, full.reason);
+    QCOMPARE(quiet.line, full.line);
+    QCOMPARE(quiet.column, full.column);
+    QVERIFY(quietRecord == fullRecord);
+    QCOMPARE(quietBlocks.size(), fullBlocks.size());
+    for (int i = 0; i < quietBlocks.size(); ++i) {
+        QCOMPARE(quietBlocks[i].fields, fullBlocks[i].fields);
+        QCOMPARE(quietBlocks[i].points.size(), fullBlocks[i].points.size());
+        for (int p = 0; p < quietBlocks[i].points.size(); ++p) {
+            QCOMPARE(quietBlocks[i].points[p].frequency, fullBlocks[i].points[p].frequency);
+            QCOMPARE(quietBlocks[i].points[p].amplitude, fullBlocks[i].points[p].amplitude);
+            QCOMPARE(quietBlocks[i].points[p].phase, fullBlocks[i].points[p].phase);
+        }
+        QCOMPARE(quietBlocks[i].ranges.size(), fullBlocks[i].ranges.size());
+    }
 }
 
 ORVIX_TEST_MAIN(TestFastXmlReader)

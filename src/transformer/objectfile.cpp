@@ -385,8 +385,29 @@ bool write(QIODevice *device, const ObjectRecord &r, const QList<MeasurementBloc
 FileReadResult read(QIODevice *device, ObjectRecord &record, const BlockFunction &blockRead,
                     const ProgressFunction &progress, bool debug, bool tokenLines)
 {
-    if (FastXmlReader::accepts(device, textElements()))
+    // Read quietly (nothing logged, no progress), a file shows what was read only through the
+    // record and the blocks. They are kept aside while the fast reader reads it in one go, and
+    // the file is read again by StreamXmlReader only when that reader leaves it, damaged or not.
+    if (!progress && !debug && !tokenLines && !device->isSequential()) {
+        const qint64 start = device->pos();
+        ObjectRecord fastRecord = record;
+        QList<MeasurementBlock> blocks;
+        const FileReadResult result =
+            Reader<FastXmlReader>(
+                device, fastRecord,
+                [&blocks](MeasurementBlock &&block) { blocks.append(std::move(block)); }, progress,
+                false, false)
+                .run();
+        if (!result.parseError) {
+            record = std::move(fastRecord);
+            for (MeasurementBlock &block : blocks)
+                blockRead(std::move(block));
+            return result;
+        }
+        device->seek(start);
+    } else if (FastXmlReader::accepts(device, textElements())) {
         return Reader<FastXmlReader>(device, record, blockRead, progress, debug, tokenLines).run();
+    }
     return Reader<StreamXmlReader>(device, record, blockRead, progress, debug, tokenLines).run();
 }
 
