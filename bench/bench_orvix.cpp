@@ -2,7 +2,8 @@
 // sets, printed as one table.
 //
 //   bench_orvix [--runs N]
-//   [--only open,memory,insert,report,startup,archive,chart,import,stream,simulator]
+//   [--only open,memory,insert,compare,smallopen,report,startup,archive,chart,import,stream,
+//           simulator]
 //   [--no-log]
 //
 // Every figure is the median of N runs (default 5); the streamed range, which takes about a
@@ -59,6 +60,10 @@ int main(int argc, char *argv[])
         rows += Bench::memoryRows(home);
     if (wanted("insert"))
         rows += Bench::insertRows();
+    if (wanted("compare"))
+        rows += Bench::compareAllRows(runs);
+    if (wanted("smallopen"))
+        rows += Bench::smallOpenRows(runs, home);
     if (wanted("report"))
         rows += Bench::reportRows(runs, home);
     if (wanted("startup"))

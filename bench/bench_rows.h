@@ -43,4 +43,12 @@ QList<Row> archiveRows(int runs, const QString &workDir);
 // its lines and fields and converting its numbers with nothing else.
 QList<Row> importRows(int runs);
 
+// "Сравнить всё" of 15 sweeps of 2000 points against a baseline object, against computing the
+// figures its dock shows and nothing else.
+QList<Row> compareAllRows(int runs);
+
+// Open Object of 100 measurements of 10 points through the window, against a bare QTableWidget
+// filled with a row per measurement.
+QList<Row> smallOpenRows(int runs, const QString &workDir);
+
 } // namespace Bench

@@ -136,6 +136,7 @@ private slots:
     void flatCurveGivesNoShapeFigures();
     void interpolatesInDbOverLogFrequency_data();
     void interpolatesInDbOverLogFrequency();
+    void walkedLookupIsTheSearchedOne();
     void messyInputComparesLikeTheCleanCurve_data();
     void messyInputComparesLikeTheCleanCurve();
     void differenceCurveLiesOnTheCommonLogGrid();
@@ -350,6 +351,29 @@ void TestCurveComparison::interpolatesInDbOverLogFrequency()
     const ResponseCurve c({{1e6, 10.0, 0.0}, {1e3, 0.0, 0.0}, {1e4, -10.0, 0.0}});
     QCOMPARE(c.size(), 3);
     QVERIFY(std::abs(c.amplitudeAt(frequency) - amplitude) < 1e-12);
+}
+
+// Samples taken in increasing order walk the curve from where the last one ended; whatever the
+// order they come in, each must be the value a search of the whole curve gives, bit for bit.
+void TestCurveComparison::walkedLookupIsTheSearchedOne()
+{
+    const ResponseCurve curve(wavyCurve(20, 2e6));
+    QList<double> frequencies;
+    for (int k = 0; k <= 1200; ++k)
+        frequencies << 10.0 *
+                           std::pow(10.0, k / 200.0); // from below the first point to past the last
+    for (double f : {1e3, 1e3, 999.0, 50.0, 5e5, 20.0, 2e6, 0.0, -1.0, 1.5e6, 1.5e6 + 1e-7})
+        frequencies << f; // repeated, backwards, on the ends, not a frequency
+    int hint = 0;
+    for (double f : std::as_const(frequencies))
+        QVERIFY2(curve.amplitudeAt(f, hint) == curve.amplitudeAt(f),
+                 qPrintable(QString::number(f)));
+    for (int start : {-5, 0, 1, curve.size() - 1, curve.size() + 3}) {
+        int from = start;
+        QVERIFY(curve.amplitudeAt(1234.5, from) == curve.amplitudeAt(1234.5));
+    }
+    int none = 0;
+    QCOMPARE(ResponseCurve().amplitudeAt(1e3, none), 0.0);
 }
 
 void TestCurveComparison::messyInputComparesLikeTheCleanCurve_data()

@@ -77,6 +77,8 @@ private slots:
     void resonancesMatchWithinTenPercent();
     void bandResultsFollowThePartition();
     void shortedTurnIsFlaggedAgainstHealthyBaseline();
+    void rowFiguresAreThoseOfTheFullComparison_data();
+    void rowFiguresAreThoseOfTheFullComparison();
 };
 
 void TestObjectComparison::sameConnectionAndTapPairWithTheBaseline()
@@ -343,6 +345,67 @@ void TestObjectComparison::shortedTurnIsFlaggedAgainstHealthyBaseline()
     QCOMPARE(rows[1].verdict, CurveComparison::Verdict::Normal);
     QCOMPARE(*rows[1].largestDifference, 0.0);
     QVERIFY(!rows[1].strongestShift || rows[1].strongestShift->percent() == 0.0);
+}
+
+namespace {
+
+QList<QAChDataSet> within(const QList<QAChDataSet> &points, double from, double to)
+{
+    QList<QAChDataSet> kept;
+    for (const QAChDataSet &point : points)
+        if (point.frequency >= from && point.frequency <= to)
+            kept.append(point);
+    return kept;
+}
+
+} // namespace
+
+void TestObjectComparison::rowFiguresAreThoseOfTheFullComparison_data()
+{
+    QTest::addColumn<QList<QAChDataSet>>("reference");
+    QTest::addColumn<QList<QAChDataSet>>("test");
+    const QList<QAChDataSet> healthy = modelSweep(WindingModel::Kind::Healthy);
+    const QList<QAChDataSet> deformed = modelSweep(WindingModel::Kind::Deformed);
+    const QList<QAChDataSet> shorted = modelSweep(WindingModel::Kind::ShortedTurn);
+    QTest::newRow("deformed") << healthy << deformed;
+    QTest::newRow("shorted turn") << healthy << shorted;
+    QTest::newRow("the same curve") << healthy << healthy;
+    QTest::newRow("test stops at 300 kHz") << healthy << within(deformed, 20.0, 3e5);
+    QTest::newRow("reference starts at 700 kHz") << within(healthy, 7e5, 2e6) << shorted;
+    QTest::newRow("no common range") << within(healthy, 20.0, 1e3) << within(shorted, 1e4, 2e6);
+    QTest::newRow("test not measured") << healthy << QList<QAChDataSet>();
+    QTest::newRow("one dip moved") << vDip(3.0, 12.0) << vDip(3.04, 10.0);
+}
+
+// A whole-object row computes only what it shows; its figures must be exactly those of the
+// comparison the Comparison dock makes of the same two curves.
+void TestObjectComparison::rowFiguresAreThoseOfTheFullComparison()
+{
+    QFETCH(QList<QAChDataSet>, reference);
+    QFETCH(QList<QAChDataSet>, test);
+    SweepRecord x = sweep("A", "N");
+    x.points = reference;
+    SweepRecord y = sweep("A", "N");
+    y.points = test;
+    const ObjectComparison::Row row = ObjectComparison::compare({0, 0, true}, x, y);
+    const CurveComparison full(reference, test);
+
+    for (int b = 0; b < CurveComparison::factorBandCount; ++b)
+        QCOMPARE(row.factors[b], full.relativeFactor(CurveComparison::FactorBand(b)).value);
+    QCOMPARE(row.verdict, full.verdict());
+    std::optional<double> largest;
+    for (double d : full.difference().difference)
+        largest = std::max(largest.value_or(0.0), std::abs(d));
+    QCOMPARE(row.largestDifference, largest);
+    QCOMPARE(full.largestDifference(), largest);
+    const auto shift = Resonances::strongest(BandComparison::shifts(full));
+    QCOMPARE(row.strongestShift.has_value(), shift.has_value());
+    if (shift) {
+        // Exactly: the figures are those of the same arithmetic.
+        QVERIFY(row.strongestShift->reference.frequency == shift->reference.frequency);
+        QVERIFY(row.strongestShift->test.frequency == shift->test.frequency);
+        QVERIFY(row.strongestShift->decibels() == shift->decibels());
+    }
 }
 
 ORVIX_TEST_MAIN(TestObjectComparison)

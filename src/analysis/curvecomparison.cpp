@@ -60,7 +60,7 @@ CurveComparison::Verdict classifyKnown(double low, double mid, double high)
 } // namespace
 
 CurveComparison::CurveComparison(const QList<QAChDataSet> &reference,
-                                 const QList<QAChDataSet> &test, int pointsPerDecade)
+                                 const QList<QAChDataSet> &test, int pointsPerDecade, Scope scope)
     : referenceCurve(reference), testCurve(test),
       decadePoints(pointsPerDecade >= 1 && pointsPerDecade <= 10000 ? pointsPerDecade
                                                                     : defaultPointsPerDecade)
@@ -74,8 +74,10 @@ CurveComparison::CurveComparison(const QList<QAChDataSet> &reference,
         }
     }
     computeFactors();
-    computeLevels();
-    computeDifference();
+    const bool everything = scope == Scope::Everything;
+    if (everything)
+        computeLevels();
+    computeDifference(everything);
 }
 
 bool CurveComparison::bothCover(double from, double to) const
@@ -95,9 +97,13 @@ void CurveComparison::computeFactors()
             continue;
         QVector<double> x;
         QVector<double> y;
+        x.reserve(limits.toKilohertz - limits.fromKilohertz + 1);
+        y.reserve(limits.toKilohertz - limits.fromKilohertz + 1);
+        int referenceAt = 0;
+        int testAt = 0;
         for (int k = limits.fromKilohertz; k <= limits.toKilohertz; ++k) {
-            x.append(referenceCurve.amplitudeAt(k * 1e3));
-            y.append(testCurve.amplitudeAt(k * 1e3));
+            x.append(referenceCurve.amplitudeAt(k * 1e3, referenceAt));
+            y.append(testCurve.amplitudeAt(k * 1e3, testAt));
         }
         factor.points = int(x.size());
         factor.value = BandIndicators::relativeFactor(x, y);
@@ -160,17 +166,32 @@ void CurveComparison::computeLevels()
     }
 }
 
-void CurveComparison::computeDifference()
+void CurveComparison::computeDifference(bool keepCurve)
 {
     if (!hasCommonRange())
         return;
     const int first = firstIndexAtOrAbove(std::log10(commonFrom), decadePoints);
     const int last = lastIndexAtOrBelow(std::log10(commonTo), decadePoints);
+    if (last < first)
+        return;
+    if (keepCurve) {
+        differenceCurve.frequency.reserve(last - first + 1);
+        differenceCurve.difference.reserve(last - first + 1);
+    }
+    double largest = 0.0;
+    int referenceAt = 0;
+    int testAt = 0;
     for (int k = first; k <= last; ++k) {
         const double f = gridFrequency(k, decadePoints);
-        differenceCurve.frequency.append(f);
-        differenceCurve.difference.append(testCurve.amplitudeAt(f) - referenceCurve.amplitudeAt(f));
+        const double d =
+            testCurve.amplitudeAt(f, testAt) - referenceCurve.amplitudeAt(f, referenceAt);
+        largest = std::max(largest, std::abs(d));
+        if (keepCurve) {
+            differenceCurve.frequency.append(f);
+            differenceCurve.difference.append(d);
+        }
     }
+    largestDifferenceDb = largest;
 }
 
 CurveComparison::Verdict CurveComparison::verdict() const

@@ -103,9 +103,14 @@ public:
         QVector<double> test;      // dB
     };
 
+    // What a comparison computes: everything, or only the figures a whole-object comparison
+    // shows (the factors with the verdict and the largest difference), with no level indicators
+    // and no difference curve kept.
+    enum class Scope { Everything, FactorsAndLargestDifference };
+
     // Out-of-range pointsPerDecade (below 1 or above 10000) falls back to the default.
     CurveComparison(const QList<QAChDataSet> &reference, const QList<QAChDataSet> &test,
-                    int pointsPerDecade = defaultPointsPerDecade);
+                    int pointsPerDecade = defaultPointsPerDecade, Scope scope = Scope::Everything);
 
     int pointsPerDecade() const { return decadePoints; }
 
@@ -118,6 +123,9 @@ public:
     const LevelIndicators &levelIndicators(LevelRegion region) const { return levels[region]; }
     Verdict verdict() const;
     const Difference &difference() const { return differenceCurve; }
+    // The largest |Y - X| over the points of the difference curve, dB; none without a common
+    // range.
+    std::optional<double> largestDifference() const { return largestDifferenceDb; }
     Samples samples(double from, double to) const;
     const ResponseCurve &reference() const { return referenceCurve; }
     const ResponseCurve &test() const { return testCurve; }
@@ -137,7 +145,7 @@ public:
 private:
     void computeFactors();
     void computeLevels();
-    void computeDifference();
+    void computeDifference(bool keepCurve);
     bool bothCover(double from, double to) const;
 
     ResponseCurve referenceCurve;
@@ -148,4 +156,5 @@ private:
     std::array<RelativeFactor, factorBandCount> factors;
     std::array<LevelIndicators, levelRegionCount> levels;
     Difference differenceCurve;
+    std::optional<double> largestDifferenceDb;
 };

@@ -227,17 +227,14 @@ Row compare(const Pair &pair, const SweepRecord &reference, const SweepRecord &t
     row.tap = test.positionOLTC.trimmed();
     row.reversed = pair.reversed;
     row.informational = pair.informational;
-    const CurveComparison comparison(reference.points, test.points);
+    // The row shows no level indicators and no difference curve: they are not computed.
+    const CurveComparison comparison(reference.points, test.points,
+                                     CurveComparison::defaultPointsPerDecade,
+                                     CurveComparison::Scope::FactorsAndLargestDifference);
     for (int b = 0; b < CurveComparison::factorBandCount; ++b)
         row.factors[b] = comparison.relativeFactor(CurveComparison::FactorBand(b)).value;
     row.verdict = comparison.verdict();
-    const QVector<double> &difference = comparison.difference().difference;
-    if (!difference.isEmpty()) {
-        double largest = 0.0;
-        for (double d : difference)
-            largest = std::max(largest, std::abs(d));
-        row.largestDifference = largest;
-    }
+    row.largestDifference = comparison.largestDifference();
     row.strongestShift = Resonances::strongest(BandComparison::shifts(comparison));
     return row;
 }

@@ -63,3 +63,26 @@ double ResponseCurve::amplitudeAt(double frequency) const
     const double t = (x - logFrequencies[left]) / (logFrequencies[right] - logFrequencies[left]);
     return amplitudes[left] + t * (amplitudes[right] - amplitudes[left]);
 }
+
+double ResponseCurve::amplitudeAt(double frequency, int &hint) const
+{
+    if (isEmpty())
+        return 0.0;
+    const double x = frequency > 0.0 ? std::log10(frequency) : logFrequencies.first();
+    if (x <= logFrequencies.first())
+        return amplitudes.first();
+    if (x >= logFrequencies.last())
+        return amplitudes.last();
+    // The first point above x, as upper_bound finds it: from the hint on while every point before
+    // it is at or below x, else over the whole curve.
+    int right = std::clamp(hint, 1, int(logFrequencies.size()) - 1);
+    if (logFrequencies[right - 1] > x)
+        right = int(std::upper_bound(logFrequencies.begin(), logFrequencies.end(), x) -
+                    logFrequencies.begin());
+    while (logFrequencies[right] <= x)
+        ++right;
+    hint = right;
+    const int left = right - 1;
+    const double t = (x - logFrequencies[left]) / (logFrequencies[right] - logFrequencies[left]);
+    return amplitudes[left] + t * (amplitudes[right] - amplitudes[left]);
+}

@@ -32,6 +32,10 @@ public:
     // Amplitude in dB at the frequency in hertz. Beyond the ends the nearest end value is returned,
     // which only the tolerance of covers() ever relies on. An empty curve gives 0.
     double amplitudeAt(double frequency) const;
+    // The same, for frequencies taken in increasing order: the search starts where the last one
+    // ended (hint, 0 at first), so a run of samples walks the curve once instead of searching it
+    // for each. Any frequency still gives exactly amplitudeAt(frequency).
+    double amplitudeAt(double frequency, int &hint) const;
 
     // The points as kept: log10 of hertz, strictly increasing, with their amplitudes in dB.
     const QVector<double> &logFrequencyPoints() const { return logFrequencies; }

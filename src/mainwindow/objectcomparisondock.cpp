@@ -87,9 +87,10 @@ void ObjectComparisonDock::compareAll(QTransformer *mainObject, QTransformer *co
     pairs->setRowCount(0);
     bands->setRowCount(0);
     titleText.clear();
-    title->clear();
-    if (!mainObject)
+    if (!mainObject) {
+        title->clear();
         return;
+    }
     const QList<SweepRecord> own = ObjectSweeps::records(*mainObject);
     const ObjectRecord &record = mainObject->getRecord();
     const auto group = readVectorGroup(record.windingConfiguration);
@@ -105,7 +106,9 @@ void ObjectComparisonDock::compareAll(QTransformer *mainObject, QTransformer *co
         pairRows = ObjectComparison::comparePhases(own, rule, group);
         titleText = ObjectComparisonTable::phasesTitle();
     }
-    title->setText(titleText);
+    // The same title again lays out nothing: the dock keeps its layout and only the rows repaint.
+    if (title->text() != titleText)
+        title->setText(titleText);
 
     pairs->setRowCount(int(pairRows.size()));
     for (int r = 0; r < pairRows.size(); ++r) {
