@@ -260,10 +260,12 @@ private:
     void drawTestReportCharts(const TestReport &report, ReportBuilder::ReportImages &images);
     TestReport testReport() const;
     // Lays out and writes the report's document to the PDF file, drawing the charts meanwhile;
-    // complete, when given, finishes the HTML on the writing thread.
+    // complete, when given, finishes the HTML on the writing thread. byPages lays out each part
+    // of the HTML between page breaks on its own (ReportBuilder::partsAtPageBreaks).
     bool writeReportPdf(const QString &html, ReportBuilder::ReportImages &images,
                         const std::function<void()> &drawCharts, const QString &fileName,
-                        const std::function<QString(const QString &)> &complete = {});
+                        const std::function<QString(const QString &)> &complete = {},
+                        bool byPages = false);
 
     FileReadResult readMeasureFile(const QString &fileName, MeasurementIdentity &identity,
                                    MeasurementBlock &block);

@@ -341,7 +341,7 @@ bool QTransformer::pdfReport(const QString &fileName)
         const QString html = buildTestReportHtml(report, images);
         const bool written = writeReportPdf(
             html, images, [&] { drawTestReportCharts(report, images); }, fileName,
-            [&](const QString &text) { return withComparisons(text, comparisons.get()); });
+            [&](const QString &text) { return withComparisons(text, comparisons.get()); }, true);
         removeTemporaryImages();
         return written;
     }
@@ -356,15 +356,27 @@ bool QTransformer::pdfReport(const QString &fileName)
 
 bool QTransformer::writeReportPdf(const QString &html, ReportBuilder::ReportImages &images,
                                   const std::function<void()> &drawCharts, const QString &fileName,
-                                  const std::function<QString(const QString &)> &complete)
+                                  const std::function<QString(const QString &)> &complete,
+                                  bool byPages)
 {
     // The document is laid out and written on a thread of its own, taking each chart as soon as
     // it is drawn here; the charts are drawn on this thread, as every widget is.
     QString reason;
     bool written = false;
     const std::unique_ptr<QThread> writer(QThread::create([&] {
-        ReportBuilder::ReportDocument document(images, complete ? complete(html) : html);
-        written = ReportBuilder::writePdf(document, fileName, &reason);
+        const QString text = complete ? complete(html) : html;
+        if (!byPages) {
+            ReportBuilder::ReportDocument document(images, text);
+            written = ReportBuilder::writePdf(document, fileName, &reason);
+            return;
+        }
+        std::vector<std::unique_ptr<ReportBuilder::ReportDocument>> documents;
+        QList<QTextDocument *> parts;
+        for (const QString &part : ReportBuilder::partsAtPageBreaks(text)) {
+            documents.push_back(std::make_unique<ReportBuilder::ReportDocument>(images, part));
+            parts.append(documents.back().get());
+        }
+        written = ReportBuilder::writePdf(parts, fileName, &reason);
     }));
     writer->start();
     drawCharts();

@@ -521,6 +521,12 @@ QMarginsF reportMargins()
 bool writePdf(QTextDocument &document, const QString &fileName, QString *errorText,
               const QDate &date)
 {
+    return writePdf(QList<QTextDocument *>{&document}, fileName, errorText, date);
+}
+
+bool writePdf(const QList<QTextDocument *> &parts, const QString &fileName, QString *errorText,
+              const QDate &date)
+{
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         if (errorText)
@@ -532,10 +538,22 @@ bool writePdf(QTextDocument &document, const QString &fileName, QString *errorTe
         writer.setResolution(1200);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(reportMargins(), QPageLayout::Millimeter);
-        ReportPages::layOut(document, writer.pageLayout());
-        ReportPages::print(document, &writer, date);
+        for (QTextDocument *part : parts)
+            ReportPages::layOut(*part, writer.pageLayout());
+        ReportPages::print(parts, &writer, date);
     }
     return SaveFile::commit(file, true, errorText);
+}
+
+QStringList partsAtPageBreaks(const QString &html)
+{
+    // A paragraph before the break, as the page before it would be: the first block of a new
+    // page then keeps its top margin, which the first block of a document does not.
+    const QString before = QStringLiteral("<p>&nbsp;</p>") + pageBreak();
+    QStringList parts = html.split(pageBreak());
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        parts[i].prepend(before);
+    return parts;
 }
 
 } // namespace ReportBuilder

@@ -191,5 +191,16 @@ QMarginsF reportMargins();
 // errorText, when it could not be written.
 bool writePdf(QTextDocument &document, const QString &fileName, QString *errorText = nullptr,
               const QDate &date = QDate::currentDate());
+// The same for the parts of one report (see partsAtPageBreaks), laid out each on its own and
+// written one after the other as the whole document would be.
+bool writePdf(const QList<QTextDocument *> &parts, const QString &fileName,
+              QString *errorText = nullptr, const QDate &date = QDate::currentDate());
+
+// A report's HTML cut at each pageBreak(): every part after the first begins with a paragraph
+// and the break, so that laid out on its own its first page holds only those and its other pages
+// lie as they do in the whole document (where the page before ends in a bottom margin of at most
+// a heading's top margin, as every page of the report does). A document of many tables takes
+// much longer to lay out whole than part by part.
+QStringList partsAtPageBreaks(const QString &html);
 
 } // namespace ReportBuilder

@@ -14,6 +14,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <algorithm>
 #include <qcustomplot.h>
 
 namespace {
@@ -118,29 +119,45 @@ QString ReportPages::pageText(int page, int pageCount)
 
 void ReportPages::print(QTextDocument &document, QPagedPaintDevice *device, const QDate &date)
 {
+    print(QList<QTextDocument *>{&document}, device, date);
+}
+
+void ReportPages::print(const QList<QTextDocument *> &parts, QPagedPaintDevice *device,
+                        const QDate &date)
+{
+    if (parts.isEmpty())
+        return;
     QPainter painter(device);
     if (!painter.isActive())
         return;
-    const QSizeF body = document.pageSize();
+    const QSizeF body = parts.first()->pageSize();
     // Document pixels to device pixels, as the printable area is the layout's width.
     const double scale = device->width() / body.width();
     painter.scale(scale, scale);
-    const int pages = document.pageCount();
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0)
-            device->newPage();
-        painter.save();
-        painter.translate(0, -page * body.height());
-        const QRectF view(0, page * body.height(), body.width(), body.height());
-        painter.setClipRect(view);
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = view;
-        context.palette.setColor(QPalette::Text, Qt::black);
-        document.documentLayout()->draw(&painter, context);
-        painter.restore();
-        QFont font = document.defaultFont();
-        font.setPointSizeF(font.pointSizeF() * 0.85);
-        paintFooter(painter, body, dateText(date), pageText(page + 1, pages), font);
+    // Each part after the first leaves out the page of its leading break.
+    const auto firstPage = [&parts](qsizetype part) { return part == 0 ? 0 : 1; };
+    int pages = 0;
+    for (qsizetype p = 0; p < parts.size(); ++p)
+        pages += std::max(0, parts[p]->pageCount() - firstPage(p));
+    int printed = 0;
+    for (qsizetype p = 0; p < parts.size(); ++p) {
+        QTextDocument *document = parts[p];
+        for (int page = firstPage(p); page < document->pageCount(); ++page) {
+            if (printed > 0)
+                device->newPage();
+            painter.save();
+            painter.translate(0, -page * body.height());
+            const QRectF view(0, page * body.height(), body.width(), body.height());
+            painter.setClipRect(view);
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip = view;
+            context.palette.setColor(QPalette::Text, Qt::black);
+            document->documentLayout()->draw(&painter, context);
+            painter.restore();
+            QFont font = document->defaultFont();
+            font.setPointSizeF(font.pointSizeF() * 0.85);
+            paintFooter(painter, body, dateText(date), pageText(++printed, pages), font);
+        }
     }
 }
 

@@ -32,6 +32,11 @@ public:
     // Prints the laid-out document on the device, one page of the layout per device page, with
     // the footer under each.
     static void print(QTextDocument &document, QPagedPaintDevice *device, const QDate &date);
+    // The same for the parts of one document cut at its page breaks, laid out each: the first
+    // page of every part after the first, which holds only what leads to its break
+    // (ReportBuilder::partsAtPageBreaks), is left out. The pages are numbered through all parts.
+    static void print(const QList<QTextDocument *> &parts, QPagedPaintDevice *device,
+                      const QDate &date);
 
     // Shows the names of the chart's graphs under the chart: in one row where they fit, else one
     // a row, each name wrapped at its words, never cut.
