@@ -5,16 +5,22 @@
 #include "testenv.h"
 #include "transformer/comparisonreport.h"
 #include "transformer/qtransformer.h"
+#include "transformer/reportbuilder.h"
+#include "transformer/reportpages.h"
 #include "transformer/testreport.h"
 #include "windingmodel.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTextBlock>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
@@ -205,6 +211,7 @@ private slots:
     void draftWithoutBaselineComparesThePhases();
     void chartsShareOneFrequencyAxis();
     void indicatorsSayWhatIsComputed();
+    void partsLieAsTheWholeDocument();
     void formOfferedWithTheDraftAndRemembered();
     void screenshots();
 
@@ -435,6 +442,70 @@ void TestTestReport::indicatorsSayWhatIsComputed()
     QVERIFY2(
         report.draftConclusion().contains(QStringLiteral("Слабая деформация (правило программы")),
         qPrintable(report.draftConclusion()));
+}
+
+// The report is laid out a page's part at a time; every line must stand where the whole
+// document puts it, on the same page at the same height.
+void TestTestReport::partsLieAsTheWholeDocument()
+{
+    const TestReport report(TestReport::sourceOf(*object), TestReport::sourceOf(*baseline));
+    QString html = report.titlePage() + report.summaryPage();
+    for (const TestReport::Group &group : report.groups())
+        html += report.groupPage(group, QString());
+    html += report.comparisonPages();
+    const QPageLayout page(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                           ReportBuilder::reportMargins(), QPageLayout::Millimeter);
+
+    struct Line
+    {
+        QString text;
+        int page;
+        double top; // within its page
+        bool operator==(const Line &o) const
+        {
+            return text == o.text && page == o.page && std::abs(top - o.top) < 0.01;
+        }
+    };
+    // The lines of the document from its page `from` on, numbered from `first`.
+    const auto lines = [](QTextDocument &document, int from, int first) {
+        QList<Line> result;
+        const double height = document.pageSize().height();
+        QAbstractTextDocumentLayout *layout = document.documentLayout();
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            const double top = layout->blockBoundingRect(block).top();
+            const int at = int(top / height);
+            if (at >= from && !block.text().isEmpty())
+                result.append({block.text(), first + at - from, top - at * height});
+        }
+        return result;
+    };
+    QTextDocument whole;
+    whole.setHtml(html);
+    ReportPages::layOut(whole, page);
+    const QList<Line> expected = lines(whole, 0, 0);
+
+    QList<Line> parted;
+    int pages = 0;
+    const QStringList parts = ReportBuilder::partsAtPageBreaks(html);
+    // The title, the summary, the groups, the whole object and the phases.
+    QCOMPARE(parts.size(), 4 + report.groups().size());
+    for (int p = 0; p < parts.size(); ++p) {
+        QTextDocument document;
+        document.setHtml(parts[p]);
+        ReportPages::layOut(document, page);
+        parted += lines(document, p == 0 ? 0 : 1, pages);
+        pages += document.pageCount() - (p == 0 ? 0 : 1);
+    }
+    QCOMPARE(pages, whole.pageCount());
+    QCOMPARE(parted.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(parted[i] == expected[i],
+                 qPrintable(QStringLiteral("%1: page %2 at %3, whole: page %4 at %5")
+                                .arg(expected[i].text)
+                                .arg(parted[i].page)
+                                .arg(parted[i].top)
+                                .arg(expected[i].page)
+                                .arg(expected[i].top)));
 }
 
 void TestTestReport::formOfferedWithTheDraftAndRemembered()
