@@ -440,6 +440,14 @@ void TestMeasurementFile::numbersReadAsQtReadsThem()
         std::memcpy(&value, &bits, sizeof value);
         texts << QString::number(value, 'g', 17) << MeasurementFile::formatNumber(value);
     }
+    // Mantissas of up to 17 digits and powers of ten on both sides of 1e22, in both notations.
+    for (int i = 0; i < 20000; ++i) {
+        const quint64 bits = random();
+        const QString sign = bits & 1 ? QStringLiteral("-") : QString();
+        const QString digits = QString::number(bits % 100000000000000000ULL >> int(bits % 50));
+        texts << sign + digits + u'e' + QString::number(int(bits >> 58) - 32)
+              << sign + digits.left(int(bits % 7)) + u'.' + digits.mid(int(bits % 7));
+    }
     for (const QString &text : std::as_const(texts)) {
         bool ok = false;
         double expected = QStringView(text).toDouble(&ok);

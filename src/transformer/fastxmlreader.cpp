@@ -10,7 +10,7 @@ constexpr qsizetype chunkSize = 256 * 1024;
 // Beyond these the document is left to StreamXmlReader: our files have short tokens, a few
 // attributes per element and four levels.
 constexpr qsizetype longestToken = 4 * 1024 * 1024;
-constexpr size_t mostAttributes = 32;
+
 constexpr size_t deepest = 64;
 
 // What each byte means where text or an attribute value is read.
@@ -223,10 +223,7 @@ void appendUtf8(std::string &out, char32_t c)
 
 } // namespace
 
-FastXmlReader::FastXmlReader(QIODevice *device) : device(device)
-{
-    tagAttributes.reserve(mostAttributes);
-}
+FastXmlReader::FastXmlReader(QIODevice *device) : device(device) {}
 
 void FastXmlReader::Names::add(const char *name)
 {
@@ -317,7 +314,7 @@ QXmlStreamReader::TokenType FastXmlReader::readNext()
     if (pendingEnd) {
         pendingEnd = false;
         type = QXmlStreamReader::EndElement;
-        tagAttributes.clear();
+        attributeCount = 0;
         if (open.empty())
             rootSeen = true;
         return type;
@@ -414,7 +411,7 @@ FastXmlReader::Step FastXmlReader::scanStartTag(const char *p)
     if (q == end)
         return Step::NeedMore;
     nameSize = q - nameBegin;
-    tagAttributes.clear();
+    attributeCount = 0;
     for (;;) {
         const char *const beforeSpace = q;
         while (q < end && isSpace(*q))
@@ -440,9 +437,10 @@ FastXmlReader::Step FastXmlReader::scanStartTag(const char *p)
             type = QXmlStreamReader::StartElement;
             return Step::Token;
         }
-        if (q == beforeSpace || !isNameStart(*q) || tagAttributes.size() == mostAttributes)
+        if (q == beforeSpace || !isNameStart(*q) || attributeCount == mostAttributes)
             return Step::Refused;
-        Attribute attribute;
+        // Filled where it is kept: a copy of it would be read back before its bytes are stored.
+        Attribute &attribute = tagAttributes[attributeCount];
         attribute.name = q;
         while (q < end && isNameChar(*q))
             ++q;
@@ -509,12 +507,13 @@ FastXmlReader::Step FastXmlReader::scanStartTag(const char *p)
         }
         attribute.valueSize = q - attribute.value;
         ++q;
-        for (const Attribute &other : tagAttributes) {
+        for (size_t i = 0; i < attributeCount; ++i) {
+            const Attribute &other = tagAttributes[i];
             if (other.nameSize == attribute.nameSize && *other.name == *attribute.name &&
                 std::memcmp(other.name, attribute.name, size_t(attribute.nameSize)) == 0)
                 return Step::Refused;
         }
-        tagAttributes.push_back(attribute);
+        ++attributeCount;
     }
 }
 
@@ -537,7 +536,7 @@ FastXmlReader::Step FastXmlReader::scanEndTag(const char *p)
     open.pop_back();
     if (open.empty())
         rootSeen = true;
-    tagAttributes.clear();
+    attributeCount = 0;
     cursor = q + 1;
     type = QXmlStreamReader::EndElement;
     return Step::Token;
@@ -572,7 +571,7 @@ FastXmlReader::Step FastXmlReader::scanComment(const char *p)
                 textReferences = false;
                 cursor = q + 3;
                 nameSize = 0;
-                tagAttributes.clear();
+                attributeCount = 0;
                 type = QXmlStreamReader::Comment;
                 return Step::Token;
             }
@@ -602,7 +601,7 @@ FastXmlReader::Step FastXmlReader::scanText(const char *p)
             textSize = q - p;
             cursor = q;
             nameSize = 0;
-            tagAttributes.clear();
+            attributeCount = 0;
             type = QXmlStreamReader::Characters;
             return Step::Token;
         case Bracket:
@@ -661,7 +660,8 @@ QString FastXmlReader::decode(const RawValue &value)
 FastXmlReader::RawValue FastXmlReader::rawAttribute(const char *name) const
 {
     const size_t length = std::strlen(name);
-    for (const Attribute &attribute : tagAttributes) {
+    for (size_t i = 0; i < attributeCount; ++i) {
+        const Attribute &attribute = tagAttributes[i];
         if (size_t(attribute.nameSize) == length && std::memcmp(attribute.name, name, length) == 0)
             return {attribute.value, attribute.valueSize, attribute.references, true};
     }
@@ -680,7 +680,8 @@ QXmlStreamAttributes FastXmlReader::attributes() const
     QXmlStreamAttributes list;
     if (type != QXmlStreamReader::StartElement)
         return list;
-    for (const Attribute &attribute : tagAttributes) {
+    for (size_t i = 0; i < attributeCount; ++i) {
+        const Attribute &attribute = tagAttributes[i];
         list.append(QString::fromLatin1(attribute.name, attribute.nameSize),
                     decode({attribute.value, attribute.valueSize, attribute.references, true}));
     }

@@ -128,7 +128,9 @@ private:
     const char *textBegin = nullptr;
     qsizetype textSize = 0;
     bool textReferences = false;
-    std::vector<Attribute> tagAttributes;
+    static constexpr size_t mostAttributes = 32;
+    Attribute tagAttributes[mostAttributes];
+    size_t attributeCount = 0;
     std::vector<std::string> open; // names of the open elements
     std::string endName;           // name of the element an end tag closed
 };

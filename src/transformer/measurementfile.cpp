@@ -89,6 +89,76 @@ char *appendNumber(char *out, char *end, double value)
     return std::to_chars(out, end, value, std::chars_format::general, 6).ptr;
 }
 
+namespace {
+
+// The number the whole of [begin, end) is as std::from_chars reads it; false when from_chars
+// reads no number there or stops short. Texts of at most 15 significant digits and a power of
+// ten within 1e22 are worked out in one multiplication or division of two exact doubles, which
+// rounds as from_chars rounds, in a fraction of its time.
+bool readPlain(const char *begin, const char *end, double &value)
+{
+    static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const auto exact = [&] {
+        const std::from_chars_result read = std::from_chars(begin, end, value);
+        return read.ec == std::errc() && read.ptr == end;
+    };
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const char *p = begin;
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    quint64 mantissa = 0;
+    int digits = 0;
+    int scale = 0;
+    bool any = false;
+    const auto take = [&](char c) {
+        any = true;
+        if (mantissa == 0 && c == '0')
+            return true;
+        mantissa = mantissa * 10 + quint64(c - '0');
+        return ++digits <= 15;
+    };
+    for (; p < end && isDigit(*p); ++p) {
+        if (!take(*p))
+            return exact();
+    }
+    if (p < end && *p == '.') {
+        for (++p; p < end && isDigit(*p); ++p) {
+            if (!take(*p))
+                return exact();
+            --scale;
+        }
+    }
+    if (!any)
+        return exact();
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool negativeExponent = p < end && *p == '-';
+        if (p < end && (*p == '+' || *p == '-'))
+            ++p;
+        int exponent = 0;
+        int exponentDigits = 0;
+        for (; p < end && isDigit(*p); ++p) {
+            if (++exponentDigits > 4)
+                return exact();
+            exponent = exponent * 10 + (*p - '0');
+        }
+        if (exponentDigits == 0)
+            return exact();
+        scale += negativeExponent ? -exponent : exponent;
+    }
+    if (p != end || scale < -22 || scale > 22)
+        return exact();
+    const double magnitude =
+        scale < 0 ? double(mantissa) / powers[-scale] : double(mantissa) * powers[scale];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+} // namespace
+
 double parseNumber(QStringView text)
 {
     const QStringView trimmed = text.trimmed();
@@ -101,14 +171,11 @@ double parseNumber(QStringView text)
                 c == u'E';
         ascii[i] = char(c);
     }
-    if (plain) {
-        double value = 0.0;
-        const std::from_chars_result read = std::from_chars(ascii, ascii + size, value);
-        if (read.ec == std::errc() && read.ptr == ascii + size)
-            return value;
-    }
+    double value = 0.0;
+    if (plain && readPlain(ascii, ascii + size, value))
+        return value;
     bool ok = false;
-    const double value = trimmed.toDouble(&ok);
+    value = trimmed.toDouble(&ok);
     return ok ? value : 0.0;
 }
 
@@ -300,13 +367,9 @@ double numberOf(const FastXmlReader::RawValue &value)
         const char c = value.begin[i];
         plain = (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
     }
-    if (plain) {
-        double number = 0.0;
-        const std::from_chars_result read =
-            std::from_chars(value.begin, value.begin + value.size, number);
-        if (read.ec == std::errc() && read.ptr == value.begin + value.size)
-            return number;
-    }
+    double number = 0.0;
+    if (plain && readPlain(value.begin, value.begin + value.size, number))
+        return number;
     return parseNumber(FastXmlReader::decode(value));
 }
 
