@@ -735,6 +735,9 @@ void MainWindow::prepareProgressBar(QString text, int min, int max)
     progressBar->setTextVisible(false);
     progressBar->setValue(0);
     progressBar->setRange(min, max);
+    // The bar's first repaint comes when the open has taken as long as a repaint is paced to:
+    // a file read faster than that would only pay for a bar nobody sees.
+    progressRepaintClock.start();
 }
 
 void MainWindow::clearProgressBar()

@@ -31,9 +31,12 @@ QMeasurement::QMeasurement(bool debug, const QString &measureID, const int &inde
                            const bool &fromFile, QObject *parent)
     : QObject(parent), debug(debug), index(index), measureID(measureID)
 {
-    moduleSettings = new QTransformerModuleSettings;
-    if (!fromFile)
+    // A measurement read from a file takes its ranges from the file; the settings store, whose
+    // INI file is read when it is made, is made when its defaults are first needed.
+    if (!fromFile) {
+        moduleSettings = new QTransformerModuleSettings;
         measurementSettingsSets = moduleSettings->getMeasurementSettingsSets();
+    }
 
     connect(this, &QMeasurement::inputTerminalNameChanged, this, &QMeasurement::setMeasureName);
     connect(this, &QMeasurement::outputTerminalNameChanged, this, &QMeasurement::setMeasureName);

@@ -238,6 +238,8 @@ void QMeasurement::canceled()
 
 void QMeasurement::loadDefault()
 {
+    if (!moduleSettings)
+        moduleSettings = new QTransformerModuleSettings;
     moduleSettings->loadDefaultSettings();
     measurementSettingsSets = moduleSettings->getMeasurementSettingsSets();
     editor->ranges->setRanges(measurementSettingsSets);

@@ -273,9 +273,16 @@ FileReadResult QTransformer::loadObjectFromXml(const QString &fileName)
         },
         [this](int n) { emit openProgress(n); }, debug);
     file.close();
+    // Every row is fitted once below: the rows the held refresh finds changed are not fitted
+    // one by one before that.
+    const bool heightsHeld = rowHeightsHeld;
+    rowHeightsHeld = true;
     setTableUpdatesHeld(false);
-    if (count() > 0)
+    rowHeightsHeld = heightsHeld;
+    if (count() > 0) {
+        rowResizeDue = false;
         resizeTable();
+    }
     emit stopOpen();
     mainTransformerDataUpdate();
     modified = false;
