@@ -1070,7 +1070,7 @@ void TestQAFRChart::frequencyTickLabelsInUnits_data()
     QTest::newRow("whole sweep, decades")
         << 10.0 << 1e6 << false << QStringList{"100 Гц", "1 кГц", "10 кГц", "1 МГц"};
     QTest::newRow("narrow span, plain ticks")
-        << 1000.0 << 1800.0 << false << QStringList{"1.2 кГц", "1.6 кГц"};
+        << 1000.0 << 1800.0 << false << QStringList{"1,2 кГц", "1,6 кГц"};
     QTest::newRow("low frequencies") << 20.0 << 400.0 << false << QStringList{"100 Гц"};
     QTest::newRow("during a run, first points")
         << 0.0 << 0.0 << true << QStringList{"22 Гц", "24 Гц"};
@@ -1109,7 +1109,7 @@ void TestQAFRChart::frequencyTickLabelsInUnits()
     QCOMPARE(tickLabels(plot->xAxis2), labels);
 
     QCOMPARE(FrequencyTicker::label(999999.9), QStringLiteral("1 MHz"));
-    QCOMPARE(FrequencyTicker::label(12500, 3), QStringLiteral("12.5 kHz"));
+    QCOMPARE(FrequencyTicker::label(12500, 3), QStringLiteral("12,5 kHz"));
 }
 
 namespace {
@@ -1264,9 +1264,9 @@ void TestQAFRChart::cursorsReadTwoKnownCurves()
         QVERIFY(std::abs(r.degrees[c] - 15 * l) < 1e-9);
     }
     const QString text = chart.cursorReadoutText();
-    QVERIFY2(text.contains(QLatin1String("1.5 kHz")) && text.contains(QLatin1String("123.46 kHz")),
+    QVERIFY2(text.contains(QLatin1String("1,5 kHz")) && text.contains(QLatin1String("123,46 kHz")),
              qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("6.3522 dB (107.78 %), 47.641°")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("6,3522 dB (107,78 %), 47,641°")), qPrintable(text));
 
     // The pair chosen the other way round reads the opposite differences.
     chart.setCursorPair({1, 0}, {0, 0});
@@ -1396,8 +1396,8 @@ void TestQAFRChart::resonancesAndTheirShiftsMarked()
     bool written = false;
     for (int i = 0; i < plot->itemCount(); ++i)
         if (auto *text = qobject_cast<QCPItemText *>(plot->item(i)))
-            written |=
-                text->text().contains(QStringLiteral("+%1 %").arg(shifts[0].percent(), 0, 'f', 2));
+            written |= text->text().contains(QStringLiteral("+%1 %").arg(
+                QString::number(shifts[0].percent(), 'f', 2).replace('.', ',')));
     QVERIFY(written);
 
     // The marks go with their curve and leave nothing dangling on the plot.

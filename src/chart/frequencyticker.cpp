@@ -1,5 +1,7 @@
 #include "frequencyticker.h"
 
+#include "common/figures.h"
+
 #include <QCoreApplication>
 #include <cmath>
 
@@ -43,7 +45,7 @@ QString label(double hertz, int significantDigits)
         unit = "kHz";
         value = hertz / 1e3;
     }
-    return QString::number(value, 'g', significantDigits) + QLatin1Char(' ') +
+    return Figures::number(value, 'g', significantDigits) + QLatin1Char(' ') +
            QCoreApplication::translate("QAFRChart", unit);
 }
 

@@ -1,4 +1,5 @@
 #include "chart/frequencyticker.h"
+#include "common/figures.h"
 #include "qafrchart.h"
 
 #include <QAction>
@@ -230,7 +231,7 @@ QString QAFRChart::cursorReadoutText() const
 {
     const CursorReadout r = cursorReadout();
     const auto number = [](double value, bool valid) {
-        return valid ? QString::number(value, 'g', 5) : QStringLiteral("—");
+        return valid ? Figures::number(value, 'g', 5) : QStringLiteral("—");
     };
     QStringList lines;
     lines << tr("Cursor 1: %1    Cursor 2: %2")
@@ -431,7 +432,7 @@ void QAFRChart::drawResonanceMarks()
             marks.items.append(line);
             const double percent = shift.percent();
             const QString text = (percent >= 0 ? QStringLiteral("+") : QString()) +
-                                 QString::number(percent, 'f', std::abs(percent) < 10 ? 2 : 1) +
+                                 Figures::number(percent, 'f', std::abs(percent) < 10 ? 2 : 1) +
                                  QStringLiteral(" %");
             markAt(*test, shift.test.frequency, kindText(shift.test.peak, text),
                    kindAlignment(shift.test.peak), QColor(120, 0, 120));
