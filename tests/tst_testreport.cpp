@@ -20,8 +20,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTextBlock>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTranslator>
 #include <QtTest>
 #include <cmath>
@@ -273,8 +273,8 @@ void TestTestReport::summaryListsEveryPlannedSweepWithItsState()
     const QString title = pages[0];
     QVERIFY(title.contains(QStringLiteral("Отчёт об испытании")));
     QVERIFY(title.contains(QStringLiteral("20.11.2025"))); // calibration
-    QVERIFY(title.contains(QStringLiteral("4.5.2026")));   // the test
-    QVERIFY(title.contains(QStringLiteral("3.6.2024")));   // the baseline's
+    QVERIFY(title.contains(QStringLiteral("04.05.2026"))); // the test
+    QVERIFY(title.contains(QStringLiteral("03.06.2024"))); // the baseline's
     QVERIFY(title.contains(QStringLiteral("T-1 2024.orx")));
 
     // Every planned sweep is a row with its state, whichever way its cell wraps.
@@ -288,6 +288,8 @@ void TestTestReport::summaryListsEveryPlannedSweepWithItsState()
     QCOMPARE(stopped, 1);
     QCOMPARE(complete, int(measured.size()) - 1);
     QCOMPARE(unmeasured + stopped + complete, int(sweeps.size()));
+    // Dates in the one form the screen shows.
+    QVERIFY2(summary.contains(QStringLiteral("04.05.2026 10:00")), qPrintable(summary));
     // Phase B's shorted turn is a verdict against the baseline, the others agree.
     QVERIFY(summary.contains(QStringLiteral("Норма")));
     QVERIFY(summary.contains(QStringLiteral("деформация")));
@@ -353,7 +355,7 @@ void TestTestReport::draftNamesTheDeviatingConnections()
     object->setReportBaseline(baseline.get());
     const QString draft = object->draftConclusion();
     const QStringList lines = draft.split(QLatin1Char('\n'));
-    QVERIFY2(draft.contains(QStringLiteral("3.6.2024")), qPrintable(draft));
+    QVERIFY2(draft.contains(QStringLiteral("03.06.2024")), qPrintable(draft));
     // One line per deviating connection: phase B's two sweeps, naming the region.
     QStringList deviating;
     for (const QString &line : lines)

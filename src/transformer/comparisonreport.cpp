@@ -1,6 +1,7 @@
 #include "comparisonreport.h"
 
 #include "analysis/comparisontable.h"
+#include "common/shownforms.h"
 #include "reportbuilder.h"
 #include "reportpages.h"
 
@@ -203,9 +204,10 @@ QString ComparisonReport::datedName(const QString &name, const QDateTime &measur
 {
     if (!measuredAt.date().isValid())
         return name;
-    QString when = measuredAt.date().toString(QStringLiteral("d.M.yyyy"));
-    // A measurement's composed name may carry its date already.
-    if (name.contains(when))
+    QString when = ShownForms::date(measuredAt.date());
+    // A measurement's composed name may carry its date already (older files in the file form).
+    if (name.contains(when) ||
+        name.contains(measuredAt.date().toString(QStringLiteral("d.M.yyyy"))))
         return name;
     if (measuredAt.time().isValid())
         when += QLatin1Char(' ') + measuredAt.time().toString(QStringLiteral("hh:mm"));

@@ -3,6 +3,7 @@
 #include "analysis/bandindicators.h"
 #include "analysis/comparisontable.h"
 #include "analysis/objectcomparisontable.h"
+#include "common/shownforms.h"
 #include "comparisonreport.h"
 #include "measurement/qmeasurement.h"
 #include "objectcomparisonreport.h"
@@ -35,7 +36,7 @@ QString dateTimeText(const QDateTime &when)
 {
     if (!when.date().isValid())
         return QString();
-    QString text = when.date().toString(QStringLiteral("d.M.yyyy"));
+    QString text = ShownForms::date(when.date());
     if (when.time().isValid())
         text += QLatin1Char(' ') + when.time().toString(QStringLiteral("hh:mm"));
     return text;
@@ -81,9 +82,7 @@ QString datedSource(const TestReport::Source &source)
     const QDate date = TestReport::testDate(source);
     const QString name = source.fileName.isEmpty() ? source.record.objectName
                                                    : QFileInfo(source.fileName).fileName();
-    return date.isValid()
-               ? TestReport::tr("%1 (%2)").arg(date.toString(QStringLiteral("d.M.yyyy")), name)
-               : name;
+    return date.isValid() ? TestReport::tr("%1 (%2)").arg(ShownForms::date(date), name) : name;
 }
 
 } // namespace
@@ -358,12 +357,11 @@ QString TestReport::titlePage() const
     row(tr("Manufacturer"), r.deviceManufacturerName);
     row(tr("Serial number"), r.deviceSerialNumber);
     row(tr("Calibration date"), r.deviceCalibrationDate.isValid()
-                                    ? r.deviceCalibrationDate.toString(QStringLiteral("d.M.yyyy"))
+                                    ? ShownForms::date(r.deviceCalibrationDate)
                                     : tr("not given"));
     section(tr("Test"));
     const QDate date = testDate(own);
-    row(tr("Date of the test"),
-        date.isValid() ? date.toString(QStringLiteral("d.M.yyyy")) : tr("not measured"));
+    row(tr("Date of the test"), date.isValid() ? ShownForms::date(date) : tr("not measured"));
     row(tr("Reason"), r.reasonMeasure);
     row(tr("Conditions"), r.surroundingConditionsName);
     row(tr("Compared with the baseline test of"), baselineText());
@@ -696,8 +694,7 @@ QString TestReport::draftConclusion() const
 
     if (baseline) {
         lines << tr("The test of %1 was compared with the baseline test of %2.")
-                     .arg(testDate(own).toString(QStringLiteral("d.M.yyyy")),
-                          datedSource(*baseline));
+                     .arg(ShownForms::date(testDate(own)), datedSource(*baseline));
         for (int i = 0; i < own.sweeps.size(); ++i)
             if (results[i].comparison)
                 describe(testTypeName(own.sweeps[i].type) + QStringLiteral(" ") +
