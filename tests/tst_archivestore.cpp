@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -168,6 +169,8 @@ private slots:
     void trendAgainstTheBaseline();
     void indexesAFolderSkippingDamagedFiles_data() { backends(); }
     void indexesAFolderSkippingDamagedFiles();
+    void aFileTheArchiveRefusesLeavesTheOthersOfItsFolderRecorded();
+    void aServerStoppingMidFolderCountsOnlyCommittedFiles();
     void fileIdentityIsItsSha256();
     void unitKeysReadTheMakerInItsNormalForm_data();
     void unitKeysReadTheMakerInItsNormalForm();
@@ -591,6 +594,85 @@ void TestArchiveStore::indexesAFolderSkippingDamagedFiles()
         store, dir.filePath(folder), [](int done, int) { return done < 1; });
     QVERIFY(stopped.cancelled);
     QCOMPARE(stopped.skipped + stopped.damaged, 1);
+}
+
+// Files go in several to a transaction: one the archive refuses takes none of the others with it.
+void TestArchiveStore::aFileTheArchiveRefusesLeavesTheOthersOfItsFolderRecorded()
+{
+    const ArchiveLocation location =
+        ArchiveLocation::local(dir.filePath(QStringLiteral("refusing.sqlite")));
+    {
+        ArchiveStore store;
+        QVERIFY2(store.open(location), qPrintable(store.lastError()));
+    }
+    {
+        RawConnection raw(location);
+        QVERIFY(raw.db.open());
+        QSqlQuery trigger(raw.db);
+        QVERIFY2(trigger.exec(QStringLiteral(
+                     "CREATE TRIGGER refuse BEFORE INSERT ON objects WHEN NEW.object_name = "
+                     "'refused' BEGIN SELECT RAISE(ABORT, 'refused by the archive'); END")),
+                 qPrintable(trigger.lastError().text()));
+    }
+    const QString folder = QStringLiteral("refusing/");
+    const auto file = [](const char *serial, const char *name) {
+        return unitFile({QLatin1String(serial), QString::fromUtf8(name), QString(),
+                         QStringLiteral("1.1.2020")});
+    };
+    write(folder + QStringLiteral("a.orx"), file("1", "А"));
+    write(folder + QStringLiteral("b.orx"), file("2", "Б"));
+    write(folder + QStringLiteral("bad.orx"), file("3", "refused"));
+    write(folder + QStringLiteral("c.orx"), file("4", "В"));
+    write(folder + QStringLiteral("copy of a.orx"), file("1", "А"));
+
+    ArchiveStore store;
+    QVERIFY2(store.open(location), qPrintable(store.lastError()));
+    const ArchiveIndexer::FolderSummary summary =
+        ArchiveIndexer::indexFolder(store, dir.filePath(folder));
+    QCOMPARE(summary.read, 3);
+    QCOMPARE(summary.skipped, 1);
+    QCOMPARE(summary.failed, 1);
+    QCOMPARE(summary.damaged, 0);
+    QVERIFY2(summary.lastError.contains(QStringLiteral("refused by the archive")),
+             qPrintable(summary.lastError));
+    store.close();
+
+    ArchiveStore reader;
+    QVERIFY2(reader.open(location), qPrintable(reader.lastError()));
+    QCOMPARE(reader.testIds().size(), 3);
+    QCOMPARE(reader.findUnits({}).size(), 3);
+}
+
+// A server that goes away while a folder is read: a file counts as recorded only if the archive
+// holds it afterwards.
+void TestArchiveStore::aServerStoppingMidFolderCountsOnlyCommittedFiles()
+{
+    PgTestServer own;
+    QVERIFY2(own.start(), qPrintable(own.failureReason()));
+    const ArchiveLocation location = own.createDatabase(QStringLiteral("stopping"));
+    const QString folder = QStringLiteral("stopping/");
+    const int files = 6;
+    for (int i = 0; i < files; ++i)
+        write(folder + QStringLiteral("%1.orx").arg(i),
+              unitFile({QString::number(i + 1), QStringLiteral("Т"), QString(),
+                        QStringLiteral("1.1.2020")}));
+    ArchiveStore store;
+    QVERIFY2(store.open(location), qPrintable(store.lastError()));
+    const ArchiveIndexer::FolderSummary summary =
+        ArchiveIndexer::indexFolder(store, dir.filePath(folder), [&](int done, int) {
+            if (done == 3)
+                own.stop();
+            return true;
+        });
+    QCOMPARE(summary.read + summary.failed, files);
+    QVERIFY(summary.failed >= files - 3);
+    QVERIFY(!summary.lastError.isEmpty());
+    store.close();
+
+    QVERIFY2(own.resume(), qPrintable(own.failureReason()));
+    ArchiveStore reader;
+    QVERIFY2(reader.open(location), qPrintable(reader.lastError()));
+    QCOMPARE(reader.testIds().size(), summary.read);
 }
 
 // A file's identity, read in pieces, is the SHA-256 of its bytes (the one Qt computes), for

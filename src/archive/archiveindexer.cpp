@@ -10,11 +10,16 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
 namespace {
+
+// Files recorded in one transaction, at most, and the longest a transaction is kept open.
+constexpr int batchFiles = 100;
+constexpr qint64 batchMs = 500;
 
 bool isObjectDocument(const QByteArray &bytes)
 {
@@ -147,17 +152,12 @@ FolderSummary indexFolder(ArchiveStore &store, const QString &folder,
 {
     FolderSummary summary;
     const QStringList files = objectFilesUnder(folder, &summary.notObjects);
-    for (int i = 0; i < files.size(); ++i) {
-        if (progress && !progress(i, files.size())) {
-            summary.cancelled = true;
-            return summary;
-        }
-        const FileOutcome outcome = recordFile(store, files[i]);
+    const auto count = [&summary](const QString &path, const FileOutcome &outcome) {
         if (outcome.damaged) {
             ++summary.damaged;
-            summary.damagedFiles << files[i];
+            summary.damagedFiles << path;
             summary.damagedReasons << outcome.reason;
-            continue;
+            return;
         }
         switch (outcome.outcome) {
         case ArchiveStore::Outcome::Recorded:
@@ -171,7 +171,56 @@ FolderSummary indexFolder(ArchiveStore &store, const QString &folder,
             summary.lastError = outcome.reason;
             break;
         }
+    };
+    // The files go in in batches of one transaction each, a batch kept short so that another
+    // writer of the archive waits no longer than its busy timeout allows. A file counts as
+    // recorded only once its batch is committed; when a batch cannot be, nothing of it is in
+    // the archive and its files are recorded again one by one, each with its own outcome.
+    QList<std::pair<QString, FileOutcome>> batch;
+    QElapsedTimer batchTime;
+    const auto recordAlone = [&] {
+        for (const auto &[path, outcome] : std::as_const(batch))
+            count(path, outcome.damaged ? outcome : recordFile(store, path));
+        batch.clear();
+    };
+    const auto settle = [&] {
+        if (!store.inBatch()) {
+            recordAlone();
+            return;
+        }
+        if (!store.commitBatch()) {
+            recordAlone();
+            return;
+        }
+        for (const auto &[path, outcome] : std::as_const(batch))
+            count(path, outcome);
+        batch.clear();
+    };
+    for (int i = 0; i < files.size(); ++i) {
+        if (progress && !progress(i, files.size())) {
+            settle();
+            summary.cancelled = true;
+            return summary;
+        }
+        if (batch.isEmpty()) {
+            batchTime.start();
+            if (!store.beginBatch()) {
+                count(files[i], recordFile(store, files[i]));
+                continue;
+            }
+        }
+        const FileOutcome outcome = recordFile(store, files[i]);
+        if (!store.inBatch()) {
+            // The failed statement took the batch with it.
+            recordAlone();
+            count(files[i], outcome.damaged ? outcome : recordFile(store, files[i]));
+            continue;
+        }
+        batch.append({files[i], outcome});
+        if (batch.size() >= batchFiles || batchTime.elapsed() >= batchMs)
+            settle();
     }
+    settle();
     if (progress)
         progress(files.size(), files.size());
     return summary;

@@ -401,6 +401,10 @@ void ArchiveStore::close()
     testsQuery.reset();
     markedQuery.reset();
     earliestQuery.reset();
+    containsQuery.reset();
+    objectInsert.reset();
+    measurementInsert.reset();
+    batchOpen = false;
     if (!QSqlDatabase::contains(connectionName))
         return;
     {
@@ -440,10 +444,44 @@ void ArchiveStore::rollback()
 
 bool ArchiveStore::contains(const QByteArray &sha256)
 {
-    QSqlQuery query(database());
-    query.prepare(QStringLiteral("SELECT 1 FROM objects WHERE sha256 = ?"));
-    query.addBindValue(QString::fromLatin1(sha256.toHex()));
-    return query.exec() && query.next();
+    QSqlQuery &query =
+        prepared(containsQuery, QStringLiteral("SELECT 1 FROM objects WHERE sha256 = ?"));
+    query.bindValue(0, QString::fromLatin1(sha256.toHex()));
+    if (!query.exec()) {
+        containsQuery.reset();
+        return false;
+    }
+    const bool found = query.next();
+    query.finish();
+    return found;
+}
+
+bool ArchiveStore::beginBatch()
+{
+    if (!isOpen())
+        return fail(QStringLiteral("the archive is not open"));
+    if (damaged)
+        return refuseDamaged();
+    if (batchOpen)
+        return true;
+    batchOpen = beginWrite();
+    return batchOpen;
+}
+
+bool ArchiveStore::commitBatch()
+{
+    if (!batchOpen)
+        return true;
+    batchOpen = false;
+    return commit();
+}
+
+void ArchiveStore::rollbackBatch()
+{
+    if (!batchOpen)
+        return;
+    batchOpen = false;
+    rollback();
 }
 
 ArchiveStore::Outcome ArchiveStore::record(ArchivedObject &object)
@@ -458,14 +496,32 @@ ArchiveStore::Outcome ArchiveStore::record(ArchivedObject &object)
     }
     if (!object.recordedAt.isValid())
         object.recordedAt = QDateTime::currentDateTime();
+    qint64 id = 0;
+    if (batchOpen) {
+        const Outcome outcome = insertVersion(object, &id);
+        if (outcome == Outcome::Failed)
+            rollbackBatch();
+        else if (outcome == Outcome::Recorded)
+            object.id = id;
+        return outcome;
+    }
+    if (!beginWrite())
+        return Outcome::Failed;
+    const Outcome outcome = insertVersion(object, &id);
+    if (outcome != Outcome::Recorded) {
+        rollback();
+        return outcome;
+    }
+    if (!commit())
+        return Outcome::Failed;
+    object.id = id;
+    return Outcome::Recorded;
+}
+
+// The version's rows, inside the transaction the caller began.
+ArchiveStore::Outcome ArchiveStore::insertVersion(ArchivedObject &object, qint64 *id)
+{
     const QString hash = QString::fromLatin1(object.sha256.toHex());
-    const QStringList columns =
-        QStringList{QStringLiteral("sha256"),        QStringLiteral("file_path"),
-                    QStringLiteral("recorded_at"),   QStringLiteral("tested_at"),
-                    QStringLiteral("serial_key"),    QStringLiteral("unit_key"),
-                    QStringLiteral("search_serial"), QStringLiteral("search_name"),
-                    QStringLiteral("search_site")} +
-        ArchiveSchema::recordColumns();
     const QString serialKey = ArchiveCodec::serialKey(object.record);
     QVariantList unit = ArchiveSchema::unitValues(object.record, hash);
     if (!object.unitKey.isEmpty())
@@ -476,60 +532,68 @@ ArchiveStore::Outcome ArchiveStore::record(ArchivedObject &object)
                                          : QVariant(serialKey)} +
         unit + ArchiveSchema::recordValues(object.record);
 
-    if (!beginWrite())
-        return Outcome::Failed;
-    QSqlQuery insert(database());
-    // A version another writer recorded a moment ago is no conflict, only nothing to do.
-    insert.prepare(QStringLiteral("INSERT INTO objects (%1) VALUES (%2) "
-                                  "ON CONFLICT (sha256) DO NOTHING RETURNING id")
-                       .arg(columns.join(QLatin1String(", ")), placeholders(columns.size())));
-    for (const QVariant &value : values)
-        insert.addBindValue(storable(value));
+    const auto statement = [] {
+        const QStringList columns =
+            QStringList{QStringLiteral("sha256"),        QStringLiteral("file_path"),
+                        QStringLiteral("recorded_at"),   QStringLiteral("tested_at"),
+                        QStringLiteral("serial_key"),    QStringLiteral("unit_key"),
+                        QStringLiteral("search_serial"), QStringLiteral("search_name"),
+                        QStringLiteral("search_site")} +
+            ArchiveSchema::recordColumns();
+        // A version another writer recorded a moment ago is no conflict, only nothing to do.
+        return QStringLiteral("INSERT INTO objects (%1) VALUES (%2) "
+                              "ON CONFLICT (sha256) DO NOTHING RETURNING id")
+            .arg(columns.join(QLatin1String(", ")), placeholders(columns.size()));
+    };
+    QSqlQuery &insert = objectInsert ? *objectInsert : prepared(objectInsert, statement());
+    for (int i = 0; i < values.size(); ++i)
+        insert.bindValue(i, storable(values[i]));
     if (!insert.exec()) {
         fail(insert);
-        rollback();
+        objectInsert.reset();
         return Outcome::Failed;
     }
     if (!insert.next()) {
         insert.finish();
-        rollback();
         return Outcome::AlreadyRecorded;
     }
-    const qint64 id = insert.value(0).toLongLong();
+    *id = insert.value(0).toLongLong();
     insert.finish();
-    if (!insertMeasurements(id, object)) {
-        rollback();
-        return Outcome::Failed;
-    }
-    if (!commit())
-        return Outcome::Failed;
-    object.id = id;
-    return Outcome::Recorded;
+    return insertMeasurements(*id, object) ? Outcome::Recorded : Outcome::Failed;
 }
 
 bool ArchiveStore::insertMeasurements(qint64 objectId, const ArchivedObject &object)
 {
-    QStringList columns{QStringLiteral("object_id"), QStringLiteral("position"),
-                        QStringLiteral("test_type"), QStringLiteral("ranges"),
-                        QStringLiteral("points")};
-    for (const FieldColumn &column : fieldColumns)
-        columns << QLatin1String(column.name);
-    QSqlQuery insert(database());
-    insert.prepare(QStringLiteral("INSERT INTO measurements (%1) VALUES (%2)")
-                       .arg(columns.join(QLatin1String(", ")), placeholders(columns.size())));
+    if (!measurementInsert) {
+        QStringList columns{QStringLiteral("object_id"), QStringLiteral("position"),
+                            QStringLiteral("test_type"), QStringLiteral("ranges"),
+                            QStringLiteral("points")};
+        for (const FieldColumn &column : fieldColumns)
+            columns << QLatin1String(column.name);
+        prepared(measurementInsert,
+                 QStringLiteral("INSERT INTO measurements (%1) VALUES (%2)")
+                     .arg(columns.join(QLatin1String(", ")), placeholders(columns.size())));
+    }
+    QSqlQuery &insert = *measurementInsert;
     for (int position = 0; position < object.blocks.size(); ++position) {
         const MeasurementBlock &block = object.blocks[position];
-        insert.addBindValue(objectId);
-        insert.addBindValue(position);
-        insert.addBindValue(object.testTypes.value(position));
-        insert.addBindValue(ArchiveCodec::encodeRanges(block.ranges));
-        insert.addBindValue(ArchiveCodec::encodePoints(block.points));
+        int i = 0;
+        insert.bindValue(i++, objectId);
+        insert.bindValue(i++, position);
+        insert.bindValue(i++, object.testTypes.value(position));
+        insert.bindValue(i++, ArchiveCodec::encodeRanges(block.ranges));
+        insert.bindValue(i++, ArchiveCodec::encodePoints(block.points));
         for (const FieldColumn &column : fieldColumns)
-            insert.addBindValue(block.has(column.field) ? storable(block.text(column.field))
-                                                        : QVariant(QMetaType(QMetaType::QString)));
-        if (!insert.exec())
-            return fail(insert);
+            insert.bindValue(i++, block.has(column.field)
+                                      ? storable(block.text(column.field))
+                                      : QVariant(QMetaType(QMetaType::QString)));
+        if (!insert.exec()) {
+            fail(insert);
+            measurementInsert.reset();
+            return false;
+        }
     }
+    insert.finish();
     return true;
 }
 

@@ -74,6 +74,13 @@ public:
     // unit it goes into instead of the one its record names.
     Outcome record(ArchivedObject &object);
     bool contains(const QByteArray &sha256);
+    // Several versions in one transaction: beginBatch(), record() each, commitBatch(). Nothing
+    // of a batch is in the archive until commitBatch() succeeds; a record() that fails inside a
+    // batch rolls the whole batch back and ends it. false with lastError() otherwise.
+    bool beginBatch();
+    bool commitBatch();
+    void rollbackBatch();
+    bool inBatch() const { return batchOpen; }
 
     QList<ArchivedUnit> findUnits(const ArchiveQuery &query);
     // The unit's tests by test date, the earliest first.
@@ -128,6 +135,7 @@ private:
     bool commit();
     void rollback();
     bool insertMeasurements(qint64 objectId, const ArchivedObject &object);
+    Outcome insertVersion(ArchivedObject &object, qint64 *id);
     bool isPostgres() const;
     bool moveTests(const QString &kind, const QList<qint64> &tests, const QString &unitKey,
                    const QString &who);
@@ -141,5 +149,10 @@ private:
     std::unique_ptr<QSqlQuery> testsQuery;
     std::unique_ptr<QSqlQuery> markedQuery;
     std::unique_ptr<QSqlQuery> earliestQuery;
+    // Statements of recording, prepared once per connection.
+    std::unique_ptr<QSqlQuery> containsQuery;
+    std::unique_ptr<QSqlQuery> objectInsert;
+    std::unique_ptr<QSqlQuery> measurementInsert;
+    bool batchOpen = false;
     LocalTimes times;
 };
