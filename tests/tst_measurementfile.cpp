@@ -274,7 +274,12 @@ void TestMeasurementFile::pointsAcrossChunkBoundaries()
     QCOMPARE(back.block.points.size(), 5000);
     QCOMPARE(back.block.points[4999].frequency, 5019.0);
     QCOMPARE(back.block.points[4999].phase, 2499.5);
-    QCOMPARE(back.progress.size(), 10000);
+    // The bar spans the 5000 "Point" texts: it is moved at each thousandth of them and at its
+    // end, and not by the 5000 end tags past it.
+    QList<int> shown;
+    for (int value = 0; value <= 5000; value += 5)
+        shown << value;
+    QCOMPARE(back.progress, shown);
 }
 
 void TestMeasurementFile::declaredEncodingIgnored()

@@ -416,6 +416,25 @@ void TestObjectFile::progressSteps()
     }
     expected << 0 << 1 << 2 << 3 << 4 << 5 << 0 << 1 << 2 << 3;
     QCOMPARE(back.progress, expected);
+
+    // A measurement's point counter moves the bar of the record's steps up to its end, and no
+    // further: a bar takes no value past its maximum.
+    MeasurementBlock block;
+    for (int i = 0; i < 30; ++i)
+        block.points.append({20.0 + i, -1.0, 0.5});
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(ObjectFile::write(&buffer, sampleRecord(), {block, block}));
+    const ReadBack large = readBytes(bytes);
+    QVERIFY(large.result.isComplete());
+    QCOMPARE(large.blocks.size(), 2);
+    QCOMPARE(large.blocks[1].points.size(), 30);
+    QList<int> capped = expected.mid(0, 39);
+    for (int measurement = 0; measurement < 2; ++measurement)
+        for (int value = 0; value <= ObjectFile::progressMaximum; ++value)
+            capped << value;
+    QCOMPARE(large.progress, capped);
 }
 
 ORVIX_TEST_MAIN(TestObjectFile)

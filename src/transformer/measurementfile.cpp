@@ -568,18 +568,31 @@ FileReadResult read(QIODevice *device, MeasurementIdentity &identity, Measuremen
             names.add(name);
         return names;
     }();
+    const ProgressFunction shown =
+        progress ? progressShownUpTo(progress, progressMaximum(device)) : progress;
     if (FastXmlReader::accepts(device, textElements)) {
         FastXmlReader xml(device);
-        return readIn(xml, identity, block, progress, debug);
+        return readIn(xml, identity, block, shown, debug);
     }
     StreamXmlReader xml(device);
-    return readIn(xml, identity, block, progress, debug);
+    return readIn(xml, identity, block, shown, debug);
 }
 
 int progressMaximum(QIODevice *device)
 {
     const qint64 count = countOccurrences(device, QByteArrayLiteral("Point"));
     return count > INT_MAX ? INT_MAX : int(count);
+}
+
+ProgressFunction progressShownUpTo(const ProgressFunction &progress, int maximum)
+{
+    if (!progress || maximum <= 0)
+        return progress;
+    const int step = (maximum - 1) / 1000 + 1;
+    return [progress, maximum, step](int value) {
+        if (value <= maximum && (value % step == 0 || value == maximum))
+            progress(value);
+    };
 }
 
 } // namespace MeasurementFile

@@ -69,13 +69,21 @@ bool write(QIODevice *device, const MeasurementIdentity &identity, const Measure
 
 // Reads a measurement file from the device's current position. Object fields found in the file
 // replace those in identity; the measurement's fields, points and ranges are appended to block.
-// progress gets the running count of "Point" tags.
+// progress gets the running count of "Point" tags as a bar of progressMaximum() shows it
+// (progressShownUpTo).
 FileReadResult read(QIODevice *device, MeasurementIdentity &identity, MeasurementBlock &block,
                     const ProgressFunction &progress, bool debug);
 
 // The progress range announced before reading: the number of "Point" texts in the file (the
 // "CountPointsPerDecade" attribute counts too). The device is left where it was.
 int progressMaximum(QIODevice *device);
+
+// progress as a bar of the range 0..maximum takes it: the values past the maximum, which the bar
+// ignores, are left out, and of a range of more than a thousand steps only every thousandth of it
+// and the maximum itself are passed on, so that a read of any size moves the bar about a thousand
+// times rather than once for every tag. A maximum of 0 or less (no range known) passes every
+// value on.
+ProgressFunction progressShownUpTo(const ProgressFunction &progress, int maximum);
 
 // The elements from "Transformer" to the end of "MeasurementSettings", shared with the object file.
 void writeBlock(XmlFileWriter &writer, const MeasurementIdentity &identity,

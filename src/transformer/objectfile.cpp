@@ -383,8 +383,11 @@ bool write(QIODevice *device, const ObjectRecord &r, const QList<MeasurementBloc
 }
 
 FileReadResult read(QIODevice *device, ObjectRecord &record, const BlockFunction &blockRead,
-                    const ProgressFunction &progress, bool debug, bool tokenLines)
+                    const ProgressFunction &reported, bool debug, bool tokenLines)
 {
+    // The bar of an object's reading spans the record's steps; each measurement's point counter
+    // starts again from 0 and moves it only up to there.
+    const ProgressFunction progress = MeasurementFile::progressShownUpTo(reported, progressMaximum);
     // Read quietly (nothing logged, no progress), a file shows what was read only through the
     // record and the blocks. They are kept aside while the fast reader reads it in one go, and
     // the file is read again by StreamXmlReader only when that reader leaves it, damaged or not.

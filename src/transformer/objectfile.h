@@ -24,8 +24,9 @@ using BlockFunction = std::function<void(MeasurementBlock &&block)>;
 // Reads an object file from the device's current position into record (fields found replace the
 // values it holds) and hands over one block per "Transformer" element of the measurement list.
 // progress gets the record step of each field and, per measurement, the running count of "Point"
-// tags. tokenLines false leaves out the "XML token" line of every token of the measurement list,
-// for reading files that are not being opened (thousands of them when a folder is archived).
+// tags up to progressMaximum (the bar takes no value past it). tokenLines false leaves out the "XML
+// token" line of every token of the measurement list, for reading files that are not being opened
+// (thousands of them when a folder is archived).
 FileReadResult read(QIODevice *device, ObjectRecord &record, const BlockFunction &blockRead,
                     const ProgressFunction &progress, bool debug, bool tokenLines = true);
 
