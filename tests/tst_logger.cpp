@@ -66,6 +66,7 @@ private slots:
     void lineLayoutPerLevel_data();
     void lineLayoutPerLevel();
     void placeholderInMessageKept();
+    void stampIsTheLocalTimeOfTheCall();
     void appendsToExistingFile();
     void missingDirectoryCreated();
     void droppedWhenFileCannotBeOpened();
@@ -125,6 +126,45 @@ void TestLogger::placeholderInMessageKept()
     const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9, 42));
     QCOMPARE(formatLogLine(QtInfoMsg, when, QStringLiteral("value %1 and %2")),
              QStringLiteral("[05.03.2024 14:07:09.042] Info - value %1 and %2"));
+}
+
+// Each line's stamp is the local time of its call, to the millisecond, on both sides of a change
+// of second (the text of a second is made once for its lines).
+void TestLogger::stampIsTheLocalTimeOfTheCall()
+{
+    QFile::remove(logFilePath());
+    qInstallMessageHandler(orvixMessageHandler);
+    QList<QPair<QDateTime, QDateTime>> calls;
+    // A line in each millisecond up to the next second, at most a thousand.
+    const QDateTime start = QDateTime::currentDateTime();
+    QDateTime before = start;
+    while (before.time().second() == start.time().second()) {
+        if (calls.isEmpty() || before > calls.last().second) {
+            qDebug("tick");
+            calls.append({before, QDateTime::currentDateTime()});
+        }
+        before = QDateTime::currentDateTime();
+    }
+    // A few lines more in the next second.
+    for (int i = 0; i < 3; ++i) {
+        const QDateTime before = QDateTime::currentDateTime();
+        qDebug("tick");
+        calls.append({before, QDateTime::currentDateTime()});
+    }
+    qInstallMessageHandler(nullptr);
+    flushLog();
+
+    QFile file(logFilePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), calls.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        const QDateTime stamp = QDateTime::fromString(lines.at(i).mid(1, 23),
+                                                      QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz"));
+        QVERIFY2(stamp.isValid() && stamp >= calls.at(i).first && stamp <= calls.at(i).second,
+                 qPrintable(lines.at(i)));
+        QVERIFY(lines.at(i).endsWith(QStringLiteral("] Debug - tick")));
+    }
 }
 
 void TestLogger::appendsToExistingFile()

@@ -36,21 +36,27 @@ QString olderLogPath(const QString &path)
     return path + QStringLiteral(".1");
 }
 
-const char *levelWord(QtMsgType type)
+struct LevelWord
+{
+    const char *text;
+    qsizetype size;
+};
+
+LevelWord levelWord(QtMsgType type)
 {
     switch (type) {
     case QtDebugMsg:
-        return "Debug";
+        return {"Debug", 5};
     case QtInfoMsg:
-        return "Info";
+        return {"Info", 4};
     case QtWarningMsg:
-        return "Warning";
+        return {"Warning", 7};
     case QtCriticalMsg:
-        return "Critical";
+        return {"Critical", 8};
     case QtFatalMsg:
-        return "Fatal";
+        return {"Fatal", 5};
     }
-    return "Debug";
+    return {"Debug", 5};
 }
 
 #ifdef Q_OS_WIN
@@ -134,11 +140,6 @@ bool writeAll(int fd, const char *data, qsizetype size)
     return true;
 }
 
-struct Stamp
-{
-    int day, month, year, hour, minute, second, msec;
-};
-
 char *putDigits(char *out, int value, int digits)
 {
     for (int i = digits - 1; i >= 0; --i, value /= 10)
@@ -146,33 +147,46 @@ char *putDigits(char *out, int value, int digits)
     return out + digits;
 }
 
+// The time stamp of a line, "[dd.MM.yyyy hh:mm:ss.zzz]": the part up to the milliseconds is the
+// same for every line of a second and is written out once for all of them.
+struct Stamp
+{
+    static constexpr qsizetype secondSize = 21; // "[dd.MM.yyyy hh:mm:ss."
+    char second[secondSize];
+    int msec;
+
+    Stamp(int day, int month, int year, int hour, int minute, int sec, int ms) : msec(ms)
+    {
+        char *p = second;
+        *p++ = '[';
+        p = putDigits(p, day, 2);
+        *p++ = '.';
+        p = putDigits(p, month, 2);
+        *p++ = '.';
+        p = putDigits(p, year, 4);
+        *p++ = ' ';
+        p = putDigits(p, hour, 2);
+        *p++ = ':';
+        p = putDigits(p, minute, 2);
+        *p++ = ':';
+        p = putDigits(p, sec, 2);
+        *p++ = '.';
+    }
+};
+
 // Appends the line of one message in UTF-8, line feed included: the stamp in its fixed layout
 // "[dd.MM.yyyy hh:mm:ss.zzz]", the level word and the message as it is (a "%1" inside it stays).
 void appendLine(QByteArray &out, QtMsgType type, const Stamp &t, QStringView msg)
 {
-    const char *const level = levelWord(type);
-    const qsizetype levelSize = qsizetype(std::strlen(level));
+    const LevelWord level = levelWord(type);
     QStringEncoder utf8(QStringEncoder::Utf8);
     const qsizetype at = out.size();
-    out.resize(at + 26 + levelSize + 3 + utf8.requiredSpace(msg.size()) + 1);
-    char *p = out.data() + at;
-    *p++ = '[';
-    p = putDigits(p, t.day, 2);
-    *p++ = '.';
-    p = putDigits(p, t.month, 2);
-    *p++ = '.';
-    p = putDigits(p, t.year, 4);
-    *p++ = ' ';
-    p = putDigits(p, t.hour, 2);
-    *p++ = ':';
-    p = putDigits(p, t.minute, 2);
-    *p++ = ':';
-    p = putDigits(p, t.second, 2);
-    *p++ = '.';
+    out.resize(at + Stamp::secondSize + 5 + level.size + 3 + utf8.requiredSpace(msg.size()) + 1);
+    char *p = std::copy_n(t.second, Stamp::secondSize, out.data() + at);
     p = putDigits(p, t.msec, 3);
     *p++ = ']';
     *p++ = ' ';
-    p = std::copy_n(level, levelSize, p);
+    p = std::copy_n(level.text, level.size, p);
     p = std::copy_n(" - ", 3, p);
     p = utf8.appendToBuffer(p, msg);
     *p++ = '\n';
@@ -181,23 +195,46 @@ void appendLine(QByteArray &out, QtMsgType type, const Stamp &t, QStringView msg
 
 // The local time of the call. QDateTime::currentDateTime() asks the system for its time zone
 // again on every call, a file status query that costs as much as writing the line; the local
-// time of a second is worked out once for all its lines. Called under pathMutex.
-Stamp now()
+// time of a second, and its text, are worked out once for all its lines. Called under the
+// log's queue lock.
+const Stamp &now()
 {
     static std::time_t lastSecond = -1;
-    static std::tm local{};
+    static Stamp stamp(1, 1, 1970, 0, 0, 0, 0);
     const qint64 ms = QDateTime::currentMSecsSinceEpoch();
     const std::time_t seconds = std::time_t(ms / 1000);
     if (seconds != lastSecond) {
         lastSecond = seconds;
+        std::tm local{};
 #ifdef Q_OS_WIN
         localtime_s(&local, &seconds);
 #else
         localtime_r(&seconds, &local);
 #endif
+        stamp = Stamp(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900, local.tm_hour,
+                      local.tm_min, local.tm_sec, 0);
     }
-    return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900, local.tm_hour,
-            local.tm_min,  local.tm_sec,     int(ms % 1000)};
+    stamp.msec = int(ms % 1000);
+    return stamp;
+}
+
+// The standard-paths lookup is costly next to writing one line. The location depends only on the
+// application's identity, so the path is looked up again only when that changes (the handler is
+// installed before the application object names the program). Called under the log's queue
+// lock.
+const QString &cachedLogFilePath()
+{
+    static QString path;
+    static QString organization;
+    static QString application;
+    const QString nowOrganization = QCoreApplication::organizationName();
+    const QString nowApplication = QCoreApplication::applicationName();
+    if (path.isEmpty() || nowOrganization != organization || nowApplication != application) {
+        organization = nowOrganization;
+        application = nowApplication;
+        path = logFilePath();
+    }
+    return path;
 }
 
 // The log file, kept open for appending, and the lines handed over to it. With the debug lines on,
@@ -218,7 +255,7 @@ public:
         return *file;
     }
 
-    void append(const QString &path, QtMsgType type, const Stamp &stamp, QStringView msg);
+    void append(QtMsgType type, QStringView msg);
     void flush();
     void shutDown();
     void writeForCrash();
@@ -244,7 +281,9 @@ private:
     QString openPath;
     qint64 openSize = 0;
 
-    // Guards pending, writerRunning and stopping.
+    // Guards pending, writerRunning and stopping, and serialises the handler's calls (the GUI
+    // thread and the device worker both log), so that lines are handed over in the order of
+    // their time stamps; also guards cachedLogFilePath() and now().
     std::mutex queueMutex;
     std::condition_variable wake;
     QList<Chunk> pending; // a new chunk whenever the log's path changes
@@ -260,15 +299,18 @@ constexpr auto gatherTime = std::chrono::milliseconds(2);
 constexpr qsizetype gatherBytes = 256 * 1024;
 constexpr qsizetype pendingLimit = 16 * gatherBytes;
 
-void LogFile::append(const QString &path, QtMsgType type, const Stamp &stamp, QStringView msg)
+void LogFile::append(QtMsgType type, QStringView msg)
 {
     bool writeNow = false;
     {
         std::lock_guard<std::mutex> queue(queueMutex);
+        const QString &path = cachedLogFilePath();
+        const Stamp &stamp = now();
         if (!writerStarted)
             startWriter();
         const bool wasEmpty = pending.isEmpty();
-        if (wasEmpty || pending.last().path != path)
+        // The path is the handler's cached one: the same text, shared, unless it changed.
+        if (wasEmpty || !pending.constLast().path.isSharedWith(path))
             pending.append({path, QByteArray()});
         QByteArray &bytes = pending.last().bytes;
         const qsizetype before = bytes.size();
@@ -468,28 +510,6 @@ void LogFile::startWriter()
 #endif
 }
 
-// The standard-paths lookup is costly next to writing one line. The location depends only on the
-// application's identity, so the path is looked up again only when that changes (the handler is
-// installed before the application object names the program). Called under pathMutex.
-const QString &cachedLogFilePath()
-{
-    static QString path;
-    static QString organization;
-    static QString application;
-    const QString nowOrganization = QCoreApplication::organizationName();
-    const QString nowApplication = QCoreApplication::applicationName();
-    if (path.isEmpty() || nowOrganization != organization || nowApplication != application) {
-        organization = nowOrganization;
-        application = nowApplication;
-        path = logFilePath();
-    }
-    return path;
-}
-
-// Serialises the handler's calls (the GUI thread and the device worker both log), so that lines
-// are handed over in the order of their time stamps; also guards cachedLogFilePath().
-std::mutex pathMutex;
-
 } // namespace
 
 QString logFilePath()
@@ -514,8 +534,8 @@ QString formatLogLine(QtMsgType type, const QDateTime &when, const QString &msg)
     const QTime time = when.time();
     QByteArray line;
     appendLine(line, type,
-               {date.day(), date.month(), date.year(), time.hour(), time.minute(), time.second(),
-                time.msec()},
+               Stamp(date.day(), date.month(), date.year(), time.hour(), time.minute(),
+                     time.second(), time.msec()),
                msg);
     line.chop(1);
     return QString::fromUtf8(line);
@@ -523,10 +543,7 @@ QString formatLogLine(QtMsgType type, const QDateTime &when, const QString &msg)
 
 void orvixMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &msg)
 {
-    {
-        std::lock_guard<std::mutex> lock(pathMutex);
-        LogFile::instance().append(cachedLogFilePath(), type, now(), msg);
-    }
+    LogFile::instance().append(type, msg);
     if (type == QtFatalMsg) {
         LogFile::instance().flush();
         std::abort();
