@@ -352,6 +352,8 @@ void TestObjectFile::diagnosticLines()
     const QtMessageHandler previous = qInstallMessageHandler(collectLine);
     readBytes(document("1.1", "<Measurements><Transformer identifier=\"T\"/><MeasurementResult>"
                               "<Point phase=\"-88.125\" amplitude=\"-40.5\" frequency=\"1234567\"/>"
+                              "<Point phase=\"1.5\" amplitude=\"-2\" frequency=\"20\"/>"
+                              "<Point phase=\"3\" amplitude=\"-4.25\" frequency=\"30\"/>"
                               "</MeasurementResult><MeasurementSettings>"
                               "<Range StartFrequency=\"20\" StopFrequency=\"100\" "
                               "CountPointsPerDecade=\"25\" MeasurementTime=\"1\"/>"
@@ -363,6 +365,13 @@ void TestObjectFile::diagnosticLines()
     QVERIFY(loggedLines.contains(QStringLiteral("XML token MeasurementResult")));
     QVERIFY(loggedLines.contains(QStringLiteral("XML token Measurements")));
     QCOMPARE(loggedLines.contains(QStringLiteral("1.23457e+06 - -40.5 - -88.125")), debug);
+    if (debug) {
+        // Each point its own line, in file order, the ones in the writer's form as they stand.
+        const qsizetype first =
+            loggedLines.indexOf(QStringLiteral("1.23457e+06 - -40.5 - -88.125"));
+        QCOMPARE(loggedLines.mid(first, 3),
+                 QStringList({"1.23457e+06 - -40.5 - -88.125", "20 - -2 - 1.5", "30 - -4.25 - 3"}));
+    }
     QCOMPARE(loggedLines.contains(QStringLiteral("20 - 100 - 25 - 1")), debug);
 }
 

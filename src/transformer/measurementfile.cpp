@@ -385,21 +385,31 @@ bool pointValues(const FastXmlReader &xml, QAChDataSet &point)
 }
 
 // The debug line of a point just read: the file's own texts where they are what pointLine would
-// write, which spares formatting three numbers for every point of a file we wrote.
-QString pointLineOf(const FastXmlReader &xml, const QAChDataSet &point)
+// write, which spares formatting three numbers for every point of a file we wrote. The line is
+// made in one text kept from point to point, which spares allocating one for each (a message
+// handler that keeps a line makes the next one be made in a text of its own).
+const QString &pointLineOf(const FastXmlReader &xml, const QAChDataSet &point)
 {
+    thread_local QString line;
     const FastXmlReader::RawValue values[] = {
         xml.rawAttribute("frequency"), xml.rawAttribute("amplitude"), xml.rawAttribute("phase")};
     char text[96];
     char *out = text;
     for (const FastXmlReader::RawValue &value : values) {
-        if (value.references || value.size > 16 || !isFormattedNumber(value.begin, value.size))
-            return pointLine(point);
+        if (value.references || value.size > 16 || !isFormattedNumber(value.begin, value.size)) {
+            line = pointLine(point);
+            return line;
+        }
         if (out != text)
             out = std::copy_n(" - ", 3, out);
         out = std::copy_n(value.begin, value.size, out);
     }
-    return QString::fromLatin1(text, out - text);
+    const qsizetype size = out - text;
+    line.resize(size);
+    QChar *to = line.data();
+    for (qsizetype i = 0; i < size; ++i)
+        to[i] = QLatin1Char(text[i]);
+    return line;
 }
 
 QString pointLineOf(const StreamXmlReader &, const QAChDataSet &point)
