@@ -4,6 +4,7 @@
 #include "mainwindow/comparisondock.h"
 #include "measurement/qmeasurement.h"
 #include "testenv.h"
+#include "transformer/comparisonreport.h"
 #include "transformer/qtransformer.h"
 #include "windingmodel.h"
 
@@ -95,6 +96,7 @@ private slots:
     void initTestCase();
     void listsMeasuredCurvesOfBothObjects();
     void indicatorsAndVerdictOfDeformedWinding();
+    void ownRuleVerdictWordedAsTheReportWordsIt();
     void bandsOutsideTheDataAreNotAvailable();
     void differenceCurveFollowsBoxDockAndChoice();
     void listsFollowTheObjects();
@@ -204,6 +206,34 @@ void TestComparisonDock::indicatorsAndVerdictOfDeformedWinding()
     QCOMPARE(column(dock.levelTable(), 0)[2], QStringLiteral("1,0000"));
     QCOMPARE(column(dock.levelTable(), 1)[2], QStringLiteral("0,00"));
     QVERIFY(dock.verdictLabel()->text().endsWith(QStringLiteral("Норма")));
+}
+
+// A change above 600 kHz only: R_HF falls while R_LF and R_MF stay normal, a case the program
+// judges by a rule of its own; the dock words it as the report does and explains the mark.
+void TestComparisonDock::ownRuleVerdictWordedAsTheReportWordsIt()
+{
+    QAFRChart chart(false);
+    const std::unique_ptr<QCustomPlot> plot(chart.getPlot());
+    const QList<QAChDataSet> healthy = modelSweep(WindingModel::Kind::Healthy);
+    QList<QAChDataSet> rippled = healthy;
+    for (QAChDataSet &point : rippled)
+        if (point.frequency > 600e3)
+            point.amplitude += 3.0 * std::sin(2 * M_PI * point.frequency / 20e3);
+    auto mainObject = objectWith(0, QStringLiteral("T-1"), {rippled});
+    auto compared = objectWith(1, QStringLiteral("T-1 2019"), {healthy});
+    ComparisonDock dock(&chart);
+    dock.setObjects(mainObject.get(), compared.get());
+    dock.testBox()->setCurrentIndex(0);
+    QVERIFY(dock.comparison());
+    QVERIFY(ComparisonReport::isOwnRule(*dock.comparison()));
+    QVERIFY2(dock.verdictLabel()->text().endsWith(QStringLiteral("Слабая деформация*")),
+             qPrintable(dock.verdictLabel()->text()));
+    QVERIFY(dock.verdictLabel()->toolTip().contains(QStringLiteral("правило программы")));
+
+    // A plain verdict has no mark and nothing to explain.
+    dock.testBox()->setCurrentIndex(dock.referenceBox()->currentIndex());
+    QVERIFY(dock.verdictLabel()->text().endsWith(QStringLiteral("Норма")));
+    QVERIFY(dock.verdictLabel()->toolTip().isEmpty());
 }
 
 void TestComparisonDock::bandsOutsideTheDataAreNotAvailable()

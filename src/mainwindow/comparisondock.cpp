@@ -697,17 +697,21 @@ void ComparisonDock::showIndicators()
     QColor colour;
     if (!current) {
         verdict->setText(tr("Choose two measured curves."));
+        verdict->setToolTip(QString());
         clearTable(factors);
         clearTable(levels);
     } else {
         fillTable(factors, ComparisonTable::factorRows(*current));
         fillTable(levels, ComparisonTable::levelRows(*current));
         const CurveComparison::Verdict v = current->verdict();
+        // The verdict in the words the report prints, its own-rule mark explained on hover.
         QString text = ComparisonTable::verdictLabel() + QStringLiteral(":\n") +
-                       CurveComparison::verdictText(v);
+                       ComparisonReport::verdictText(*current);
         if (!current->hasCommonRange())
             text = tr("The curves share no frequency range.");
         verdict->setText(text);
+        verdict->setToolTip(ComparisonReport::isOwnRule(*current) ? ComparisonReport::ownRuleNote()
+                                                                  : QString());
         colour = ComparisonTable::verdictColor(v);
     }
     verdict->setStyleSheet(colour.isValid()
