@@ -669,20 +669,24 @@ void QTransformer::refreshTable()
     }
     if (!measureTable || measureTable->rowCount() == 0 || measurements.isEmpty())
         return;
-    for (int i = 0; i < count() && i < measureTable->rowCount(); ++i) {
-        const QMeasurement *measure = measurements[i];
-        const bool changed = setCellText(measureTable->item(i, 3),
-                                         ShownForms::date(measure->getDateMeasure()) +
-                                             QLatin1Char(' ') + measure->getTimeMeasureString()) |
-                             setCellText(measureTable->item(i, 4), measure->getMeasureName());
-        showCompleteness(i);
-        // A row keeps fitting its contents, as when it was added.
-        if (changed && rowHeightsHeld)
-            rowResizeDue = true;
-        else if (changed)
-            measureTable->resizeRowToContents(i);
-    }
+    for (int i = 0; i < count() && i < measureTable->rowCount(); ++i)
+        refreshRowCells(i);
     refreshTestTypes();
+}
+
+void QTransformer::refreshRowCells(int row)
+{
+    const QMeasurement *measure = measurements[row];
+    const bool changed = setCellText(measureTable->item(row, 3),
+                                     ShownForms::date(measure->getDateMeasure()) +
+                                         QLatin1Char(' ') + measure->getTimeMeasureString()) |
+                         setCellText(measureTable->item(row, 4), measure->getMeasureName());
+    showCompleteness(row);
+    // A row keeps fitting its contents, as when it was added; while measuring, once at the end.
+    if (changed && rowHeightsHeld)
+        rowResizeDue = true;
+    else if (changed)
+        measureTable->resizeRowToContents(row);
 }
 
 void QTransformer::refreshRow(int row)
@@ -693,18 +697,9 @@ void QTransformer::refreshRow(int row)
     }
     if (!measureTable || !isMeasureIndexValid(row) || row >= measureTable->rowCount())
         return;
-    const QMeasurement *measure = measurements[row];
-    const bool changed = setCellText(measureTable->item(row, 3),
-                                     ShownForms::date(measure->getDateMeasure()) +
-                                         QLatin1Char(' ') + measure->getTimeMeasureString()) |
-                         setCellText(measureTable->item(row, 4), measure->getMeasureName());
-    showCompleteness(row);
-    if (changed && rowHeightsHeld)
-        rowResizeDue = true;
-    else if (changed)
-        measureTable->resizeRowToContents(row);
+    refreshRowCells(row);
     // The type of every row follows when this one changes the object's reading.
-    if (testTypeReadings.update(*measure))
+    if (testTypeReadings.update(*measurements[row]))
         showTestTypes(row);
 }
 

@@ -227,6 +227,8 @@ private slots:
     void drawCheckedCharts(int state);
 
 private:
+    // The date, name and completeness cells of a row, refitted (or due to be) when they changed.
+    void refreshRowCells(int row);
     bool isMeasureIndexValid(int index) const { return index >= 0 && index < count(); }
     bool isRowValid(int index) const;
     bool checkMeasureIndex(int index, const char *logText) const;
