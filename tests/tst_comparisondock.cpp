@@ -1,7 +1,9 @@
 #include "analysis/comparisontable.h"
+#include "analysis/objectcomparisontable.h"
 #include "chart/qafrchart.h"
 #include "common/resources.h"
 #include "mainwindow/comparisondock.h"
+#include "mainwindow/objectcomparisondock.h"
 #include "measurement/qmeasurement.h"
 #include "testenv.h"
 #include "transformer/comparisonreport.h"
@@ -229,6 +231,14 @@ void TestComparisonDock::ownRuleVerdictWordedAsTheReportWordsIt()
     QVERIFY2(dock.verdictLabel()->text().endsWith(QStringLiteral("Слабая деформация*")),
              qPrintable(dock.verdictLabel()->text()));
     QVERIFY(dock.verdictLabel()->toolTip().contains(QStringLiteral("правило программы")));
+
+    // "Сравнить всё" words the same pair the same way.
+    ObjectComparisonDock whole;
+    whole.compareAll(mainObject.get(), compared.get());
+    QCOMPARE(whole.pairTable()->rowCount(), 1);
+    const QTableWidgetItem *cell = whole.pairTable()->item(0, ObjectComparisonTable::VerdictColumn);
+    QCOMPARE(cell->text(), QStringLiteral("Слабая деформация*"));
+    QVERIFY(cell->toolTip().contains(QStringLiteral("правило программы")));
 
     // A plain verdict has no mark and nothing to explain.
     dock.testBox()->setCurrentIndex(dock.referenceBox()->currentIndex());

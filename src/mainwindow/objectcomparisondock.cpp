@@ -3,6 +3,7 @@
 #include "analysis/comparisontable.h"
 #include "analysis/objectcomparisontable.h"
 #include "measurement/qmeasurement.h"
+#include "transformer/comparisonreport.h"
 #include "transformer/objectcomparisonreport.h"
 #include "transformer/objectsweeps.h"
 #include "transformer/qtransformer.h"
@@ -118,7 +119,16 @@ void ObjectComparisonDock::compareAll(QTransformer *mainObject, QTransformer *co
             {referenceObject->getMeasure(row.pair.reference), mainObject->getMeasure(row.pair.test),
              (row.pair.referenceInBaseline ? baseline : own)[row.pair.reference].points,
              own[row.pair.test].points});
-        const QStringList cells = ObjectComparisonTable::cells(row);
+        QStringList cells = ObjectComparisonTable::cells(row);
+        // A verdict of the program's own rule carries the mark the report prints, explained on
+        // hover.
+        const bool ownRule = ComparisonReport::isOwnRule(row.verdict, row.factors[0],
+                                                         row.factors[1], row.factors[2]);
+        if (ownRule)
+            cells[ObjectComparisonTable::VerdictColumn].replace(
+                CurveComparison::verdictText(row.verdict),
+                ComparisonReport::verdictText(row.verdict, row.factors[0], row.factors[1],
+                                              row.factors[2]));
         for (int c = 0; c < cells.size(); ++c) {
             auto *item = new QTableWidgetItem(cells[c]);
             if (c >= ObjectComparisonTable::LowFactorColumn)
@@ -128,6 +138,8 @@ void ObjectComparisonDock::compareAll(QTransformer *mainObject, QTransformer *co
             if (c == ObjectComparisonTable::ConnectionColumn)
                 item->setToolTip(
                     QStringLiteral("X: %1\nY: %2").arg(row.referenceName, row.testName));
+            if (c == ObjectComparisonTable::VerdictColumn && ownRule)
+                item->setToolTip(ComparisonReport::ownRuleNote());
             if (c == ObjectComparisonTable::VerdictColumn && !row.informational) {
                 const QColor colour = ComparisonTable::verdictColor(row.verdict);
                 if (colour.isValid())
