@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "device/answerexchange.h"
+#include "device/portsource.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -338,12 +339,7 @@ void Commands::run()
     for (;;) {
         if (nameChanged || portLost || reopenPort.load()) {
             serial.close();
-            serial.setPortName(threadPortName);
-            serial.setBaudRate(210000);
-            serial.setDataBits(QSerialPort::Data8);
-            serial.setParity(QSerialPort::NoParity);
-            serial.setStopBits(QSerialPort::TwoStop);
-            serial.setFlowControl(QSerialPort::NoFlowControl);
+            setInstrumentLine(serial, threadPortName);
             if (!serial.open(QIODevice::ReadWrite)) {
                 const int code = int(serial.error());
                 if (debug)

@@ -1,5 +1,6 @@
 #include "portsource.h"
 
+#include <QSerialPort>
 #include <QSerialPortInfo>
 
 namespace {
@@ -35,4 +36,14 @@ QList<PortDescription> SystemPortSource::availablePorts() const
         ports.append(port);
     }
     return ports;
+}
+
+void setInstrumentLine(QSerialPort &serial, const QString &portName)
+{
+    serial.setPortName(portName);
+    serial.setBaudRate(210000);
+    serial.setDataBits(QSerialPort::Data8);
+    serial.setParity(QSerialPort::NoParity);
+    serial.setStopBits(QSerialPort::TwoStop);
+    serial.setFlowControl(QSerialPort::NoFlowControl);
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+class QSerialPort;
+
 // What discovery needs to know about one serial port of the system.
 struct PortDescription
 {
@@ -36,3 +38,7 @@ class SystemPortSource : public PortSource
 public:
     QList<PortDescription> availablePorts() const override;
 };
+
+// Names the port and sets the instrument's line on it: 210 000 Bd, 8 data bits, no parity, two
+// stop bits, no flow control. The link and the settings' probe open the port alike.
+void setInstrumentLine(QSerialPort &serial, const QString &portName);

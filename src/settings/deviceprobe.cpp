@@ -23,12 +23,7 @@ DeviceProbe::Result DeviceProbe::identify(const QString &portName, int answerWai
         return result;
 
     QSerialPort serial;
-    serial.setPortName(result.portName);
-    serial.setBaudRate(210000);
-    serial.setDataBits(QSerialPort::Data8);
-    serial.setParity(QSerialPort::NoParity);
-    serial.setStopBits(QSerialPort::TwoStop);
-    serial.setFlowControl(QSerialPort::NoFlowControl);
+    setInstrumentLine(serial, result.portName);
     if (!serial.open(QIODevice::ReadWrite)) {
         result.outcome = Outcome::CannotOpen;
         result.detail = serial.errorString();

@@ -570,7 +570,7 @@ void readRanges(FastXmlReader &xml, MeasurementBlock &block, bool debug)
 }
 
 FileReadResult read(QIODevice *device, MeasurementIdentity &identity, MeasurementBlock &block,
-                    const ProgressFunction &progress, bool debug)
+                    const ProgressFunction &progress, bool debug, std::optional<int> knownMaximum)
 {
     static const FastXmlReader::Names textElements = [] {
         FastXmlReader::Names names;
@@ -579,7 +579,9 @@ FileReadResult read(QIODevice *device, MeasurementIdentity &identity, Measuremen
         return names;
     }();
     const ProgressFunction shown =
-        progress ? progressShownUpTo(progress, progressMaximum(device)) : progress;
+        progress
+            ? progressShownUpTo(progress, knownMaximum ? *knownMaximum : progressMaximum(device))
+            : progress;
     if (FastXmlReader::accepts(device, textElements)) {
         FastXmlReader xml(device);
         return readIn(xml, identity, block, shown, debug);

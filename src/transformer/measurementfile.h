@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -70,9 +71,11 @@ bool write(QIODevice *device, const MeasurementIdentity &identity, const Measure
 // Reads a measurement file from the device's current position. Object fields found in the file
 // replace those in identity; the measurement's fields, points and ranges are appended to block.
 // progress gets the running count of "Point" tags as a bar of progressMaximum() shows it
-// (progressShownUpTo).
+// (progressShownUpTo). A caller that has announced that range already passes it as
+// knownMaximum, so that the file is not counted again.
 FileReadResult read(QIODevice *device, MeasurementIdentity &identity, MeasurementBlock &block,
-                    const ProgressFunction &progress, bool debug);
+                    const ProgressFunction &progress, bool debug,
+                    std::optional<int> knownMaximum = std::nullopt);
 
 // The progress range announced before reading: the number of "Point" texts in the file (the
 // "CountPointsPerDecade" attribute counts too). The device is left where it was.

@@ -149,10 +149,10 @@ FileReadResult QTransformer::readMeasureFile(const QString &fileName, Measuremen
     FileReadResult result;
     if (!openForReading(file, result))
         return result;
-    emit startOpen(tr("Measure ") + QFileInfo(fileName).fileName() + tr(" Loading"), 0,
-                   MeasurementFile::progressMaximum(&file));
+    const int maximum = MeasurementFile::progressMaximum(&file);
+    emit startOpen(tr("Measure ") + QFileInfo(fileName).fileName() + tr(" Loading"), 0, maximum);
     result = MeasurementFile::read(
-        &file, identity, block, [this](int n) { emit openProgress(n); }, debug);
+        &file, identity, block, [this](int n) { emit openProgress(n); }, debug, maximum);
     emit stopOpen();
     return result;
 }
