@@ -476,21 +476,31 @@ void ArchiveController::offerBaseline(QTransformer *object, QByteArray fileSha25
     const ObjectRecord record = object->getRecord();
     if (record.transformerSerialNumber.trimmed().isEmpty())
         return;
-    // The object on screen may be the baseline itself: nothing to compare with then.
-    if (!object->getObjectFileName().isEmpty() && fileSha256.isEmpty())
-        fileSha256 = Sha256::ofFile(object->getObjectFilePath());
+    // The object on screen may be the baseline itself: nothing to compare with then. The file is
+    // hashed on the archive's thread, which reads a large object's file while the window goes on.
+    const QString path =
+        object->getObjectFileName().isEmpty() ? QString() : object->getObjectFilePath();
     const int generation = offerGeneration;
-    auto baseline = std::make_shared<std::optional<ArchivedTest>>();
+    struct Found
+    {
+        QByteArray fileSha256;
+        std::optional<ArchivedTest> baseline;
+    };
+    auto found = std::make_shared<Found>();
+    found->fileSha256 = fileSha256;
     archive->run(
-        [baseline, record, fileSha256](ArchiveStore *store) {
-            if (store)
-                *baseline = store->baselineOf(store->unitOf(record, fileSha256));
-        },
-        [this, baseline, fileSha256, generation] {
-            if (generation != offerGeneration || !*baseline)
+        [found, record, path](ArchiveStore *store) {
+            if (!store)
                 return;
-            const ArchivedTest &test = **baseline;
-            if (!fileSha256.isEmpty() && test.sha256 == fileSha256)
+            if (found->fileSha256.isEmpty() && !path.isEmpty())
+                found->fileSha256 = Sha256::ofFile(path);
+            found->baseline = store->baselineOf(store->unitOf(record, found->fileSha256));
+        },
+        [this, found, generation] {
+            if (generation != offerGeneration || !found->baseline)
+                return;
+            const ArchivedTest &test = *found->baseline;
+            if (!found->fileSha256.isEmpty() && test.sha256 == found->fileSha256)
                 return;
             offeredBaseline = test.id;
             baselineLabel->setText(
