@@ -3,7 +3,7 @@
 //
 //   bench_orvix [--runs N]
 //   [--only open,memory,insert,compare,smallopen,report,startup,archive,chart,import,stream,
-//           simulator]
+//           simulator,log]
 //   [--no-log]
 //
 // Every figure is the median of N runs (default 5); the streamed range, which takes about a
@@ -76,6 +76,8 @@ int main(int argc, char *argv[])
         rows += Bench::importRows(runs);
     if (wanted("simulator"))
         rows += Bench::simulatorRows(runs);
+    if (wanted("log"))
+        rows += Bench::logRows(runs);
     if (wanted("stream"))
         rows += Bench::streamRows(std::min(runs, 3));
     Bench::printTable(rows);

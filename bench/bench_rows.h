@@ -51,4 +51,8 @@ QList<Row> compareAllRows(int runs);
 // filled with a row per measurement.
 QList<Row> smallOpenRows(int runs, const QString &workDir);
 
+// Logging 200 000 debug lines through the program's message handler, against formatting the same
+// bytes into one buffer and writing them with one call.
+QList<Row> logRows(int runs);
+
 } // namespace Bench
