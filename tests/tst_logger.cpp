@@ -66,6 +66,8 @@ private slots:
     void lineLayoutPerLevel_data();
     void lineLayoutPerLevel();
     void placeholderInMessageKept();
+    void messageTextKept_data();
+    void messageTextKept();
     void stampIsTheLocalTimeOfTheCall();
     void appendsToExistingFile();
     void missingDirectoryCreated();
@@ -126,6 +128,40 @@ void TestLogger::placeholderInMessageKept()
     const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9, 42));
     QCOMPARE(formatLogLine(QtInfoMsg, when, QStringLiteral("value %1 and %2")),
              QStringLiteral("[05.03.2024 14:07:09.042] Info - value %1 and %2"));
+}
+
+// The message reaches the line as it is, in UTF-8, wherever in it the characters outside ASCII
+// stand: ASCII runs shorter and longer than the copying steps, Cyrillic first, last and between,
+// a character outside the basic plane, and a lone surrogate, which becomes the replacement
+// character.
+void TestLogger::messageTextKept_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const auto same = [](const char *name, const QString &text) {
+        QTest::newRow(name) << text << text;
+    };
+    same("empty", QString());
+    same("short ASCII", QStringLiteral("1 - 2"));
+    same("long ASCII", QStringLiteral("1234.5678 - -40.1234 - -90.1230 and the rest of a line"));
+    same("Cyrillic only", QStringLiteral("Программа запущена"));
+    same("Cyrillic after seven", QStringLiteral("1234567Ф"));
+    same("Cyrillic after eight", QStringLiteral("12345678Фаза"));
+    same("Cyrillic in the middle", QStringLiteral("Opened 'объект 1.orx', 100 measurements"));
+    same("outside the basic plane", QString::fromUtf8("points \xF0\x9D\x84\x9E after"));
+    const QChar lone(char16_t(0xD800));
+    QTest::newRow("lone surrogate")
+        << QStringLiteral("abcdefghij") + lone + QStringLiteral("k")
+        << QStringLiteral("abcdefghij") + QChar::ReplacementCharacter + QStringLiteral("k");
+}
+
+void TestLogger::messageTextKept()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9, 42));
+    QCOMPARE(formatLogLine(QtWarningMsg, when, text),
+             QStringLiteral("[05.03.2024 14:07:09.042] Warning - ") + expected);
 }
 
 // Each line's stamp is the local time of its call, to the millisecond, on both sides of a change

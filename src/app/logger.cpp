@@ -17,10 +17,12 @@
 #include <fcntl.h>
 #include <mutex>
 #include <thread>
+#include <vector>
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -174,23 +176,132 @@ struct Stamp
     }
 };
 
+// Lines on their way to the file: bytes written in place at the end, the room grown by doubling
+// and kept from one batch of lines to the next, so that a line costs the copying of its bytes.
+class LineBuffer
+{
+public:
+    LineBuffer() = default;
+    LineBuffer(const LineBuffer &) = delete;
+    LineBuffer &operator=(const LineBuffer &) = delete;
+    LineBuffer(LineBuffer &&other) noexcept { swap(other); }
+    LineBuffer &operator=(LineBuffer &&other) noexcept
+    {
+        swap(other);
+        return *this;
+    }
+    ~LineBuffer() { std::free(bytes); }
+
+    const char *data() const { return bytes; }
+    qsizetype size() const { return used; }
+    qsizetype capacity() const { return room; }
+    void clear() { used = 0; }
+
+    // Room for n more bytes at the end, or null when there is no memory for them.
+    char *space(qsizetype n)
+    {
+        if (room - used < n && !grow(n))
+            return nullptr;
+        return bytes + used;
+    }
+    // The bytes end here, a place within the room given by space().
+    void setEnd(const char *end) { used = end - bytes; }
+    void setSize(qsizetype size) { used = size; }
+
+private:
+    void swap(LineBuffer &other) noexcept
+    {
+        std::swap(bytes, other.bytes);
+        std::swap(used, other.used);
+        std::swap(room, other.room);
+    }
+    bool grow(qsizetype n)
+    {
+        const qsizetype wanted = std::max({2 * room, used + n, qsizetype(4096)});
+        char *more = static_cast<char *>(std::realloc(bytes, size_t(wanted)));
+        if (!more)
+            return false;
+        bytes = more;
+        room = wanted;
+        return true;
+    }
+
+    char *bytes = nullptr;
+    qsizetype used = 0;
+    qsizetype room = 0;
+};
+
+// Copies the ASCII characters at the start of the text as bytes; returns how many there are.
+qsizetype copyAscii(const char16_t *from, qsizetype size, char *to)
+{
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        char16_t any = 0;
+        for (int k = 0; k < 8; ++k)
+            any |= from[i + k];
+        if (any >= 0x80)
+            break;
+        for (int k = 0; k < 8; ++k)
+            to[i + k] = char(from[i + k]);
+    }
+    for (; i < size && from[i] < 0x80; ++i)
+        to[i] = char(from[i]);
+    return i;
+}
+
 // Appends the line of one message in UTF-8, line feed included: the stamp in its fixed layout
 // "[dd.MM.yyyy hh:mm:ss.zzz]", the level word and the message as it is (a "%1" inside it stays).
-void appendLine(QByteArray &out, QtMsgType type, const Stamp &t, QStringView msg)
+// Nearly every message is ASCII, copied by a plain loop; from the first other character on, the
+// rest goes through the UTF-8 encoder, as the whole message did before. A line that finds no
+// memory is left out whole.
+void appendLine(LineBuffer &out, QtMsgType type, const Stamp &t, QStringView msg)
 {
     const LevelWord level = levelWord(type);
-    QStringEncoder utf8(QStringEncoder::Utf8);
-    const qsizetype at = out.size();
-    out.resize(at + Stamp::secondSize + 5 + level.size + 3 + utf8.requiredSpace(msg.size()) + 1);
-    char *p = std::copy_n(t.second, Stamp::secondSize, out.data() + at);
+    const qsizetype start = out.size();
+    const qsizetype size = msg.size();
+    char *p = out.space(Stamp::secondSize + 5 + level.size + 3 + size + 1);
+    if (!p)
+        return;
+    p = std::copy_n(t.second, Stamp::secondSize, p);
     p = putDigits(p, t.msec, 3);
     *p++ = ']';
     *p++ = ' ';
     p = std::copy_n(level.text, level.size, p);
     p = std::copy_n(" - ", 3, p);
-    p = utf8.appendToBuffer(p, msg);
+    const qsizetype ascii = copyAscii(msg.utf16(), size, p);
+    p += ascii;
+    if (ascii < size) {
+        QStringEncoder utf8(QStringEncoder::Utf8);
+        const QStringView rest = msg.sliced(ascii);
+        out.setEnd(p);
+        p = out.space(utf8.requiredSpace(rest.size()) + 1);
+        if (!p) {
+            out.setSize(start);
+            return;
+        }
+        p = utf8.appendToBuffer(p, rest);
+    }
     *p++ = '\n';
-    out.truncate(p - out.constData());
+    out.setEnd(p);
+}
+
+// The wall clock's time now, in whole seconds and milliseconds, as QDateTime reads it.
+struct WallTime
+{
+    std::time_t seconds;
+    int msec;
+};
+
+WallTime wallClock()
+{
+#ifdef Q_OS_WIN
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    return {std::time_t(ms / 1000), int(ms % 1000)};
+#else
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return {now.tv_sec, int(now.tv_nsec / 1000000)};
+#endif
 }
 
 // The local time of the call. QDateTime::currentDateTime() asks the system for its time zone
@@ -201,8 +312,8 @@ const Stamp &now()
 {
     static std::time_t lastSecond = -1;
     static Stamp stamp(1, 1, 1970, 0, 0, 0, 0);
-    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
-    const std::time_t seconds = std::time_t(ms / 1000);
+    const WallTime time = wallClock();
+    const std::time_t seconds = time.seconds;
     if (seconds != lastSecond) {
         lastSecond = seconds;
         std::tm local{};
@@ -214,8 +325,22 @@ const Stamp &now()
         stamp = Stamp(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900, local.tm_hour,
                       local.tm_min, local.tm_sec, 0);
     }
-    stamp.msec = int(ms % 1000);
+    stamp.msec = time.msec;
     return stamp;
+}
+
+// Whether a name is still the one kept. The application keeps its name in one text that it
+// replaces when the name changes, and the kept copy holds that text alive and unchanged, so the
+// same characters at the same place are the same name; a pointer comparison answers for every
+// line but the first after a change.
+bool stillNamed(const QString &name, QString &kept)
+{
+    if (name.constData() == kept.constData() && name.size() == kept.size())
+        return true;
+    if (name != kept)
+        return false;
+    kept = name;
+    return true;
 }
 
 // The standard-paths lookup is costly next to writing one line. The location depends only on the
@@ -229,7 +354,8 @@ const QString &cachedLogFilePath()
     static QString application;
     const QString nowOrganization = QCoreApplication::organizationName();
     const QString nowApplication = QCoreApplication::applicationName();
-    if (path.isEmpty() || nowOrganization != organization || nowApplication != application) {
+    if (path.isEmpty() || !stillNamed(nowOrganization, organization) ||
+        !stillNamed(nowApplication, application)) {
         organization = nowOrganization;
         application = nowApplication;
         path = logFilePath();
@@ -264,11 +390,11 @@ private:
     struct Chunk
     {
         QString path;
-        QByteArray bytes;
+        LineBuffer bytes;
     };
 
     void run();
-    void writeOut(QList<Chunk> &chunks);
+    void writeOut(std::vector<Chunk> &chunks);
     void writeChunk(const Chunk &chunk);
     bool openFor(const QString &path);
     bool moveAside(const QString &path);
@@ -280,13 +406,15 @@ private:
     int fd = -1;
     QString openPath;
     qint64 openSize = 0;
+    std::vector<Chunk> writing; // the batch being written; its room is kept for the next one
 
     // Guards pending, writerRunning and stopping, and serialises the handler's calls (the GUI
     // thread and the device worker both log), so that lines are handed over in the order of
     // their time stamps; also guards cachedLogFilePath() and now().
     std::mutex queueMutex;
     std::condition_variable wake;
-    QList<Chunk> pending; // a new chunk whenever the log's path changes
+    std::vector<Chunk> pending; // a new chunk whenever the log's path changes
+    LineBuffer spare;           // the room of a batch written, for the next chunk
     qsizetype pendingBytes = 0;
     bool writerStarted = false;
     bool writerRunning = false;
@@ -298,6 +426,8 @@ private:
 constexpr auto gatherTime = std::chrono::milliseconds(2);
 constexpr qsizetype gatherBytes = 256 * 1024;
 constexpr qsizetype pendingLimit = 16 * gatherBytes;
+// A batch's room is kept for the next one up to this size; a burst's larger room is given back.
+constexpr qsizetype spareLimit = 4 * gatherBytes;
 
 void LogFile::append(QtMsgType type, QStringView msg)
 {
@@ -308,17 +438,20 @@ void LogFile::append(QtMsgType type, QStringView msg)
         const Stamp &stamp = now();
         if (!writerStarted)
             startWriter();
-        const bool wasEmpty = pending.isEmpty();
+        const bool wasEmpty = pending.empty();
         // The path is the handler's cached one: the same text, shared, unless it changed.
-        if (wasEmpty || !pending.constLast().path.isSharedWith(path))
-            pending.append({path, QByteArray()});
-        QByteArray &bytes = pending.last().bytes;
+        if (wasEmpty || !pending.back().path.isSharedWith(path))
+            pending.push_back({path, std::move(spare)});
+        LineBuffer &bytes = pending.back().bytes;
         const qsizetype before = bytes.size();
         appendLine(bytes, type, stamp, msg);
+        const qsizetype gathered = pendingBytes;
         pendingBytes += bytes.size() - before;
         // A caller that logs faster than the file takes the lines waits for the file.
         writeNow = !writerRunning || pendingBytes >= pendingLimit;
-        if (!writeNow && (wasEmpty || pendingBytes >= gatherBytes))
+        // The writer is woken by the first line of a batch and once more when the batch is full,
+        // not by every line after that: each wake of a waiting thread is a system call.
+        if (!writeNow && (wasEmpty || (gathered < gatherBytes && pendingBytes >= gatherBytes)))
             wake.notify_one();
     }
     // After the process began to exit, lines are written as they come.
@@ -329,20 +462,29 @@ void LogFile::append(QtMsgType type, QStringView msg)
 void LogFile::flush()
 {
     std::lock_guard<std::mutex> file(fileMutex);
-    QList<Chunk> chunks;
     {
         std::lock_guard<std::mutex> queue(queueMutex);
-        chunks.swap(pending);
+        writing.swap(pending);
         pendingBytes = 0;
     }
-    writeOut(chunks);
+    writeOut(writing);
+    if (writing.empty())
+        return;
+    LineBuffer &room = writing.front().bytes;
+    room.clear();
+    {
+        std::lock_guard<std::mutex> queue(queueMutex);
+        if (spare.capacity() == 0 && room.capacity() <= spareLimit)
+            spare = std::move(room);
+    }
+    writing.clear();
 }
 
 void LogFile::run()
 {
     std::unique_lock<std::mutex> queue(queueMutex);
     for (;;) {
-        wake.wait(queue, [this] { return stopping || !pending.isEmpty(); });
+        wake.wait(queue, [this] { return stopping || !pending.empty(); });
         if (stopping)
             return;
         wake.wait_for(queue, gatherTime,
@@ -372,7 +514,7 @@ void LogFile::shutDown()
     openPath.clear();
 }
 
-void LogFile::writeOut(QList<Chunk> &chunks)
+void LogFile::writeOut(std::vector<Chunk> &chunks)
 {
     for (const Chunk &chunk : std::as_const(chunks))
         writeChunk(chunk);
@@ -382,7 +524,7 @@ void LogFile::writeOut(QList<Chunk> &chunks)
 // has been moved aside. A file that holds nothing yet takes one line of any length.
 void LogFile::writeChunk(const Chunk &chunk)
 {
-    const char *data = chunk.bytes.constData();
+    const char *data = chunk.bytes.data();
     qsizetype size = chunk.bytes.size();
     while (size > 0 && openFor(chunk.path)) {
         const qint64 limit = logSizeLimit.load();
@@ -491,7 +633,7 @@ void LogFile::writeForCrash()
     if (queueMutex.try_lock()) {
         for (const Chunk &chunk : std::as_const(pending)) {
             if (fd >= 0 && chunk.path == openPath)
-                writeAll(fd, chunk.bytes.constData(), chunk.bytes.size());
+                writeAll(fd, chunk.bytes.data(), chunk.bytes.size());
         }
         pending.clear();
         queueMutex.unlock();
@@ -532,13 +674,12 @@ QString formatLogLine(QtMsgType type, const QDateTime &when, const QString &msg)
 {
     const QDate date = when.date();
     const QTime time = when.time();
-    QByteArray line;
+    LineBuffer line;
     appendLine(line, type,
                Stamp(date.day(), date.month(), date.year(), time.hour(), time.minute(),
                      time.second(), time.msec()),
                msg);
-    line.chop(1);
-    return QString::fromUtf8(line);
+    return QString::fromUtf8(line.data(), std::max<qsizetype>(0, line.size() - 1));
 }
 
 void orvixMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &msg)
