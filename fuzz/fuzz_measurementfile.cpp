@@ -5,6 +5,7 @@
 #include "transformer/measurementfile.h"
 
 #include <QBuffer>
+#include <cstring>
 
 using FuzzSupport::require;
 
@@ -37,6 +38,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     require(result.opened, "a buffer that opened reported unopened");
     if (result.parseError)
         require(!result.reason.isEmpty(), "parse error without a reason");
+
+    // A complete file reads the same when a processing instruction after its root leaves it to
+    // StreamXmlReader, whichever reader took it first.
+    if (result.isComplete()) {
+        QByteArray other = bytes + "\n<?other?>";
+        QBuffer otherFile(&other);
+        otherFile.open(QIODevice::ReadOnly);
+        MeasurementIdentity otherIdentity;
+        MeasurementBlock otherBlock;
+        QList<int> shown, otherShown;
+        QBuffer again(&bytes);
+        again.open(QIODevice::ReadOnly);
+        MeasurementIdentity sameIdentity;
+        MeasurementBlock sameBlock;
+        MeasurementFile::read(
+            &again, sameIdentity, sameBlock, [&](int n) { shown << n; }, true);
+        const FileReadResult otherResult = MeasurementFile::read(
+            &otherFile, otherIdentity, otherBlock, [&](int n) { otherShown << n; }, true);
+        require(otherResult.isComplete(), "a complete file fails with a processing instruction");
+        require(shown == otherShown, "the readers move the progress differently");
+        require(sameBlock.points.size() == otherBlock.points.size(),
+                "the readers read different points");
+        for (qsizetype i = 0; i < sameBlock.points.size(); ++i) {
+            const QAChDataSet &a = sameBlock.points[i];
+            const QAChDataSet &b = otherBlock.points[i];
+            require(std::memcmp(&a, &b, sizeof a) == 0, "the readers read a point differently");
+        }
+        require(sameBlock.fields == otherBlock.fields, "the readers read the fields differently");
+        require(sameBlock.ranges.size() == otherBlock.ranges.size(),
+                "the readers read different ranges");
+    }
 
     QByteArray written;
     QBuffer out(&written);

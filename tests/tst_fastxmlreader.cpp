@@ -67,6 +67,8 @@ private slots:
     void textElementWithChildIsLeftToStreamReader();
     void quietReadEndsAsFullRead_data();
     void quietReadEndsAsFullRead();
+    void pointFormsReadAsStreamReaderReadsThem_data();
+    void pointFormsReadAsStreamReaderReadsThem();
 };
 
 void TestFastXmlReader::sameTokensAsStreamReader_data()
@@ -86,6 +88,25 @@ void TestFastXmlReader::sameTokensAsStreamReader_data()
     QTest::newRow("UTF-8 of every length")
         << QByteArray("<r a=\"Ж€\xF0\x9F\x94\x8C\">\tÑ\n\xEF\xBB\xBF\xE2\x80\xA8</r>");
     QTest::newRow("chunk boundaries") << largeDocument();
+    // The point tag our files hold, which is read in one go, and forms near it, which are not.
+    QTest::newRow("point forms") << QByteArray(
+        "<r>\n<Point phase=\"-88.125\" amplitude=\"-40.5\" frequency=\"1.23457e+06\"/>"
+        "<Point amplitude=\"1\" phase=\"2\" frequency=\"3\"/>"
+        "<Point phase=\"&#45;1\" amplitude=\"2\" frequency=\"3\"/>"
+        "<Point phase=\" 1\" amplitude=\"2 \" frequency=\"3\"/>"
+        "<Point phase=\"1\" amplitude=\"2\"/>"
+        "<Point phase=\"1\" amplitude=\"2\" frequency=\"3\"></Point>"
+        "<Point phase=\"1\" amplitude=\"2\" frequency=\"3\">x<y/></Point>"
+        "<Point phase='1' amplitude='2' frequency='3'/>"
+        "<Point phase=\"1\"  amplitude=\"2\" frequency=\"3\" />"
+        "<Point phase=\"1\" amplitude=\"2\" frequency=\"3\" unit=\"Hz\"/>"
+        "<Point phase=\"\" amplitude=\"\" frequency=\"\"/>"
+        "<Point phase=\"nan\" amplitude=\"inf\" frequency=\"1\"/>"
+        "<Point phase=\"1\" amplitude=\"2\" frequency=\"" +
+        QByteArray(40, '7') +
+        "\"/>"
+        "<Points phase=\"1\" amplitude=\"2\" frequency=\"3\"/>"
+        "<Point phase=\"1\" amplitude=\"2\" frequency=\"3\"/></r>");
 }
 
 // For a document it takes, the reader gives the tokens StreamXmlReader gives, one for one, so
@@ -131,6 +152,10 @@ void TestFastXmlReader::leavesOtherDocumentsToStreamReader_data()
     QTest::newRow("line feed in a value") << QByteArray("<r a=\"x\ny\"/>");
     QTest::newRow("less-than in a value") << QByteArray("<r a=\"<\"/>");
     QTest::newRow("duplicate attribute") << QByteArray("<r a=\"1\" a=\"2\"/>");
+    QTest::newRow("duplicate in a point") << QByteArray(
+        "<r><Point phase=\"1\" amplitude=\"2\" frequency=\"3\" frequency=\"4\"/></r>");
+    QTest::newRow("point as a second root")
+        << QByteArray("<r/><Point phase=\"1\" amplitude=\"2\" frequency=\"3\"/>");
     QTest::newRow("attributes without a blank") << QByteArray("<r a=\"1\"b=\"2\"/>");
     QTest::newRow("namespace prefix") << QByteArray("<x:r/>");
     QTest::newRow("namespace declaration") << QByteArray("<r xmlns=\"u\"/>");
@@ -226,6 +251,99 @@ void TestFastXmlReader::quietReadEndsAsFullRead()
         }
         QCOMPARE(quietBlocks[i].ranges.size(), fullBlocks[i].ranges.size());
     }
+}
+
+namespace {
+
+QStringList loggedLines;
+
+void collectLine(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    loggedLines << message;
+}
+
+} // namespace
+
+void TestFastXmlReader::pointFormsReadAsStreamReaderReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("points");
+    const QByteArray plain =
+        "<Point phase=\"-88.125\" amplitude=\"-40.5\" frequency=\"1.23457e+06\"/>";
+    QTest::newRow("as written") << plain + "\n" + plain;
+    QTest::newRow("other order") << QByteArray(
+        "<Point frequency=\"20\" phase=\"1.5\" amplitude=\"-2\"/>");
+    QTest::newRow("references") << QByteArray(
+        "<Point phase=\"&#45;1.5\" amplitude=\"-2\" frequency=\"2&#48;\"/>");
+    QTest::newRow("blanks in values")
+        << QByteArray("<Point phase=\" 1.5\" amplitude=\"-2 \" frequency=\"20\"/>");
+    QTest::newRow("no frequency") << QByteArray("<Point phase=\"1\" amplitude=\"2\"/>");
+    QTest::newRow("no phase") << QByteArray("<Point amplitude=\"2\" frequency=\"20\"/>");
+    QTest::newRow("empty frequency")
+        << QByteArray("<Point phase=\"1\" amplitude=\"2\" frequency=\"\"/>");
+    QTest::newRow("start and end tag")
+        << QByteArray("<Point phase=\"1\" amplitude=\"2\" frequency=\"20\"></Point>");
+    QTest::newRow("single quotes") << QByteArray("<Point phase='1' amplitude='2' frequency='20'/>");
+    QTest::newRow("other attribute")
+        << QByteArray("<Point phase=\"1\" amplitude=\"2\" frequency=\"20\" unit=\"Hz\"/>");
+    QTest::newRow("forms other than the writer's")
+        << QByteArray("<Point phase=\"+1.0\" amplitude=\"1E5\" frequency=\"007\"/>"
+                      "<Point phase=\"nan\" amplitude=\"-inf\" frequency=\"1e400\"/>"
+                      "<Point phase=\"0.1\" amplitude=\"-0\" frequency=\"" +
+                      QByteArray(35, '9') + "\"/>");
+    QTest::newRow("outside the result")
+        << QByteArray("</MeasurementResult><Point phase=\"1\" amplitude=\"2\" frequency=\"20\"/>"
+                      "<MeasurementResult>" +
+                      plain);
+}
+
+// The points, progress and debug lines of a measurement file are those StreamXmlReader gives,
+// whatever the form of its point tags: the file as it is, which the fast reader takes, against
+// the same file with a processing instruction after its root, which only StreamXmlReader reads.
+void TestFastXmlReader::pointFormsReadAsStreamReaderReadsThem()
+{
+    QFETCH(QByteArray, points);
+    const QByteArray bytes =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<IECFraFile version=\"1.0\">\n"
+        "<Transformer identifier=\"T\"/><MeasurementResult>\n" +
+        points + "\n</MeasurementResult></IECFraFile>\n";
+    struct Read
+    {
+        MeasurementBlock block;
+        QList<int> progress;
+        QStringList lines;
+    };
+    const auto read = [](QByteArray file) {
+        Read back;
+        QBuffer buffer(&file);
+        buffer.open(QIODevice::ReadOnly);
+        MeasurementIdentity identity;
+        loggedLines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collectLine);
+        const FileReadResult result = MeasurementFile::read(
+            &buffer, identity, back.block, [&back](int n) { back.progress << n; }, true);
+        qInstallMessageHandler(previous);
+        back.lines = loggedLines;
+        if (!result.isComplete())
+            qWarning("not read: %s", qPrintable(result.reason));
+        return back;
+    };
+    QVERIFY(accepted(bytes));
+    const QByteArray other = bytes + "<?other x?>\n";
+    QVERIFY(!accepted(other));
+    const Read fast = read(bytes);
+    const Read stream = read(other);
+    QCOMPARE(fast.block.points.size(), stream.block.points.size());
+    for (qsizetype i = 0; i < fast.block.points.size(); ++i) {
+        const QAChDataSet &a = fast.block.points[i];
+        const QAChDataSet &b = stream.block.points[i];
+        for (const auto value :
+             {&QAChDataSet::frequency, &QAChDataSet::amplitude, &QAChDataSet::phase})
+            QVERIFY2(std::memcmp(&(a.*value), &(b.*value), sizeof(double)) == 0 ||
+                         (std::isnan(a.*value) && std::isnan(b.*value)),
+                     qPrintable(QStringLiteral("point %1").arg(i)));
+    }
+    QCOMPARE(fast.progress, stream.progress);
+    QCOMPARE(fast.lines, stream.lines);
 }
 
 ORVIX_TEST_MAIN(TestFastXmlReader)

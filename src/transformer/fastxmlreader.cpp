@@ -70,13 +70,17 @@ struct ClassTable
     // refused or starts a sequence) and where an attribute value runs (neither quote either).
     bool plainText[256];
     bool plainValue[256];
-    constexpr ClassTable() : of(), name(), plainText(), plainValue()
+    // The characters of a number as the files write it.
+    bool number[256];
+    constexpr ClassTable() : of(), name(), plainText(), plainValue(), number()
     {
         for (unsigned c = 0; c < 256; ++c) {
             of[c] = classOf(c);
             name[c] = isNameByte(c);
             plainText[c] = of[c] == Plain || of[c] == Quote || of[c] == Apos || of[c] == Space;
             plainValue[c] = of[c] == Plain || of[c] == Bracket;
+            number[c] =
+                (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
         }
     }
 };
@@ -281,7 +285,9 @@ void FastXmlReader::refuse(const char *)
 
 bool FastXmlReader::nameIs(const char *name) const
 {
-    return std::strncmp(nameBegin, name, size_t(nameSize)) == 0 && name[nameSize] == '\0';
+    // Most names asked for differ from the token's in their first byte.
+    return nameSize > 0 && *name == *nameBegin &&
+           std::strncmp(nameBegin, name, size_t(nameSize)) == 0 && name[nameSize] == '\0';
 }
 
 // Keeps the bytes from cursor on and adds a chunk after them; false once the device has no more.
@@ -311,10 +317,11 @@ QXmlStreamReader::TokenType FastXmlReader::readNext()
 {
     if (ended)
         return type;
+    plainPoint = false;
     if (pendingEnd) {
         pendingEnd = false;
         type = QXmlStreamReader::EndElement;
-        attributeCount = 0;
+        attributeTotal = 0;
         if (open.empty())
             rootSeen = true;
         return type;
@@ -400,8 +407,70 @@ FastXmlReader::Step FastXmlReader::scanMarkup(const char *p)
     return scanStartTag(p);
 }
 
+namespace {
+
+// The parts of a plain point's tag around its values, and the longest value read in one go.
+constexpr char pointStart[] = "<Point phase=\"";
+constexpr char afterPhase[] = "\" amplitude=\"";
+constexpr char afterAmplitude[] = "\" frequency=\"";
+constexpr char pointEnd[] = "\"/>";
+constexpr qsizetype longestPlainValue = 32;
+constexpr qsizetype longestPlainPoint = sizeof pointStart + sizeof afterPhase +
+                                        sizeof afterAmplitude + sizeof pointEnd +
+                                        3 * longestPlainValue;
+
+template <size_t N> inline bool startsWith(const char *p, const char (&text)[N])
+{
+    return std::memcmp(p, text, N - 1) == 0;
+}
+
+// The end of the number characters from p on, or nullptr when there are none or too many.
+inline const char *numberEnd(const char *p)
+{
+    const char *const last = p + longestPlainValue;
+    const char *q = p;
+    while (q < last && classes.number[static_cast<unsigned char>(*q)])
+        ++q;
+    return q == p || q == last ? nullptr : q;
+}
+
+} // namespace
+
+// The tag of a plain point at p, read in one go when all of it is in the buffer; false leaves
+// it to the general reading, which gives the same token.
+bool FastXmlReader::scanPlainPoint(const char *p)
+{
+    if (end - p < longestPlainPoint || !startsWith(p, pointStart))
+        return false;
+    const char *q = p + sizeof pointStart - 1;
+    const char *const phaseEnd = numberEnd(q);
+    if (!phaseEnd || !startsWith(phaseEnd, afterPhase))
+        return false;
+    const char *const amplitude = phaseEnd + sizeof afterPhase - 1;
+    const char *const amplitudeEnd = numberEnd(amplitude);
+    if (!amplitudeEnd || !startsWith(amplitudeEnd, afterAmplitude))
+        return false;
+    const char *const frequency = amplitudeEnd + sizeof afterAmplitude - 1;
+    const char *const frequencyEnd = numberEnd(frequency);
+    if (!frequencyEnd || !startsWith(frequencyEnd, pointEnd))
+        return false;
+    nameBegin = p + 1;
+    nameSize = 5;
+    tagAttributes[0] = {p + 7, 5, q, phaseEnd - q, false};
+    tagAttributes[1] = {phaseEnd + 2, 9, amplitude, amplitudeEnd - amplitude, false};
+    tagAttributes[2] = {amplitudeEnd + 2, 9, frequency, frequencyEnd - frequency, false};
+    attributeTotal = 3;
+    plainPoint = true;
+    pendingEnd = true;
+    cursor = frequencyEnd + sizeof pointEnd - 1;
+    type = QXmlStreamReader::StartElement;
+    return true;
+}
+
 FastXmlReader::Step FastXmlReader::scanStartTag(const char *p)
 {
+    if (scanPlainPoint(p))
+        return Step::Token;
     const char *q = p + 1;
     if (!isNameStart(*q))
         return Step::Refused;
@@ -411,7 +480,7 @@ FastXmlReader::Step FastXmlReader::scanStartTag(const char *p)
     if (q == end)
         return Step::NeedMore;
     nameSize = q - nameBegin;
-    attributeCount = 0;
+    attributeTotal = 0;
     for (;;) {
         const char *const beforeSpace = q;
         while (q < end && isSpace(*q))
@@ -437,10 +506,10 @@ FastXmlReader::Step FastXmlReader::scanStartTag(const char *p)
             type = QXmlStreamReader::StartElement;
             return Step::Token;
         }
-        if (q == beforeSpace || !isNameStart(*q) || attributeCount == mostAttributes)
+        if (q == beforeSpace || !isNameStart(*q) || attributeTotal == mostAttributes)
             return Step::Refused;
         // Filled where it is kept: a copy of it would be read back before its bytes are stored.
-        Attribute &attribute = tagAttributes[attributeCount];
+        Attribute &attribute = tagAttributes[attributeTotal];
         attribute.name = q;
         while (q < end && isNameChar(*q))
             ++q;
@@ -507,13 +576,13 @@ FastXmlReader::Step FastXmlReader::scanStartTag(const char *p)
         }
         attribute.valueSize = q - attribute.value;
         ++q;
-        for (size_t i = 0; i < attributeCount; ++i) {
+        for (size_t i = 0; i < attributeTotal; ++i) {
             const Attribute &other = tagAttributes[i];
             if (other.nameSize == attribute.nameSize && *other.name == *attribute.name &&
                 std::memcmp(other.name, attribute.name, size_t(attribute.nameSize)) == 0)
                 return Step::Refused;
         }
-        ++attributeCount;
+        ++attributeTotal;
     }
 }
 
@@ -536,7 +605,7 @@ FastXmlReader::Step FastXmlReader::scanEndTag(const char *p)
     open.pop_back();
     if (open.empty())
         rootSeen = true;
-    attributeCount = 0;
+    attributeTotal = 0;
     cursor = q + 1;
     type = QXmlStreamReader::EndElement;
     return Step::Token;
@@ -571,7 +640,7 @@ FastXmlReader::Step FastXmlReader::scanComment(const char *p)
                 textReferences = false;
                 cursor = q + 3;
                 nameSize = 0;
-                attributeCount = 0;
+                attributeTotal = 0;
                 type = QXmlStreamReader::Comment;
                 return Step::Token;
             }
@@ -601,7 +670,7 @@ FastXmlReader::Step FastXmlReader::scanText(const char *p)
             textSize = q - p;
             cursor = q;
             nameSize = 0;
-            attributeCount = 0;
+            attributeTotal = 0;
             type = QXmlStreamReader::Characters;
             return Step::Token;
         case Bracket:
@@ -660,7 +729,7 @@ QString FastXmlReader::decode(const RawValue &value)
 FastXmlReader::RawValue FastXmlReader::rawAttribute(const char *name) const
 {
     const size_t length = std::strlen(name);
-    for (size_t i = 0; i < attributeCount; ++i) {
+    for (size_t i = 0; i < attributeTotal; ++i) {
         const Attribute &attribute = tagAttributes[i];
         if (size_t(attribute.nameSize) == length && std::memcmp(attribute.name, name, length) == 0)
             return {attribute.value, attribute.valueSize, attribute.references, true};
@@ -680,7 +749,7 @@ QXmlStreamAttributes FastXmlReader::attributes() const
     QXmlStreamAttributes list;
     if (type != QXmlStreamReader::StartElement)
         return list;
-    for (size_t i = 0; i < attributeCount; ++i) {
+    for (size_t i = 0; i < attributeTotal; ++i) {
         const Attribute &attribute = tagAttributes[i];
         list.append(QString::fromLatin1(attribute.name, attribute.nameSize),
                     decode({attribute.value, attribute.valueSize, attribute.references, true}));

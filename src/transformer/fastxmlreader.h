@@ -84,6 +84,26 @@ public:
     RawValue rawAttribute(const char *name) const;
     static QString decode(const RawValue &value);
 
+    // Whether the current token is the start of a point in the form our files hold it: an empty
+    // "Point" element with exactly "phase", "amplitude" and "frequency" in that order, each
+    // value of number characters only (digits, sign, point, exponent) and no reference. Such a
+    // tag is read in one go; its token is the one any other form of it would give.
+    bool isPlainPoint() const { return plainPoint; }
+    // The value of the current start element's attribute at index (file order); for a plain
+    // point 0 is the phase, 1 the amplitude, 2 the frequency.
+    RawValue attributeAt(size_t index) const
+    {
+        const Attribute &attribute = tagAttributes[index];
+        return {attribute.value, attribute.valueSize, attribute.references, true};
+    }
+    // The name of the attribute at index, as a value of its bytes.
+    RawValue attributeNameAt(size_t index) const
+    {
+        const Attribute &attribute = tagAttributes[index];
+        return {attribute.name, attribute.nameSize, false, true};
+    }
+    size_t attributeCount() const { return attributeTotal; }
+
     bool hasError() const { return !error.isEmpty(); }
     QString errorString() const { return error; }
     qint64 lineNumber() const { return 0; }
@@ -106,6 +126,7 @@ private:
     Step scanMarkup(const char *p);
     Step scanText(const char *p);
     Step scanStartTag(const char *p);
+    bool scanPlainPoint(const char *p);
     Step scanEndTag(const char *p);
     Step scanComment(const char *p);
     Step scanDeclaration(const char *p);
@@ -130,7 +151,8 @@ private:
     bool textReferences = false;
     static constexpr size_t mostAttributes = 32;
     Attribute tagAttributes[mostAttributes];
-    size_t attributeCount = 0;
+    size_t attributeTotal = 0;
+    bool plainPoint = false;
     std::vector<std::string> open; // names of the open elements
     std::string endName;           // name of the element an end tag closed
 };

@@ -11,6 +11,8 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -373,14 +375,54 @@ double numberOf(const FastXmlReader::RawValue &value)
     return parseNumber(FastXmlReader::decode(value));
 }
 
-bool pointValues(const FastXmlReader &xml, QAChDataSet &point)
+// The number in a value of number characters only.
+double numberOfPlain(const FastXmlReader::RawValue &value)
 {
-    const FastXmlReader::RawValue frequency = xml.rawAttribute("frequency");
-    if (frequency.size == 0)
+    double number = 0.0;
+    if (readPlain(value.begin, value.begin + value.size, number))
+        return number;
+    return parseNumber(FastXmlReader::decode(value));
+}
+
+// A point's three attribute values as the file holds them, found in one look at its attributes.
+struct PointTexts
+{
+    FastXmlReader::RawValue frequency, amplitude, phase;
+};
+
+PointTexts pointTextsOf(const FastXmlReader &xml)
+{
+    if (xml.isPlainPoint())
+        return {xml.attributeAt(2), xml.attributeAt(1), xml.attributeAt(0)};
+    PointTexts texts;
+    const auto is = [](const FastXmlReader::RawValue &name, const char *text, qsizetype size) {
+        return name.size == size && std::memcmp(name.begin, text, size_t(size)) == 0;
+    };
+    for (size_t i = 0; i < xml.attributeCount(); ++i) {
+        const FastXmlReader::RawValue name = xml.attributeNameAt(i);
+        FastXmlReader::RawValue *slot = is(name, "frequency", 9)   ? &texts.frequency
+                                        : is(name, "amplitude", 9) ? &texts.amplitude
+                                        : is(name, "phase", 5)     ? &texts.phase
+                                                                   : nullptr;
+        if (slot && !slot->found)
+            *slot = xml.attributeAt(i);
+    }
+    return texts;
+}
+
+bool pointValues(const PointTexts &texts, bool plain, QAChDataSet &point)
+{
+    if (texts.frequency.size == 0)
         return false;
-    point.phase = numberOf(xml.rawAttribute("phase"));
-    point.amplitude = numberOf(xml.rawAttribute("amplitude"));
-    point.frequency = numberOf(frequency);
+    if (plain) {
+        point.phase = numberOfPlain(texts.phase);
+        point.amplitude = numberOfPlain(texts.amplitude);
+        point.frequency = numberOfPlain(texts.frequency);
+    } else {
+        point.phase = numberOf(texts.phase);
+        point.amplitude = numberOf(texts.amplitude);
+        point.frequency = numberOf(texts.frequency);
+    }
     return true;
 }
 
@@ -388,21 +430,22 @@ bool pointValues(const FastXmlReader &xml, QAChDataSet &point)
 // write, which spares formatting three numbers for every point of a file we wrote. The line is
 // made in one text kept from point to point, which spares allocating one for each (a message
 // handler that keeps a line makes the next one be made in a text of its own).
-const QString &pointLineOf(const FastXmlReader &xml, const QAChDataSet &point)
+const QString &pointLineOf(const PointTexts &texts, const QAChDataSet &point)
 {
     thread_local QString line;
-    const FastXmlReader::RawValue values[] = {
-        xml.rawAttribute("frequency"), xml.rawAttribute("amplitude"), xml.rawAttribute("phase")};
+    const FastXmlReader::RawValue *const values[] = {&texts.frequency, &texts.amplitude,
+                                                     &texts.phase};
     char text[96];
     char *out = text;
-    for (const FastXmlReader::RawValue &value : values) {
-        if (value.references || value.size > 16 || !isFormattedNumber(value.begin, value.size)) {
+    for (const FastXmlReader::RawValue *value : values) {
+        if (value->references || value->size > 16 ||
+            !isFormattedNumber(value->begin, value->size)) {
             line = pointLine(point);
             return line;
         }
         if (out != text)
             out = std::copy_n(" - ", 3, out);
-        out = std::copy_n(value.begin, value.size, out);
+        out = std::copy_n(value->begin, value->size, out);
     }
     const qsizetype size = out - text;
     line.resize(size);
@@ -410,11 +453,6 @@ const QString &pointLineOf(const FastXmlReader &xml, const QAChDataSet &point)
     for (qsizetype i = 0; i < size; ++i)
         to[i] = QLatin1Char(text[i]);
     return line;
-}
-
-QString pointLineOf(const StreamXmlReader &, const QAChDataSet &point)
-{
-    return pointLine(point);
 }
 
 template <class Xml> bool readFieldElementIn(Xml &xml, MeasurementBlock &block)
@@ -434,27 +472,49 @@ template <class Xml> bool readFieldElementIn(Xml &xml, MeasurementBlock &block)
 }
 
 template <class Xml>
-void readPointsIn(Xml &xml, MeasurementBlock &block, int &counter, const ProgressFunction &progress,
+void readPointsIn(Xml &xml, MeasurementBlock &block, int &counter, const ShownProgress &progress,
                   bool debug)
 {
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType type = xml.readNext();
+        if constexpr (std::is_same_v<Xml, FastXmlReader>) {
+            if (xml.isPlainPoint()) {
+                progress(counter);
+                if (counter < INT_MAX)
+                    ++counter;
+                const PointTexts texts = pointTextsOf(xml);
+                QAChDataSet point;
+                pointValues(texts, true, point);
+                block.points.append(point);
+                if (debug)
+                    debugLine(pointLineOf(texts, point));
+                continue;
+            }
+        }
         if (type == QXmlStreamReader::Characters)
             continue;
         if (xml.isEndElement("MeasurementResult"))
             return;
         if (!xml.isStartOrEndElement("Point"))
             continue;
-        if (progress)
-            progress(counter);
+        progress(counter);
         if (counter < INT_MAX)
             ++counter;
         QAChDataSet point;
-        if (!pointValues(xml, point))
-            continue;
-        block.points.append(point);
-        if (debug)
-            debugLine(pointLineOf(xml, point));
+        if constexpr (std::is_same_v<Xml, FastXmlReader>) {
+            const PointTexts texts = pointTextsOf(xml);
+            if (!pointValues(texts, false, point))
+                continue;
+            block.points.append(point);
+            if (debug)
+                debugLine(pointLineOf(texts, point));
+        } else {
+            if (!pointValues(xml, point))
+                continue;
+            block.points.append(point);
+            if (debug)
+                debugLine(pointLine(point));
+        }
     }
 }
 
@@ -487,7 +547,7 @@ template <class Xml> void readRangesIn(Xml &xml, MeasurementBlock &block, bool d
 
 template <class Xml>
 FileReadResult readIn(Xml &xml, MeasurementIdentity &identity, MeasurementBlock &block,
-                      const ProgressFunction &progress, bool debug)
+                      const ShownProgress &progress, bool debug)
 {
     int counter = 0;
     while (!xml.atEnd()) {
@@ -548,13 +608,13 @@ bool readFieldElement(FastXmlReader &xml, MeasurementBlock &block)
 }
 
 void readPoints(StreamXmlReader &xml, MeasurementBlock &block, int &counter,
-                const ProgressFunction &progress, bool debug)
+                const ShownProgress &progress, bool debug)
 {
     readPointsIn(xml, block, counter, progress, debug);
 }
 
 void readPoints(FastXmlReader &xml, MeasurementBlock &block, int &counter,
-                const ProgressFunction &progress, bool debug)
+                const ShownProgress &progress, bool debug)
 {
     readPointsIn(xml, block, counter, progress, debug);
 }
@@ -578,10 +638,9 @@ FileReadResult read(QIODevice *device, MeasurementIdentity &identity, Measuremen
             names.add(name);
         return names;
     }();
-    const ProgressFunction shown =
-        progress
-            ? progressShownUpTo(progress, knownMaximum ? *knownMaximum : progressMaximum(device))
-            : progress;
+    const ShownProgress shown =
+        progress ? ShownProgress(progress, knownMaximum ? *knownMaximum : progressMaximum(device))
+                 : ShownProgress();
     if (FastXmlReader::accepts(device, textElements)) {
         FastXmlReader xml(device);
         return readIn(xml, identity, block, shown, debug);
@@ -596,15 +655,9 @@ int progressMaximum(QIODevice *device)
     return count > INT_MAX ? INT_MAX : int(count);
 }
 
-ProgressFunction progressShownUpTo(const ProgressFunction &progress, int maximum)
-{
-    if (!progress || maximum <= 0)
-        return progress;
-    const int step = (maximum - 1) / 1000 + 1;
-    return [progress, maximum, step](int value) {
-        if (value <= maximum && (value % step == 0 || value == maximum))
-            progress(value);
-    };
-}
+ShownProgress::ShownProgress(ProgressFunction progress, int maximum)
+    : progress(std::move(progress)), maximum(maximum),
+      step(maximum > 0 ? (maximum - 1) / 1000 + 1 : 1)
+{}
 
 } // namespace MeasurementFile

@@ -85,8 +85,26 @@ int progressMaximum(QIODevice *device);
 // ignores, are left out, and of a range of more than a thousand steps only every thousandth of it
 // and the maximum itself are passed on, so that a read of any size moves the bar about a thousand
 // times rather than once for every tag. A maximum of 0 or less (no range known) passes every
-// value on.
-ProgressFunction progressShownUpTo(const ProgressFunction &progress, int maximum);
+// value on. The values left out cost a comparison, not a call.
+class ShownProgress
+{
+public:
+    ShownProgress() = default;
+    ShownProgress(ProgressFunction progress, int maximum);
+
+    explicit operator bool() const { return bool(progress); }
+    void operator()(int value) const
+    {
+        if (progress &&
+            (maximum <= 0 || (value <= maximum && (value == maximum || value % step == 0))))
+            progress(value);
+    }
+
+private:
+    ProgressFunction progress;
+    int maximum = 0;
+    int step = 1;
+};
 
 // The elements from "Transformer" to the end of "MeasurementSettings", shared with the object file.
 void writeBlock(XmlFileWriter &writer, const MeasurementIdentity &identity,
@@ -101,9 +119,9 @@ bool readFieldElement(FastXmlReader &xml, MeasurementBlock &block);
 // tag, at the end of the document or at a parse error. The point counter is advanced for every
 // "Point" start and end tag.
 void readPoints(StreamXmlReader &xml, MeasurementBlock &block, int &counter,
-                const ProgressFunction &progress, bool debug);
+                const ShownProgress &progress, bool debug);
 void readPoints(FastXmlReader &xml, MeasurementBlock &block, int &counter,
-                const ProgressFunction &progress, bool debug);
+                const ShownProgress &progress, bool debug);
 void readRanges(StreamXmlReader &xml, MeasurementBlock &block, bool debug);
 void readRanges(FastXmlReader &xml, MeasurementBlock &block, bool debug);
 

@@ -93,7 +93,7 @@ template <class Xml> class Reader
 {
 public:
     Reader(QIODevice *device, ObjectRecord &record, const ObjectFile::BlockFunction &blockRead,
-           const ProgressFunction &progress, bool debug, bool tokenLines)
+           const MeasurementFile::ShownProgress &progress, bool debug, bool tokenLines)
         : xml(device), record(record), blockRead(blockRead), progress(progress), debug(debug),
           tokenLines(tokenLines)
     {}
@@ -112,11 +112,7 @@ private:
         blockRead(std::move(block));
         block = MeasurementBlock();
     }
-    void step(int value)
-    {
-        if (progress)
-            progress(value);
-    }
+    void step(int value) { progress(value); }
     void logObjectName()
     {
         if (debug)
@@ -129,7 +125,7 @@ private:
     MeasurementBlock block; // the block being read, while inBlock
     bool inBlock = false;
     int blocksRead = 0;
-    const ProgressFunction &progress;
+    const MeasurementFile::ShownProgress &progress;
     bool debug;
     bool tokenLines;
     QString version;
@@ -387,7 +383,7 @@ FileReadResult read(QIODevice *device, ObjectRecord &record, const BlockFunction
 {
     // The bar of an object's reading spans the record's steps; each measurement's point counter
     // starts again from 0 and moves it only up to there.
-    const ProgressFunction progress = MeasurementFile::progressShownUpTo(reported, progressMaximum);
+    const MeasurementFile::ShownProgress progress(reported, progressMaximum);
     // Read quietly (nothing logged, no progress), a file shows what was read only through the
     // record and the blocks. They are kept aside while the fast reader reads it in one go, and
     // the file is read again by StreamXmlReader only when that reader leaves it, damaged or not.
