@@ -1,4 +1,5 @@
 #include "app/logger.h"
+#include "common/debuglines.h"
 #include "testenv.h"
 
 #include <QApplication>
@@ -69,6 +70,7 @@ private slots:
     void messageTextKept_data();
     void messageTextKept();
     void stampIsTheLocalTimeOfTheCall();
+    void stampRightForLinesInQuickSuccession();
     void appendsToExistingFile();
     void missingDirectoryCreated();
     void droppedWhenFileCannotBeOpened();
@@ -200,6 +202,48 @@ void TestLogger::stampIsTheLocalTimeOfTheCall()
         QVERIFY2(stamp.isValid() && stamp >= calls.at(i).first && stamp <= calls.at(i).second,
                  qPrintable(lines.at(i)));
         QVERIFY(lines.at(i).endsWith(QStringLiteral("] Debug - tick")));
+    }
+}
+
+// Lines logged as fast as they come, thousands in each millisecond, each stamped with the
+// millisecond of its call: the clock's reading before the call at the earliest and after it at
+// the latest, across some tens of changes of millisecond (the lines stay within the log's size).
+void TestLogger::stampRightForLinesInQuickSuccession()
+{
+    QFile::remove(logFilePath());
+    qInstallMessageHandler(orvixMessageHandler);
+    QList<QPair<qint64, qint64>> calls;
+    calls.reserve(60000);
+    const qint64 start = QDateTime::currentMSecsSinceEpoch();
+    for (qint64 before = start; before < start + 40 && calls.size() < 60000;) {
+        debugLine(QStringLiteral("quick"));
+        const qint64 after = QDateTime::currentMSecsSinceEpoch();
+        calls.append({before, after});
+        before = QDateTime::currentMSecsSinceEpoch();
+    }
+    qInstallMessageHandler(nullptr);
+    flushLog();
+
+    // The stamps are local times of day; the calls' times are turned into those with the offset
+    // from UTC at the start, and compared within the day.
+    constexpr qint64 day = 24 * 3600 * 1000;
+    const qint64 offset = QDateTime::fromMSecsSinceEpoch(start).offsetFromUtc() * 1000LL;
+    const QByteArray text = TestEnv::fileBytes(logFilePath());
+    const QList<QByteArray> lines = text.split('\n');
+    QCOMPARE(lines.size(), calls.size() + 1);
+    for (int i = 0; i < calls.size(); ++i) {
+        const QByteArray &line = lines.at(i);
+        QVERIFY2(line.size() == 39 && line.endsWith("] Debug - quick"), line.constData());
+        const auto number = [&line](int at, int size) { return line.mid(at, size).toLongLong(); };
+        const qint64 stamp =
+            ((number(12, 2) * 60 + number(15, 2)) * 60 + number(18, 2)) * 1000 + number(21, 3);
+        const qint64 before = (calls.at(i).first + offset) % day;
+        const qint64 width = calls.at(i).second - calls.at(i).first;
+        QVERIFY2((stamp - before + day) % day <= width,
+                 qPrintable(QStringLiteral("%1 against %2 to %3")
+                                .arg(QString::fromLatin1(line))
+                                .arg(before)
+                                .arg(before + width)));
     }
 }
 

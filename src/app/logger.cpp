@@ -9,6 +9,7 @@
 #include <QStringEncoder>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
@@ -24,6 +25,10 @@
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#endif
+#if defined(Q_OS_LINUX) && defined(Q_PROCESSOR_X86_64)
+#include <x86intrin.h>
+#define ORVIX_LOG_COUNTS_TICKS
 #endif
 
 namespace {
@@ -285,13 +290,15 @@ void appendLine(LineBuffer &out, QtMsgType type, const Stamp &t, QStringView msg
     out.setEnd(p);
 }
 
-// The wall clock's time now, in whole seconds and milliseconds, as QDateTime reads it.
+// A time of the wall clock in whole seconds and milliseconds, as QDateTime reads it.
 struct WallTime
 {
     std::time_t seconds;
     int msec;
 };
 
+#ifndef ORVIX_LOG_COUNTS_TICKS
+// The wall clock's time now.
 WallTime wallClock()
 {
 #ifdef Q_OS_WIN
@@ -303,6 +310,118 @@ WallTime wallClock()
     return {now.tv_sec, int(now.tv_nsec / 1000000)};
 #endif
 }
+#endif
+
+#ifdef ORVIX_LOG_COUNTS_TICKS
+// Whether the kernel keeps its wall clock by the processor's time-stamp counter: it does so only
+// where the counter runs at a steady rate and alike on every core.
+bool kernelCountsTicks()
+{
+    const int fd = ::open("/sys/devices/system/clocksource/clocksource0/current_clocksource",
+                          O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char text[8] = {};
+    const ssize_t n = ::read(fd, text, sizeof text);
+    ::close(fd);
+    return n == 4 && std::memcmp(text, "tsc\n", 4) == 0;
+}
+#endif
+
+// The wall clock for the lines, read only where its millisecond may have changed since the last
+// reading. Reading the clock costs as much as the rest of a line; the processor's time-stamp
+// counter, where the kernel keeps the clock by it, tells for a fraction of that how much time has
+// passed at most since just before the last reading, and while that is well short of the rest of
+// the millisecond read then, the clock would give that millisecond again. Near the end of the
+// millisecond, after a pause, before the counter's rate is known or where it cannot be relied on,
+// the clock is read. Used under the log's queue lock.
+class LineClock
+{
+public:
+    // The time now; `same` tells whether it is the millisecond of the last call.
+    WallTime now(bool &same)
+    {
+#ifdef ORVIX_LOG_COUNTS_TICKS
+        if (safeTicks > 0 && __rdtsc() - lastTicks < safeTicks) {
+            same = true;
+            return last;
+        }
+#endif
+        same = false;
+        return read();
+    }
+
+private:
+#ifdef ORVIX_LOG_COUNTS_TICKS
+    WallTime read()
+    {
+        const quint64 before = __rdtsc();
+        struct timespec time;
+        ::clock_gettime(CLOCK_REALTIME, &time);
+        const quint64 after = __rdtsc();
+        last = {time.tv_sec, int(time.tv_nsec / 1000000)};
+        lastTicks = before;
+        safeTicks = 0;
+        if (!countsTicks || after - before > maxReadingTicks)
+            return last;
+        learnRate(qint64(time.tv_sec) * 1000000000 + time.tv_nsec, before + (after - before) / 2);
+        // The nanoseconds left of the millisecond, less an eighth for the clock's rate against
+        // the counter's (the clock may be slewed meanwhile) and two microseconds for the reading.
+        const double left = double(1000000 - time.tv_nsec % 1000000) * 7.0 / 8.0 - 2000.0;
+        if (ticksPerNs > 0.0 && left > 0.0)
+            safeTicks = quint64(left * ticksPerNs);
+        return last;
+    }
+
+    // The counter's rate against the clock, from two readings at least 2 ms apart and again
+    // from each second to the next. A rate off the one before, as a step of the clock would make
+    // it, is not trusted: the clock is read for every line until a new rate is known.
+    void learnRate(qint64 ns, quint64 ticks)
+    {
+        const qint64 span = ns - baseNs;
+        if (baseNs == 0 || span < 0 || span > 60 * oneSecond) {
+            rebase(ns, ticks);
+            return;
+        }
+        if (span < 2 * oneMillisecond || (ticksPerNs > 0.0 && span < oneSecond))
+            return;
+        const double rate = double(ticks - baseTicks) / double(span);
+        const bool steady = ticksPerNs == 0.0 || std::abs(rate / ticksPerNs - 1.0) < 0.01;
+        if (rate > 0.1 && rate < 20.0 && steady && ticks > baseTicks) {
+            ticksPerNs = rate;
+            baseNs = ns;
+            baseTicks = ticks;
+        } else {
+            rebase(ns, ticks);
+        }
+    }
+
+    void rebase(qint64 ns, quint64 ticks)
+    {
+        baseNs = ns;
+        baseTicks = ticks;
+        ticksPerNs = 0.0;
+    }
+
+    static constexpr qint64 oneMillisecond = 1000000;
+    static constexpr qint64 oneSecond = 1000 * oneMillisecond;
+    // A reading that took longer than this (the thread was interrupted) teaches nothing.
+    static constexpr quint64 maxReadingTicks = 100000;
+
+    const bool countsTicks = kernelCountsTicks();
+    WallTime last{0, 0};
+    quint64 lastTicks = 0;
+    quint64 safeTicks = 0;
+    qint64 baseNs = 0;
+    quint64 baseTicks = 0;
+    double ticksPerNs = 0.0;
+#else
+    WallTime read()
+    {
+        return wallClock();
+    }
+#endif
+};
 
 // The local time of the call. QDateTime::currentDateTime() asks the system for its time zone
 // again on every call, a file status query that costs as much as writing the line; the local
@@ -312,7 +431,11 @@ const Stamp &now()
 {
     static std::time_t lastSecond = -1;
     static Stamp stamp(1, 1, 1970, 0, 0, 0, 0);
-    const WallTime time = wallClock();
+    static LineClock clock;
+    bool same = false;
+    const WallTime time = clock.now(same);
+    if (same)
+        return stamp;
     const std::time_t seconds = time.seconds;
     if (seconds != lastSecond) {
         lastSecond = seconds;
@@ -618,24 +741,33 @@ void installCrashHandlers()
 }
 #endif
 
-// In a signal handler: only the locks tried and the bytes written to the file already open. The
-// writer thread may be in the middle of a write, so its lock is waited for a little.
+// A lock taken by another thread for a moment, waited for a little; false when it stays taken
+// (the crashed thread may hold it itself).
+bool lockWithin(std::mutex &mutex, int milliseconds)
+{
+    for (int attempt = 0; attempt < milliseconds; ++attempt) {
+        if (mutex.try_lock())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return mutex.try_lock();
+}
+
+// In a signal handler: only the locks tried and the bytes written to the file already open, and
+// no memory given back (the crash may have come inside the allocator). The writer thread may be
+// in the middle of a write, or hold the queue's lock for a moment between two batches, so both
+// locks are waited for a little.
 void LogFile::writeForCrash()
 {
-    bool locked = false;
-    for (int attempt = 0; attempt < 200 && !locked; ++attempt) {
-        locked = fileMutex.try_lock();
-        if (!locked)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (!locked)
+    if (!lockWithin(fileMutex, 200))
         return;
-    if (queueMutex.try_lock()) {
-        for (const Chunk &chunk : std::as_const(pending)) {
+    if (lockWithin(queueMutex, 200)) {
+        for (Chunk &chunk : pending) {
             if (fd >= 0 && chunk.path == openPath)
                 writeAll(fd, chunk.bytes.data(), chunk.bytes.size());
+            chunk.bytes.clear();
         }
-        pending.clear();
+        pendingBytes = 0;
         queueMutex.unlock();
     }
     fileMutex.unlock();
