@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,6 +131,7 @@ private slots:
     void badIndexesGiveNeutralValuesAndDebugLines();
     void insertAndRowLayout();
     void rowsAddedOneByOneLaidOutAsAWhole();
+    void objectReadFitsItsTableAsQtWould();
     void rowHeightsHeldWhileMeasuring();
     void cellWidgetsShowOnlyOnTheirRows();
     void appendNewMeasureCancelledChangesNothing();
@@ -520,6 +522,57 @@ void TestQTransformer::rowsAddedOneByOneLaidOutAsAWhole()
         QCOMPARE(heights.at(row), table->rowHeight(row));
     for (int column = 0; column < table->columnCount(); ++column)
         QCOMPARE(widths.at(column), table->columnWidth(column));
+}
+
+// An object read from its file has its table fitted in one pass; the sizes must be those of
+// Qt's own fitting of every column and then every row: long and two-line names, a never
+// measured row, a stopped sweep's warning sign by its date, and a table not yet shown.
+void TestQTransformer::objectReadFitsItsTableAsQtWould()
+{
+    const QString fileName = dir.filePath(QStringLiteral("fitted.orx"));
+    {
+        QTransformer object(false, nullptr, 0);
+        ObjectRecord record = object.getRecord();
+        record.objectName = QStringLiteral("АТ-2 АТДЦТН-250000/500/220");
+        object.setRecord(record);
+        for (int i = 0; i < 12; ++i)
+            addMeasured(object, i, QTime(9, i));
+        object.getMeasure(3)->setInputTerminalName(QStringLiteral("A\nB"));
+        object.getMeasure(5)->setOutputTerminalName(QStringLiteral("Ноль нейтрали обмотки ВН"));
+        object.getMeasure(7)->addMeasurementSettingsSet(300, 2000000, 10, 0.5); // stops short
+        object.insertMeasure(object.count(), true);                             // never measured
+        QVERIFY(object.saveObjectToXml(fileName));
+    }
+    for (const bool shown : {false, true}) {
+        QTransformer object(false, nullptr, 0);
+        QTableWidget *table = object.getMeasureTable();
+        if (shown) {
+            table->resize(422, 200);
+            table->show();
+        }
+        QVERIFY(object.loadObjectFromXml(fileName).isComplete());
+        QCOMPARE(object.count(), 13);
+        QVERIFY(!table->item(7, 3)->icon().isNull());
+        QList<int> heights, widths;
+        for (int row = 0; row < table->rowCount(); ++row)
+            heights << table->rowHeight(row);
+        for (int column = 0; column < table->columnCount(); ++column)
+            widths << table->columnWidth(column);
+        QVERIFY(heights.at(3) > heights.at(0));
+
+        QHeaderView *header = table->horizontalHeader();
+        const bool stretched = header->stretchLastSection();
+        header->setStretchLastSection(false);
+        for (int column = 0; column < table->columnCount(); ++column)
+            table->setColumnWidth(column, 10);
+        table->resizeColumnsToContents();
+        table->resizeRowsToContents();
+        header->setStretchLastSection(stretched);
+        for (int row = 0; row < table->rowCount(); ++row)
+            QCOMPARE(heights.at(row), table->rowHeight(row));
+        for (int column = 0; column < table->columnCount(); ++column)
+            QCOMPARE(widths.at(column), table->columnWidth(column));
+    }
 }
 
 // During a sweep a row's new contents leave every row where it was; the row is fitted once the

@@ -404,8 +404,7 @@ void MainWindow::createMainObjectDock(QTransformer *replacement)
     connect(chart, &QAFRChart::sendCurrentGraphColor, mainObject,
             &QTransformer::setCurrentCheckBoxColor);
     connect(mainObject, &QTransformer::startOpen, this, &MainWindow::prepareProgressBar);
-    connect(mainObject, &QTransformer::openProgress, this, &MainWindow::paceProgressRepaint);
-    connect(mainObject, &QTransformer::openProgress, progressBar, &QProgressBar::setValue);
+    connect(mainObject, &QTransformer::openProgress, this, &MainWindow::showOpenProgress);
     connect(mainObject, &QTransformer::stopOpen, this, &MainWindow::clearProgressBar);
     connect(mainObject, &QTransformer::modifiedChanged, this, &MainWindow::updateTitle);
     connect(mainObject, &QTransformer::objectFileChanged, this, &MainWindow::updateTitle);
@@ -452,9 +451,14 @@ void MainWindow::addChartViewEntries()
     });
 }
 
+// Each object's settings store gives them again; the chart is drawn again only for a change.
 void MainWindow::applyChartSettings()
 {
-    chart->setCurvesPerKind(settingsDialog->getChartCurvesPerKind());
+    const int curvesPerKind =
+        std::clamp(settingsDialog->getChartCurvesPerKind(), int(QAFRChart::minCurvesPerKind),
+                   int(QAFRChart::maxCurvesPerKind));
+    if (curvesPerKind != chart->getCurvesPerKind())
+        chart->setCurvesPerKind(curvesPerKind);
     chart->setMeasuringResistance(settingsDialog->getMeasuringResistance());
     const QAFRChart::RegionScheme scheme =
         QAFRChart::regionSchemeFromKey(settingsDialog->getChartFrequencyRegions());
@@ -742,23 +746,20 @@ void MainWindow::prepareProgressBar(QString text, int min, int max)
 
 void MainWindow::clearProgressBar()
 {
-    progressBar->setUpdatesEnabled(true);
     progressRepaintClock.invalidate();
     progressBar->setValue(0);
     showStatusText();
 }
 
-// A file is read in one go on this thread, and the bar repaints itself at once for every new
-// value: thousands of repaints of a few milliseconds each in a large object file, each shown
-// for less time than a screen takes to show it. The bar still takes every value; it repaints at
-// most every 40 ms, with the value it has then.
-void MainWindow::paceProgressRepaint()
+// A file is read in one go on this thread, and a bar given a new value lays out its text and
+// repaints itself at once: thousands of values in a large object file, each shown for less time
+// than a screen takes to show it. The bar takes a value at most every 40 ms, the one read then.
+void MainWindow::showOpenProgress(int value)
 {
-    const bool due =
-        !progressRepaintClock.isValid() || progressRepaintClock.elapsed() >= statusRepaintMs;
-    if (due)
-        progressRepaintClock.start();
-    progressBar->setUpdatesEnabled(due);
+    if (progressRepaintClock.isValid() && progressRepaintClock.elapsed() < statusRepaintMs)
+        return;
+    progressRepaintClock.start();
+    progressBar->setValue(value);
 }
 
 // The link reports every piece of a sweep as it arrives, up to a thousand times a second at the

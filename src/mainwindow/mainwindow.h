@@ -139,7 +139,7 @@ private slots:
     void showStatusBarMessage(QString text);
     void prepareProgressBar(QString text, int min, int max);
     void clearProgressBar();
-    void paceProgressRepaint();
+    void showOpenProgress(int value);
 
 private:
     // The archive's menu, dock and status bar offer reach the window's commands and bar.

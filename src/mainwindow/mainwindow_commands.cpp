@@ -70,7 +70,10 @@ void MainWindow::replaceMainObject(QTransformer *replacement)
     mainObject = nullptr;
     delete settingsDialog;
     settingsDialog = nullptr;
-    chart->getPlot()->clearGraphs();
+    // The boxes cleared took their curves off the chart; what is left (a run's live graphs)
+    // goes here, and only then is there anything to draw again.
+    if (chart->getPlot()->clearGraphs() > 0)
+        chart->getPlot()->replot();
     createMainObjectDock(replacement);
     createObjectDataDock();
     updateComparisonObjects();
@@ -108,8 +111,7 @@ bool MainWindow::openObjectFile(const QString &fileName, bool keepName)
     // file is read into a fresh object first and the window switches only when that worked.
     auto *candidate = new QTransformer(debug, nullptr, 0);
     connect(candidate, &QTransformer::startOpen, this, &MainWindow::prepareProgressBar);
-    connect(candidate, &QTransformer::openProgress, this, &MainWindow::paceProgressRepaint);
-    connect(candidate, &QTransformer::openProgress, progressBar, &QProgressBar::setValue);
+    connect(candidate, &QTransformer::openProgress, this, &MainWindow::showOpenProgress);
     connect(candidate, &QTransformer::stopOpen, this, &MainWindow::clearProgressBar);
     const FileReadResult result = candidate->loadObjectFromXml(fileName);
     if (!result.opened) {
@@ -118,7 +120,6 @@ bool MainWindow::openObjectFile(const QString &fileName, bool keepName)
     }
 
     disconnect(candidate, nullptr, this, nullptr);
-    disconnect(candidate, nullptr, progressBar, nullptr);
     replaceMainObject(candidate);
     // A partly read file keeps no name, so that Save asks where to write instead of overwriting
     // the original with what could be read of it.

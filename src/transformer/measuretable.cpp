@@ -1,7 +1,9 @@
 #include "measuretable.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QSet>
+#include <utility>
 
 // Qt places every cell widget at once when rows are added, and again in the layout that adding
 // rows schedules: here they are placed by that layout only.
@@ -70,4 +72,64 @@ void MeasureTable::scrollContentsBy(int dx, int dy)
 {
     QTableWidget::scrollContentsBy(dx, dy);
     updateEditorGeometries();
+}
+
+// A cell's text is laid out for its size without wrapping, as for its column. Its row is then
+// sized for that text at the column's new width, which holds the text on its lines unwrapped:
+// the same height.
+void MeasureTable::fitToContents()
+{
+    const int rows = rowCount();
+    const int columns = columnCount();
+    QList<int> rowHints(rows, 0);
+    QList<int> columnHints(columns, 0);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    for (int row = 0; row < rows; ++row) {
+        if (isRowHidden(row))
+            continue;
+        int &rowHint = rowHints[row];
+        for (int column = 0; column < columns; ++column) {
+            if (isColumnHidden(column))
+                continue;
+            int &columnHint = columnHints[column];
+            const QModelIndex index = model()->index(row, column);
+            // As Qt counts a cell widget: its size hint within its limits.
+            if (const QWidget *cell = indexWidget(index)) {
+                const QSize hint = cell->sizeHint();
+                columnHint = qBound(cell->minimumWidth(), qMax(columnHint, hint.width()),
+                                    cell->maximumWidth());
+                rowHint = qBound(cell->minimumHeight(), qMax(rowHint, hint.height()),
+                                 cell->maximumHeight());
+            }
+            const QSize hint = itemDelegateForIndex(index)->sizeHint(option, index);
+            columnHint = qMax(columnHint, hint.width());
+            rowHint = qMax(rowHint, hint.height());
+        }
+    }
+    const int grid = showGrid() ? 1 : 0;
+    for (int &hint : rowHints)
+        hint += grid;
+    for (int &hint : columnHints)
+        hint += grid;
+    fittedRows = std::move(rowHints);
+    fittedColumns = std::move(columnHints);
+    resizeColumnsToContents();
+    resizeRowsToContents();
+    fittedRows.clear();
+    fittedColumns.clear();
+}
+
+int MeasureTable::sizeHintForRow(int row) const
+{
+    if (row >= 0 && row < fittedRows.size())
+        return fittedRows.at(row);
+    return QTableWidget::sizeHintForRow(row);
+}
+
+int MeasureTable::sizeHintForColumn(int column) const
+{
+    if (column >= 0 && column < fittedColumns.size())
+        return fittedColumns.at(column);
+    return QTableWidget::sizeHintForColumn(column);
 }

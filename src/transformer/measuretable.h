@@ -13,7 +13,15 @@ class MeasureTable : public QTableWidget
 public:
     using QTableWidget::QTableWidget;
 
+    // Sizes every row and column to its contents as resizeColumnsToContents() followed by
+    // resizeRowsToContents() would, asking each cell for its size once instead of once for its
+    // row and once more for its column (the text of every cell laid out twice). Every row and
+    // column is counted, also past the thousand Qt samples.
+    void fitToContents();
+
 protected:
+    int sizeHintForRow(int row) const override;
+    int sizeHintForColumn(int column) const override;
     void rowsInserted(const QModelIndex &parent, int first, int last) override;
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                      const QList<int> &roles) override;
@@ -24,4 +32,7 @@ private:
     // The widgets the last placing showed; every other cell widget is hidden or, while it has the
     // keyboard focus, left where it is.
     QList<QPointer<QWidget>> placed;
+    // While fitToContents() runs: what each row and column asks for.
+    QList<int> fittedRows;
+    QList<int> fittedColumns;
 };

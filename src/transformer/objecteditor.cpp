@@ -183,9 +183,15 @@ void QTransformer::mainTransformerDataUpdate()
     summaryShown = true;
     if (editorForm)
         showSummary();
+    // A measurement that has the name already is left alone; every one renamed tells of its
+    // change, and the table is refreshed once when the hold ends. Rows just made from a file show
+    // their measurements as read.
     setTableUpdatesHeld(true);
     for (QMeasurement *measure : std::as_const(measurements))
-        measure->setMeasureID(record.objectName);
+        if (measure->getMeasureID() != record.objectName)
+            measure->setMeasureID(record.objectName);
+    const bool refreshDue = tableRefreshDue;
     setTableUpdatesHeld(false);
-    refreshTable();
+    if (!refreshDue && !rowsAsRead)
+        refreshTable();
 }

@@ -168,8 +168,9 @@ void QTransformer::appendMeasure(QMeasurement *measure)
 {
     measure->setMeasureID(record.objectName);
     measurements.append(measure);
-    addRowInTable(measureTable->rowCount());
-    resizeNewRow(count() - 1);
+    addRowInTable(count() - 1);
+    if (!tableUpdatesHeld)
+        resizeNewRow(count() - 1);
     connectMeasure(measure);
     modified = true;
 }
@@ -196,10 +197,13 @@ void QTransformer::insertMeasure(int index, bool fromFile)
 void QTransformer::setTableUpdatesHeld(bool held)
 {
     tableUpdatesHeld = held;
-    if (!held && tableRefreshDue) {
-        tableRefreshDue = false;
+    if (held)
+        return;
+    if (std::exchange(tableRefreshDue, false))
         refreshTable();
-    }
+    else if (testTypesDue && measureTable)
+        refreshTestTypes();
+    testTypesDue = false;
 }
 
 void QTransformer::setRowHeightsHeld(bool held)
@@ -434,8 +438,7 @@ void QTransformer::resizeTable()
     QHeaderView *header = measureTable->horizontalHeader();
     const bool stretched = header->stretchLastSection();
     header->setStretchLastSection(false);
-    measureTable->resizeRowsToContents();
-    measureTable->resizeColumnsToContents();
+    static_cast<MeasureTable *>(measureTable.data())->fitToContents();
     header->setStretchLastSection(stretched);
 }
 
@@ -534,7 +537,7 @@ void QTransformer::addRowInTable(int index)
     type->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     measureTable->setItem(index, testTypeColumn, type);
     if (tableUpdatesHeld)
-        tableRefreshDue = true;
+        testTypesDue = true;
     else
         refreshTestTypes(index);
 }
@@ -584,7 +587,7 @@ void QTransformer::showTestTypes(int row, int newRow)
     }
     // Another row's measurement can change the type of this one, and the new text may be the
     // shorter one; the new row's own cells are fitted with the rest of the row.
-    if (othersChanged)
+    if (othersChanged && !tableFitDue)
         measureTable->resizeColumnToContents(testTypeColumn);
 }
 
@@ -685,7 +688,7 @@ void QTransformer::refreshRowCells(int row)
     // A row keeps fitting its contents, as when it was added; while measuring, once at the end.
     if (changed && rowHeightsHeld)
         rowResizeDue = true;
-    else if (changed)
+    else if (changed && !tableFitDue)
         measureTable->resizeRowToContents(row);
 }
 

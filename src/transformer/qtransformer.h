@@ -308,6 +308,12 @@ private:
     ModifiedFlag modified{[this](bool value) { emit modifiedChanged(value); }};
     bool tableUpdatesHeld = false;
     bool tableRefreshDue = false;
+    // Rows put in while held with their measurements complete: only the types are read again.
+    bool testTypesDue = false;
+    // The whole table is fitted next: nothing refreshed is fitted by itself.
+    bool tableFitDue = false;
+    // The rows were made from the file just read and show its measurements as they are.
+    bool rowsAsRead = false;
     bool rowHeightsHeld = false;
     bool rowResizeDue = false;
     QFileInfo objectFile;

@@ -264,27 +264,30 @@ FileReadResult QTransformer::loadObjectFromXml(const QString &fileName)
     // Each measurement is made as soon as its block is read, and the block let go, so that the
     // file's points are held once. Nothing is painted before the end, so the table is laid out
     // once, when every row is in.
+    // A measurement takes its block before its row is made: the row shows it as read, with no
+    // change told to anybody for each field and no row to read again afterwards.
     setTableUpdatesHeld(true);
     result = ObjectFile::read(
         &file, record,
         [this](MeasurementBlock &&block) {
-            insertMeasure(count(), true);
-            applyBlock(measurements.last(), std::move(block));
+            auto *measure = new QMeasurement(debug, record.objectName, count(), true);
+            applyBlock(measure, std::move(block));
+            appendMeasure(measure);
         },
         [this](int n) { emit openProgress(n); }, debug);
     file.close();
-    // Every row is fitted once below: the rows the held refresh finds changed are not fitted
-    // one by one before that.
-    const bool heightsHeld = rowHeightsHeld;
-    rowHeightsHeld = true;
+    // Every row and column is fitted once below, not one by one as the held refresh changes them.
+    tableFitDue = true;
     setTableUpdatesHeld(false);
-    rowHeightsHeld = heightsHeld;
+    tableFitDue = false;
     if (count() > 0) {
         rowResizeDue = false;
         resizeTable();
     }
     emit stopOpen();
+    rowsAsRead = true;
     mainTransformerDataUpdate();
+    rowsAsRead = false;
     modified = false;
     if (result.parseError)
         warnUnreadable(fileName, result);
