@@ -10,15 +10,35 @@
 #include <QtTest>
 #include <climits>
 #include <csignal>
+#include <optional>
 
 namespace {
 
 // The program runs itself as a child that logs numbered lines and then ends as the mode says.
 const char *const childModeVariable = "ORVIX_LOGGER_CHILD";
 
+// A line under one application object, and under a second one made after the first is gone
+// (in the same place) a line under the name set between them and one under a name it is given.
+int twoApplications(int argc, char *argv[])
+{
+    std::optional<QCoreApplication> app;
+    app.emplace(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Orvix"));
+    qDebug("first");
+    app.reset();
+    QCoreApplication::setApplicationName(QStringLiteral("Orvix second"));
+    app.emplace(argc, argv);
+    qDebug("second");
+    QCoreApplication::setApplicationName(QStringLiteral("Orvix third"));
+    qDebug("third");
+    return 0;
+}
+
 int childMain(int argc, char *argv[], const QByteArray &mode)
 {
     qInstallMessageHandler(orvixMessageHandler);
+    if (mode == "two applications")
+        return twoApplications(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Orvix"));
     // The killed process writes for as long as the test lets it; its lines stay in one file.
@@ -38,6 +58,28 @@ QString logText()
 {
     QFile file(logFilePath());
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The log's path and the messages of its lines under another identity of the application.
+QString logPathAs(const QString &organization, const QString &application)
+{
+    const QString keptOrganization = QCoreApplication::organizationName();
+    const QString keptApplication = QCoreApplication::applicationName();
+    QCoreApplication::setOrganizationName(organization);
+    QCoreApplication::setApplicationName(application);
+    const QString path = logFilePath();
+    QCoreApplication::setOrganizationName(keptOrganization);
+    QCoreApplication::setApplicationName(keptApplication);
+    return path;
+}
+
+QStringList messagesIn(const QString &path)
+{
+    QStringList messages;
+    for (const QString &line :
+         QString::fromUtf8(TestEnv::fileBytes(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        messages.append(line.section(QStringLiteral(" - "), 1));
+    return messages;
 }
 
 // The numbered lines "line 0", "line 1", ... that follow the first line of the text; returns how
@@ -74,6 +116,8 @@ private slots:
     void appendsToExistingFile();
     void missingDirectoryCreated();
     void droppedWhenFileCannotBeOpened();
+    void fileFollowsTheApplicationsIdentity();
+    void fileFollowsASecondApplicationObject();
     void everyLineKeptWhenProcessEnds_data();
     void everyLineKeptWhenProcessEnds();
     void killedMidWriteLeavesLinesInOrder();
@@ -295,6 +339,47 @@ void TestLogger::droppedWhenFileCannotBeOpened()
     flushLog();
     QVERIFY(QFileInfo(logFilePath()).isDir());
     QDir(logFilePath()).removeRecursively();
+}
+
+// Each line goes to the log of the application's name and organisation at its call.
+void TestLogger::fileFollowsTheApplicationsIdentity()
+{
+    const QString plain = logPathAs(QString(), QStringLiteral("Orvix"));
+    const QString renamed = logPathAs(QString(), QStringLiteral("Orvix renamed"));
+    const QString organized = logPathAs(QStringLiteral("Works"), QStringLiteral("Orvix renamed"));
+    for (const QString &path : {plain, renamed, organized})
+        QFile::remove(path);
+    qInstallMessageHandler(orvixMessageHandler);
+    qDebug("as Orvix");
+    QCoreApplication::setApplicationName(QStringLiteral("Orvix renamed"));
+    qDebug("renamed");
+    QCoreApplication::setOrganizationName(QStringLiteral("Works"));
+    qDebug("with an organisation");
+    QCoreApplication::setOrganizationName(QString());
+    QCoreApplication::setApplicationName(QStringLiteral("Orvix"));
+    qDebug("back");
+    qInstallMessageHandler(nullptr);
+    flushLog();
+
+    QCOMPARE(messagesIn(plain), (QStringList{QStringLiteral("as Orvix"), QStringLiteral("back")}));
+    QCOMPARE(messagesIn(renamed), QStringList{QStringLiteral("renamed")});
+    QCOMPARE(messagesIn(organized), QStringList{QStringLiteral("with an organisation")});
+}
+
+// An application object made after another is gone, where it was, is followed as the first was.
+void TestLogger::fileFollowsASecondApplicationObject()
+{
+    const QStringList names{QStringLiteral("Orvix"), QStringLiteral("Orvix second"),
+                            QStringLiteral("Orvix third")};
+    for (const QString &name : names)
+        QFile::remove(logPathAs(QString(), name));
+    QProcess child;
+    startChild(child, "two applications", 0);
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(messagesIn(logPathAs(QString(), names.at(0))), QStringList{QStringLiteral("first")});
+    QCOMPARE(messagesIn(logPathAs(QString(), names.at(1))), QStringList{QStringLiteral("second")});
+    QCOMPARE(messagesIn(logPathAs(QString(), names.at(2))), QStringList{QStringLiteral("third")});
 }
 
 // A process that ends, however it ends, leaves every line it logged in the file, in order, after

@@ -466,15 +466,40 @@ bool stillNamed(const QString &name, QString &kept)
     return true;
 }
 
+// Changes of the application's identity since the handler began to watch the application
+// object: its name or its organisation's set anew, or the object destroyed. Counted by the
+// object's own signals, sent by the setters before they return.
+std::atomic<unsigned> identityChanges{0};
+std::atomic<bool> watchedGone{false};
+
+void watchIdentity(QCoreApplication *app)
+{
+    const auto changed = [] { identityChanges.fetch_add(1); };
+    QObject::connect(app, &QCoreApplication::organizationNameChanged, changed);
+    QObject::connect(app, &QCoreApplication::applicationNameChanged, changed);
+    QObject::connect(app, &QObject::destroyed, [] {
+        watchedGone.store(true);
+        identityChanges.fetch_add(1);
+    });
+}
+
 // The standard-paths lookup is costly next to writing one line. The location depends only on the
 // application's identity, so the path is looked up again only when that changes (the handler is
-// installed before the application object names the program). Called under the log's queue
+// installed before the application object names the program). Once the application object is
+// there its signals tell of a change, and a line costs two loads; before it exists, and after
+// it is gone, both names are asked for and compared on every line. Called under the log's queue
 // lock.
 const QString &cachedLogFilePath()
 {
     static QString path;
     static QString organization;
     static QString application;
+    static const QCoreApplication *watched = nullptr;
+    static unsigned seenChanges = 0;
+    QCoreApplication *const app = QCoreApplication::instance();
+    const unsigned changes = identityChanges.load(std::memory_order_acquire);
+    if (app && app == watched && changes == seenChanges && !path.isEmpty())
+        return path;
     const QString nowOrganization = QCoreApplication::organizationName();
     const QString nowApplication = QCoreApplication::applicationName();
     if (path.isEmpty() || !stillNamed(nowOrganization, organization) ||
@@ -483,6 +508,14 @@ const QString &cachedLogFilePath()
         application = nowApplication;
         path = logFilePath();
     }
+    // A new application object is watched, also one made where a destroyed one was.
+    if (watchedGone.exchange(false))
+        watched = nullptr;
+    if (app && app != watched) {
+        watchIdentity(app);
+        watched = app;
+    }
+    seenChanges = changes;
     return path;
 }
 
