@@ -53,8 +53,31 @@ private slots:
     void fillingWords_data();
     void fillingWords();
     void textFormsIgnoreUiLocale();
+    void dateAndTimeTextsReadAsQtReadsThem();
     void destructionMarksOwnerModified();
 };
+
+// The date and time of a file are read as Qt reads them in "d.M.yyyy" and "hh:mm", the forms
+// written and the others alike.
+void TestQMeasurement::dateAndTimeTextsReadAsQtReadsThem()
+{
+    QMeasurement m(false, QStringLiteral("T1"), 0, true);
+    for (const char *text : {"5.3.2024",  "31.12.1999", "29.2.2024", "29.2.2023",  "31.4.2024",
+                             "1.1.1000",  "05.03.2024", "5.03.2024", "0.3.2024",   "5.0.2024",
+                             "32.1.2024", "5.13.2024",  "5.3.999",   "5.3.0999",   "5.3.20245",
+                             "5.3.202",   "5.3.2024 ",  " 5.3.2024", "5-3-2024",   "5.3",
+                             "5..2024",   "",           "a.b.cdef",  "123.3.2024", "5.3.-202"}) {
+        m.setDateMeasureString(QString::fromLatin1(text));
+        QCOMPARE(m.getDateMeasure(),
+                 QDate::fromString(QString::fromLatin1(text), QStringLiteral("d.M.yyyy")));
+    }
+    for (const char *text : {"09:05", "00:00", "23:59", "24:00", "12:60", "9:05", "09:5", "09.05",
+                             "0905", "09:05 ", "", "ab:cd", "-1:05", "09:-5", "19:45"}) {
+        m.setTimeMeasureString(QString::fromLatin1(text));
+        QCOMPARE(m.getTimeMeasure(),
+                 QTime::fromString(QString::fromLatin1(text), QStringLiteral("hh:mm")));
+    }
+}
 
 void TestQMeasurement::newMeasurementStartsWithDefaults()
 {

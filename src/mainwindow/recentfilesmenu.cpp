@@ -18,8 +18,12 @@ RecentFilesMenu::RecentFilesMenu(QMenu *parentMenu, QObject *parent) : QObject(p
 void RecentFilesMenu::add(const QString &path)
 {
     QTransformerModuleSettings settings;
-    settings.setRecentObjectFiles(withFile(settings.getRecentObjectFiles(), path,
-                                           QTransformerModuleSettings::maxRecentObjectFiles));
+    const QStringList files = settings.getRecentObjectFiles();
+    const QStringList updated =
+        withFile(files, path, QTransformerModuleSettings::maxRecentObjectFiles);
+    // The file opened last again: the settings file is not written out again for the same list.
+    if (updated != files)
+        settings.setRecentObjectFiles(updated);
 }
 
 QStringList RecentFilesMenu::withFile(QStringList list, const QString &path, int max)

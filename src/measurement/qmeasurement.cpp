@@ -25,6 +25,66 @@ double parseDecimal(const QString &text)
     return ok ? value : 0.0;
 }
 
+// A number of one digit, or of two without a leading zero, from text[at]; -1 when there is none.
+int unpaddedNumber(const QString &text, qsizetype &at)
+{
+    const auto digit = [&text](qsizetype i) {
+        return i < text.size() && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9')
+                   ? text.at(i).unicode() - '0'
+                   : -1;
+    };
+    const int first = digit(at);
+    if (first < 0)
+        return -1;
+    const int second = digit(at + 1);
+    if (second < 0) {
+        at += 1;
+        return first;
+    }
+    if (first == 0)
+        return -1;
+    at += 2;
+    return first * 10 + second;
+}
+
+// Files hold dates as "d.M.yyyy" and times as "hh:mm"; Qt's parser of a format sets itself up
+// for every call, a tenth of reading a small measurement. A date or time written just so is read
+// here, anything else by Qt's parser.
+QDate dateFromText(const QString &text)
+{
+    qsizetype at = 0;
+    const int day = unpaddedNumber(text, at);
+    const bool dot = day > 0 && at < text.size() && text.at(at++) == QLatin1Char('.');
+    const int month = dot ? unpaddedNumber(text, at) : -1;
+    if (month > 0 && text.size() == at + 5 && text.at(at) == QLatin1Char('.')) {
+        int year = 0;
+        for (qsizetype i = at + 1; i < text.size() && year >= 0; ++i)
+            year = text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9')
+                       ? year * 10 + (text.at(i).unicode() - '0')
+                       : -1;
+        const QDate date(year, month, day);
+        if (year >= 1000 && date.isValid())
+            return date;
+    }
+    return QDate::fromString(text, dateFormat);
+}
+
+QTime timeFromText(const QString &text)
+{
+    const auto digit = [&text](int i) {
+        return text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9')
+                   ? text.at(i).unicode() - '0'
+                   : -100;
+    };
+    if (text.size() == 5 && text.at(2) == QLatin1Char(':')) {
+        const int hours = digit(0) * 10 + digit(1);
+        const int minutes = digit(3) * 10 + digit(4);
+        if (hours >= 0 && hours < 24 && minutes >= 0 && minutes < 60)
+            return QTime(hours, minutes);
+    }
+    return QTime::fromString(text, timeFormat);
+}
+
 } // namespace
 
 QMeasurement::QMeasurement(bool debug, const QString &measureID, const int &index,
@@ -304,7 +364,7 @@ void QMeasurement::setDateMeasure(const QDate &date)
 
 void QMeasurement::setDateMeasureString(const QString &text)
 {
-    setDateMeasure(QDate::fromString(text, dateFormat));
+    setDateMeasure(dateFromText(text));
 }
 
 QString QMeasurement::getTimeMeasureString() const
@@ -321,7 +381,7 @@ void QMeasurement::setTimeMeasure(const QTime &time)
 
 void QMeasurement::setTimeMeasureString(const QString &text)
 {
-    setTimeMeasure(QTime::fromString(text, timeFormat));
+    setTimeMeasure(timeFromText(text));
 }
 
 double QMeasurement::getGeneratorAmplitude() const
