@@ -5,6 +5,7 @@
 #include "transformer/measurementfile.h"
 
 #include <QBuffer>
+#include <algorithm>
 #include <cstring>
 
 using FuzzSupport::require;
@@ -39,35 +40,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (result.parseError)
         require(!result.reason.isEmpty(), "parse error without a reason");
 
-    // A complete file reads the same when a processing instruction after its root leaves it to
-    // StreamXmlReader, whichever reader took it first.
-    if (result.isComplete()) {
-        QByteArray other = bytes + "\n<?other?>";
-        QBuffer otherFile(&other);
-        otherFile.open(QIODevice::ReadOnly);
-        MeasurementIdentity otherIdentity;
-        MeasurementBlock otherBlock;
-        QList<int> shown, otherShown;
-        QBuffer again(&bytes);
-        again.open(QIODevice::ReadOnly);
-        MeasurementIdentity sameIdentity;
-        MeasurementBlock sameBlock;
-        MeasurementFile::read(
-            &again, sameIdentity, sameBlock, [&](int n) { shown << n; }, true);
-        const FileReadResult otherResult = MeasurementFile::read(
-            &otherFile, otherIdentity, otherBlock, [&](int n) { otherShown << n; }, true);
-        require(otherResult.isComplete(), "a complete file fails with a processing instruction");
-        require(shown == otherShown, "the readers move the progress differently");
-        require(sameBlock.points.size() == otherBlock.points.size(),
+    // Whatever the input, the reading is the one StreamXmlReader alone gives: the same outcome,
+    // points, fields, ranges, progress and lines logged, however far the fast reader got.
+    {
+        const auto readWith = [&bytes](XmlReaders readers, MeasurementIdentity &identity,
+                                       MeasurementBlock &block, QStringList &events) {
+            QByteArray input = bytes;
+            QBuffer device(&input);
+            device.open(QIODevice::ReadOnly);
+            FuzzSupport::startCollecting(&events);
+            const FileReadResult read = MeasurementFile::read(
+                &device, identity, block,
+                [&events](int n) { events << QStringLiteral("progress %1").arg(n); }, true,
+                std::nullopt, readers);
+            FuzzSupport::stopCollecting();
+            return read;
+        };
+        MeasurementIdentity fastIdentity, streamIdentity;
+        MeasurementBlock fastBlock, streamBlock;
+        QStringList fastEvents, streamEvents;
+        const FileReadResult fast = readWith(XmlReaders::Fast, fastIdentity, fastBlock, fastEvents);
+        const FileReadResult stream =
+            readWith(XmlReaders::StreamOnly, streamIdentity, streamBlock, streamEvents);
+        require(fast.parseError == stream.parseError && fast.reason == stream.reason &&
+                    fast.line == stream.line && fast.column == stream.column,
+                "the readers end differently");
+        require(fastEvents == streamEvents, "the readers log or report differently");
+        require(fastBlock.points.size() == streamBlock.points.size() &&
+                    std::equal(fastBlock.points.cbegin(), fastBlock.points.cend(),
+                               streamBlock.points.cbegin(),
+                               [](const QAChDataSet &a, const QAChDataSet &b) {
+                                   return std::memcmp(&a, &b, sizeof a) == 0;
+                               }),
                 "the readers read different points");
-        for (qsizetype i = 0; i < sameBlock.points.size(); ++i) {
-            const QAChDataSet &a = sameBlock.points[i];
-            const QAChDataSet &b = otherBlock.points[i];
-            require(std::memcmp(&a, &b, sizeof a) == 0, "the readers read a point differently");
-        }
-        require(sameBlock.fields == otherBlock.fields, "the readers read the fields differently");
-        require(sameBlock.ranges.size() == otherBlock.ranges.size(),
+        require(fastBlock.fields == streamBlock.fields, "the readers read different fields");
+        require(fastBlock.ranges.size() == streamBlock.ranges.size(),
                 "the readers read different ranges");
+        require(fastIdentity.objectName == streamIdentity.objectName &&
+                    fastIdentity.deviceName == streamIdentity.deviceName &&
+                    fastIdentity.manufacturingPlantName == streamIdentity.manufacturingPlantName,
+                "the readers read a different identity");
     }
 
     QByteArray written;

@@ -4,6 +4,8 @@
 #include "transformer/objectfile.h"
 
 #include <QBuffer>
+#include <algorithm>
+#include <cstring>
 
 using FuzzSupport::require;
 
@@ -26,6 +28,53 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     require(result.opened, "a buffer that opened reported unopened");
     if (result.parseError)
         require(!result.reason.isEmpty(), "parse error without a reason");
+
+    // Whatever the input, the reading is the one StreamXmlReader alone gives: the same outcome,
+    // record, measurements, progress and lines logged, in the same order, however far the fast
+    // reader got.
+    {
+        const auto readWith = [&bytes](XmlReaders readers, ObjectRecord &read,
+                                       QList<MeasurementBlock> &handed, QStringList &events) {
+            QByteArray input = bytes;
+            QBuffer device(&input);
+            device.open(QIODevice::ReadOnly);
+            FuzzSupport::startCollecting(&events);
+            const FileReadResult outcome = ObjectFile::read(
+                &device, read,
+                [&](MeasurementBlock &&block) {
+                    events << QStringLiteral("block");
+                    handed.append(std::move(block));
+                },
+                [&events](int n) { events << QStringLiteral("progress %1").arg(n); }, true, true,
+                readers);
+            FuzzSupport::stopCollecting();
+            return outcome;
+        };
+        ObjectRecord fastRecord, streamRecord;
+        QList<MeasurementBlock> fastBlocks, streamBlocks;
+        QStringList fastEvents, streamEvents;
+        const FileReadResult fast = readWith(XmlReaders::Fast, fastRecord, fastBlocks, fastEvents);
+        const FileReadResult stream =
+            readWith(XmlReaders::StreamOnly, streamRecord, streamBlocks, streamEvents);
+        require(fast.parseError == stream.parseError && fast.reason == stream.reason &&
+                    fast.line == stream.line && fast.column == stream.column,
+                "the readers end differently");
+        require(fastEvents == streamEvents, "the readers log, report or hand over differently");
+        require(fastRecord == streamRecord, "the readers read different records");
+        require(fastBlocks.size() == streamBlocks.size(), "the readers read different blocks");
+        for (qsizetype i = 0; i < fastBlocks.size(); ++i) {
+            const QList<QAChDataSet> &a = fastBlocks[i].points;
+            const QList<QAChDataSet> &b = streamBlocks[i].points;
+            require(a.size() == b.size() &&
+                        std::equal(a.cbegin(), a.cend(), b.cbegin(),
+                                   [](const QAChDataSet &x, const QAChDataSet &y) {
+                                       return std::memcmp(&x, &y, sizeof x) == 0;
+                                   }) &&
+                        fastBlocks[i].fields == streamBlocks[i].fields &&
+                        fastBlocks[i].ranges.size() == streamBlocks[i].ranges.size(),
+                    "the readers read a block differently");
+        }
+    }
 
     QByteArray written;
     QBuffer out(&written);

@@ -11,12 +11,16 @@
 
 namespace {
 
+QStringList *collected = nullptr;
+
 void dropMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type == QtFatalMsg) {
         std::fprintf(stderr, "fatal: %s\n", qPrintable(message));
         std::abort();
     }
+    if (collected)
+        collected->append(message);
 }
 
 } // namespace
@@ -39,6 +43,16 @@ void require(bool condition, const char *what)
         return;
     std::fprintf(stderr, "finding: %s\n", what);
     std::abort();
+}
+
+void startCollecting(QStringList *lines)
+{
+    collected = lines;
+}
+
+void stopCollecting()
+{
+    collected = nullptr;
 }
 
 QByteArray bytes(const uint8_t *data, size_t size)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringList>
 #include <cstddef>
 #include <cstdint>
 
@@ -19,5 +20,9 @@ QByteArray bytes(const uint8_t *data, size_t size);
 // Where the fast XML reader takes a document, it must give the tokens StreamXmlReader gives:
 // both readers' callers then read the same file.
 void requireSameTokens(const QByteArray &bytes);
+
+// Debug and warning lines go to lines instead of being dropped, until stopCollecting().
+void startCollecting(QStringList *lines);
+void stopCollecting();
 
 } // namespace FuzzSupport

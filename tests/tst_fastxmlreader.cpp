@@ -67,6 +67,8 @@ private slots:
     void textElementWithChildIsLeftToStreamReader();
     void quietReadEndsAsFullRead_data();
     void quietReadEndsAsFullRead();
+    void leftReadingEndsAsStreamReaderAlone_data();
+    void leftReadingEndsAsStreamReaderAlone();
     void pointFormsReadAsStreamReaderReadsThem_data();
     void pointFormsReadAsStreamReaderReadsThem();
 };
@@ -264,6 +266,90 @@ void collectLine(QtMsgType, const QMessageLogContext &, const QString &message)
 
 } // namespace
 
+void TestFastXmlReader::leftReadingEndsAsStreamReaderAlone_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray golden = TestEnv::fileBytes(TestEnv::fixture(QStringLiteral("object.orx")));
+    const qsizetype points = golden.indexOf("<Point", 4000);
+    QTest::newRow("whole") << golden;
+    QTest::newRow("cut in the points") << golden.left(points + 20);
+    QTest::newRow("cut after the first measurement")
+        << golden.left(golden.lastIndexOf("<Transformer "));
+    QTest::newRow("element in a record text")
+        << QByteArray(golden).replace("<ObjectLabel>", "<ObjectLabel><b/>");
+    QTest::newRow("element in a measurement text")
+        << QByteArray(golden).replace("<Time>10:40</Time>", "<Time>10<b/>40</Time>");
+    QTest::newRow("mismatched tag")
+        << QByteArray(golden).replace("</MeasurementSettings>", "</MeasurementSetings>");
+    QTest::newRow("garbage after the root") << golden + "x";
+    // Forms that StreamXmlReader reads whole, met after the fast reader has read much.
+    QTest::newRow("processing instruction in the points")
+        << QByteArray(golden).insert(points, "<?note x?>");
+    QTest::newRow("CDATA in the second measurement")
+        << QByteArray(golden).replace("<Time>10:40</Time>", "<Time><![CDATA[10:40]]></Time>");
+    QTest::newRow("line ends of another system") << QByteArray(golden).replace("\n", "\r\n");
+    QTest::newRow("processing instruction after the root") << golden + "<?note x?>\n";
+    // Forms the fast reader leaves before the root starts.
+    QTest::newRow("entity declared") << QByteArray(golden).replace(
+        "<OrvixFile", "<!DOCTYPE OrvixFile [<!ENTITY e \"x\">]>\n<OrvixFile");
+    QTest::newRow("byte order mark") << "\xEF\xBB\xBF" + golden;
+    QTest::newRow("declaration late") << " " + golden;
+}
+
+// Where the fast reader leaves a file, however far into it, the reading goes on as if
+// StreamXmlReader alone had read it: the same lines logged in the same order, the same progress,
+// the same measurements handed over once, the same record and outcome.
+void TestFastXmlReader::leftReadingEndsAsStreamReaderAlone()
+{
+    QFETCH(QByteArray, bytes);
+    struct Read
+    {
+        FileReadResult result;
+        ObjectRecord record;
+        QStringList events; // lines, progress and blocks as they came
+        QList<MeasurementBlock> blocks;
+    };
+    const auto read = [&bytes](XmlReaders readers) {
+        Read back;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        back.record.objectName = QStringLiteral("before");
+        loggedLines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collectLine);
+        back.result = ObjectFile::read(
+            &buffer, back.record,
+            [&back](MeasurementBlock &&block) {
+                loggedLines << QStringLiteral("block of %1").arg(block.points.size());
+                back.blocks.append(std::move(block));
+            },
+            [](int n) { loggedLines << QStringLiteral("progress %1").arg(n); }, true, true,
+            readers);
+        qInstallMessageHandler(previous);
+        back.events = loggedLines;
+        return back;
+    };
+    const Read fast = read(XmlReaders::Fast);
+    const Read stream = read(XmlReaders::StreamOnly);
+    QCOMPARE(fast.result.parseError, stream.result.parseError);
+    QCOMPARE(fast.result.reason, stream.result.reason);
+    QCOMPARE(fast.result.line, stream.result.line);
+    QCOMPARE(fast.result.column, stream.result.column);
+    QVERIFY(fast.record == stream.record);
+    QCOMPARE(fast.events.size(), stream.events.size());
+    for (qsizetype i = 0; i < fast.events.size(); ++i)
+        QCOMPARE(fast.events[i], stream.events[i]);
+    QCOMPARE(fast.blocks.size(), stream.blocks.size());
+    for (qsizetype i = 0; i < fast.blocks.size(); ++i) {
+        QCOMPARE(fast.blocks[i].fields, stream.blocks[i].fields);
+        QCOMPARE(fast.blocks[i].ranges.size(), stream.blocks[i].ranges.size());
+        QVERIFY(std::equal(fast.blocks[i].points.cbegin(), fast.blocks[i].points.cend(),
+                           stream.blocks[i].points.cbegin(), stream.blocks[i].points.cend(),
+                           [](const QAChDataSet &a, const QAChDataSet &b) {
+                               return std::memcmp(&a, &b, sizeof a) == 0;
+                           }));
+    }
+}
+
 void TestFastXmlReader::pointFormsReadAsStreamReaderReadsThem_data()
 {
     QTest::addColumn<QByteArray>("points");
@@ -297,8 +383,7 @@ void TestFastXmlReader::pointFormsReadAsStreamReaderReadsThem_data()
 }
 
 // The points, progress and debug lines of a measurement file are those StreamXmlReader gives,
-// whatever the form of its point tags: the file as it is, which the fast reader takes, against
-// the same file with a processing instruction after its root, which only StreamXmlReader reads.
+// whatever the form of its point tags.
 void TestFastXmlReader::pointFormsReadAsStreamReaderReadsThem()
 {
     QFETCH(QByteArray, points);
@@ -312,7 +397,7 @@ void TestFastXmlReader::pointFormsReadAsStreamReaderReadsThem()
         QList<int> progress;
         QStringList lines;
     };
-    const auto read = [](QByteArray file) {
+    const auto read = [](QByteArray file, XmlReaders readers) {
         Read back;
         QBuffer buffer(&file);
         buffer.open(QIODevice::ReadOnly);
@@ -320,7 +405,8 @@ void TestFastXmlReader::pointFormsReadAsStreamReaderReadsThem()
         loggedLines.clear();
         const QtMessageHandler previous = qInstallMessageHandler(collectLine);
         const FileReadResult result = MeasurementFile::read(
-            &buffer, identity, back.block, [&back](int n) { back.progress << n; }, true);
+            &buffer, identity, back.block, [&back](int n) { back.progress << n; }, true,
+            std::nullopt, readers);
         qInstallMessageHandler(previous);
         back.lines = loggedLines;
         if (!result.isComplete())
@@ -328,10 +414,8 @@ void TestFastXmlReader::pointFormsReadAsStreamReaderReadsThem()
         return back;
     };
     QVERIFY(accepted(bytes));
-    const QByteArray other = bytes + "<?other x?>\n";
-    QVERIFY(!accepted(other));
-    const Read fast = read(bytes);
-    const Read stream = read(other);
+    const Read fast = read(bytes, XmlReaders::Fast);
+    const Read stream = read(bytes, XmlReaders::StreamOnly);
     QCOMPARE(fast.block.points.size(), stream.block.points.size());
     for (qsizetype i = 0; i < fast.block.points.size(); ++i) {
         const QAChDataSet &a = fast.block.points[i];

@@ -275,11 +275,31 @@ bool FastXmlReader::accepts(QIODevice *device, const Names &textElements)
     return accepted;
 }
 
+bool FastXmlReader::takesStart(QIODevice *device)
+{
+    if (device->isSequential())
+        return false;
+    const qint64 start = device->pos();
+    bool taken = false;
+    {
+        FastXmlReader reader(device);
+        while (!reader.atEnd()) {
+            if (reader.readNext() == QXmlStreamReader::StartElement) {
+                taken = true;
+                break;
+            }
+        }
+    }
+    device->seek(start);
+    return taken;
+}
+
 void FastXmlReader::refuse(const char *)
 {
-    // Only a document that changed since accepts() saw it gets here.
+    // Read after accepts(), only a document that changed since it saw it gets here.
     error = QCoreApplication::translate("QXmlStream", "Premature end of document.");
     ended = true;
+    left = true;
     type = QXmlStreamReader::Invalid;
 }
 
@@ -317,6 +337,7 @@ QXmlStreamReader::TokenType FastXmlReader::readNext()
 {
     if (ended)
         return type;
+    plainPointEnd = plainPoint && pendingEnd;
     plainPoint = false;
     if (pendingEnd) {
         pendingEnd = false;
@@ -324,18 +345,22 @@ QXmlStreamReader::TokenType FastXmlReader::readNext()
         attributeTotal = 0;
         if (open.empty())
             rootSeen = true;
+        ++tokens;
         return type;
     }
     for (;;) {
         const Step step = scan();
-        if (step == Step::Token)
+        if (step == Step::Token) {
+            ++tokens;
             return type;
+        }
         if (step == Step::Refused || !refill()) {
             // At the end of the input: the document is complete when its root is closed.
             if (step == Step::NeedMore && rootSeen && open.empty() && cursor == end) {
                 type = QXmlStreamReader::EndDocument;
                 nameSize = 0;
                 ended = true;
+                ++tokens;
                 return type;
             }
             refuse("malformed");
@@ -774,9 +799,12 @@ QString FastXmlReader::readElementText()
         case QXmlStreamReader::EndElement:
             return text;
         case QXmlStreamReader::StartElement:
-            // As QXmlStreamReader::readElementText: a child element is an error.
+            // As QXmlStreamReader::readElementText: a child element is an error, which
+            // StreamXmlReader tells with its place. The child's token is not counted as read.
             error = QCoreApplication::translate("QXmlStream", "Expected character data.");
             ended = true;
+            left = true;
+            --tokens;
             return text;
         default:
             if (atEnd())

@@ -40,6 +40,12 @@ public:
     // document in which an element named in textElements holds an element: reading its text
     // fails there, and StreamXmlReader tells where.
     static bool accepts(QIODevice *device, const Names &textElements);
+    // Whether the document from the device's current position on starts as one this reader takes,
+    // up to its root element's start tag; the device is put back where it was. Past that point
+    // every token it gives is a token StreamXmlReader gives in the same place, so a reading may
+    // start with this reader and, where it leaves the document (leftDocument()), go on with
+    // StreamXmlReader from the start, quiet for the tokens already read.
+    static bool takesStart(QIODevice *device);
 
     explicit FastXmlReader(QIODevice *device);
 
@@ -47,6 +53,15 @@ public:
     // True after the end of the document, and after the document turned out different from the
     // one accepts() saw (the file changed in between).
     bool atEnd() const { return ended; }
+    // True once the document turned out not to be one this reader takes: a form it leaves to
+    // StreamXmlReader, damage, or an element inside a text read by readElementText. Nothing read
+    // from then on counts.
+    bool leftDocument() const { return left; }
+    // Whether what is read now may be shown (logged, reported, handed over): until the document
+    // is left.
+    bool live() const { return !left; }
+    // The tokens given so far, not counting the one at which the document was left.
+    qint64 tokensRead() const { return tokens; }
 
     // Text of the current start element up to its end tag; a child element is an error.
     QString readElementText();
@@ -89,6 +104,8 @@ public:
     // value of number characters only (digits, sign, point, exponent) and no reference. Such a
     // tag is read in one go; its token is the one any other form of it would give.
     bool isPlainPoint() const { return plainPoint; }
+    // Whether the current token is the end of such a point.
+    bool isPlainPointEnd() const { return plainPointEnd; }
     // The value of the current start element's attribute at index (file order); for a plain
     // point 0 is the phase, 1 the amplitude, 2 the frequency.
     RawValue attributeAt(size_t index) const
@@ -141,6 +158,8 @@ private:
     bool ended = false;
     bool rootSeen = false;
     bool pendingEnd = false; // an empty element's end tag comes next
+    bool left = false;
+    qint64 tokens = 0;
     QString error;
 
     QXmlStreamReader::TokenType type = QXmlStreamReader::NoToken;
@@ -153,6 +172,7 @@ private:
     Attribute tagAttributes[mostAttributes];
     size_t attributeTotal = 0;
     bool plainPoint = false;
+    bool plainPointEnd = false;
     std::vector<std::string> open; // names of the open elements
     std::string endName;           // name of the element an end tag closed
 };

@@ -435,23 +435,27 @@ const QString &pointLineOf(const PointTexts &texts, const QAChDataSet &point)
     thread_local QString line;
     const FastXmlReader::RawValue *const values[] = {&texts.frequency, &texts.amplitude,
                                                      &texts.phase};
-    char text[96];
-    char *out = text;
+    qsizetype size = 6;
     for (const FastXmlReader::RawValue *value : values) {
         if (value->references || value->size > 16 ||
             !isFormattedNumber(value->begin, value->size)) {
             line = pointLine(point);
             return line;
         }
-        if (out != text)
-            out = std::copy_n(" - ", 3, out);
-        out = std::copy_n(value->begin, value->size, out);
+        size += value->size;
     }
-    const qsizetype size = out - text;
+    // Written in place: the line keeps its room from point to point.
     line.resize(size);
-    QChar *to = line.data();
-    for (qsizetype i = 0; i < size; ++i)
-        to[i] = QLatin1Char(text[i]);
+    char16_t *out = reinterpret_cast<char16_t *>(line.data());
+    for (const FastXmlReader::RawValue *value : values) {
+        if (value != values[0]) {
+            *out++ = u' ';
+            *out++ = u'-';
+            *out++ = u' ';
+        }
+        for (qsizetype i = 0; i < value->size; ++i)
+            *out++ = char16_t(static_cast<unsigned char>(value->begin[i]));
+    }
     return line;
 }
 
@@ -479,15 +483,24 @@ void readPointsIn(Xml &xml, MeasurementBlock &block, int &counter, const ShownPr
         const QXmlStreamReader::TokenType type = xml.readNext();
         if constexpr (std::is_same_v<Xml, FastXmlReader>) {
             if (xml.isPlainPoint()) {
-                progress(counter);
+                if (xml.live())
+                    progress(counter);
                 if (counter < INT_MAX)
                     ++counter;
                 const PointTexts texts = pointTextsOf(xml);
                 QAChDataSet point;
                 pointValues(texts, true, point);
                 block.points.append(point);
-                if (debug)
+                if (debug && xml.live())
                     debugLine(pointLineOf(texts, point));
+                continue;
+            }
+            // Its end tag is counted as any other "Point" tag, and has no values.
+            if (xml.isPlainPointEnd()) {
+                if (xml.live())
+                    progress(counter);
+                if (counter < INT_MAX)
+                    ++counter;
                 continue;
             }
         }
@@ -497,7 +510,8 @@ void readPointsIn(Xml &xml, MeasurementBlock &block, int &counter, const ShownPr
             return;
         if (!xml.isStartOrEndElement("Point"))
             continue;
-        progress(counter);
+        if (xml.live())
+            progress(counter);
         if (counter < INT_MAX)
             ++counter;
         QAChDataSet point;
@@ -506,13 +520,13 @@ void readPointsIn(Xml &xml, MeasurementBlock &block, int &counter, const ShownPr
             if (!pointValues(texts, false, point))
                 continue;
             block.points.append(point);
-            if (debug)
+            if (debug && xml.live())
                 debugLine(pointLineOf(texts, point));
         } else {
             if (!pointValues(xml, point))
                 continue;
             block.points.append(point);
-            if (debug)
+            if (debug && xml.live())
                 debugLine(pointLine(point));
         }
     }
@@ -536,7 +550,7 @@ template <class Xml> void readRangesIn(Xml &xml, MeasurementBlock &block, bool d
         // toUShort gives 0 for text that is not a number or exceeds 65535.
         range.countPointsPerDecade = xml.attributeText("CountPointsPerDecade").toUShort();
         block.ranges.append(range);
-        if (debug)
+        if (debug && xml.live())
             qDebug().noquote() << QStringLiteral("%1 - %2 - %3 - %4")
                                       .arg(range.startFrequency)
                                       .arg(range.stopFrequency)
@@ -573,7 +587,7 @@ FileReadResult readIn(Xml &xml, MeasurementIdentity &identity, MeasurementBlock 
             readFieldElementIn(xml, block);
         }
     }
-    if (debug)
+    if (debug && xml.live())
         qDebug() << "End of File";
 
     FileReadResult result;
@@ -588,14 +602,6 @@ FileReadResult readIn(Xml &xml, MeasurementIdentity &identity, MeasurementBlock 
 }
 
 } // namespace
-
-std::vector<const char *> textElementNames()
-{
-    std::vector<const char *> names{"OLTC", "Manufacturer", "ObjectLabel", "SerialNumber"};
-    for (const TextElement &element : measurementTextElements)
-        names.push_back(element.name);
-    return names;
-}
 
 bool readFieldElement(StreamXmlReader &xml, MeasurementBlock &block)
 {
@@ -630,20 +636,28 @@ void readRanges(FastXmlReader &xml, MeasurementBlock &block, bool debug)
 }
 
 FileReadResult read(QIODevice *device, MeasurementIdentity &identity, MeasurementBlock &block,
-                    const ProgressFunction &progress, bool debug, std::optional<int> knownMaximum)
+                    const ProgressFunction &progress, bool debug, std::optional<int> knownMaximum,
+                    XmlReaders readers)
 {
-    static const FastXmlReader::Names textElements = [] {
-        FastXmlReader::Names names;
-        for (const char *name : textElementNames())
-            names.add(name);
-        return names;
-    }();
     const ShownProgress shown =
         progress ? ShownProgress(progress, knownMaximum ? *knownMaximum : progressMaximum(device))
                  : ShownProgress();
-    if (FastXmlReader::accepts(device, textElements)) {
-        FastXmlReader xml(device);
-        return readIn(xml, identity, block, shown, debug);
+    // One pass of the fast reader, and where it leaves the document StreamXmlReader from the
+    // start, quiet for what was shown already (see ObjectFile::read).
+    if (readers == XmlReaders::Fast && FastXmlReader::takesStart(device)) {
+        const qint64 start = device->pos();
+        const MeasurementIdentity identityBefore = identity;
+        const MeasurementBlock blockBefore = block;
+        FastXmlReader fast(device);
+        const FileReadResult result = readIn(fast, identity, block, shown, debug);
+        if (!fast.leftDocument())
+            return result;
+        identity = identityBefore;
+        block = blockBefore;
+        device->seek(start);
+        StreamXmlReader stream(device);
+        stream.stayQuietFor(fast.tokensRead());
+        return readIn(stream, identity, block, shown, debug);
     }
     StreamXmlReader xml(device);
     return readIn(xml, identity, block, shown, debug);

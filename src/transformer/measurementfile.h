@@ -63,6 +63,10 @@ struct MeasurementBlock
 
 using ProgressFunction = std::function<void(int)>;
 
+// The token readers a file is read with: FastXmlReader, and StreamXmlReader where that one leaves
+// the file (what the program does), or StreamXmlReader alone, against which tests hold the first.
+enum class XmlReaders { Fast, StreamOnly };
+
 namespace MeasurementFile {
 
 // Writes a whole measurement file; false when the device reports a write error.
@@ -75,7 +79,8 @@ bool write(QIODevice *device, const MeasurementIdentity &identity, const Measure
 // knownMaximum, so that the file is not counted again.
 FileReadResult read(QIODevice *device, MeasurementIdentity &identity, MeasurementBlock &block,
                     const ProgressFunction &progress, bool debug,
-                    std::optional<int> knownMaximum = std::nullopt);
+                    std::optional<int> knownMaximum = std::nullopt,
+                    XmlReaders readers = XmlReaders::Fast);
 
 // The progress range announced before reading: the number of "Point" texts in the file (the
 // "CountPointsPerDecade" attribute counts too). The device is left where it was.
@@ -124,10 +129,6 @@ void readPoints(FastXmlReader &xml, MeasurementBlock &block, int &counter,
                 const ShownProgress &progress, bool debug);
 void readRanges(StreamXmlReader &xml, MeasurementBlock &block, bool debug);
 void readRanges(FastXmlReader &xml, MeasurementBlock &block, bool debug);
-
-// The names of the elements readFieldElement reads as text, and of the identification elements
-// of a measurement file.
-std::vector<const char *> textElementNames();
 
 // The value of a number text as QStringView::toDouble reads it (C locale, spaces around it
 // ignored), or 0 when that fails. The plain forms the files hold are read by std::from_chars: Qt's

@@ -99,6 +99,7 @@ public:
     {}
 
     FileReadResult run();
+    Xml &reader() { return xml; }
 
 private:
     bool readRecordElement();
@@ -109,13 +110,18 @@ private:
         if (!inBlock)
             return;
         inBlock = false;
-        blockRead(std::move(block));
+        if (xml.live())
+            blockRead(std::move(block));
         block = MeasurementBlock();
     }
-    void step(int value) { progress(value); }
+    void step(int value)
+    {
+        if (xml.live())
+            progress(value);
+    }
     void logObjectName()
     {
-        if (debug)
+        if (debug && xml.live())
             qDebug().noquote() << record.objectName;
     }
 
@@ -138,7 +144,7 @@ template <class Xml> FileReadResult Reader<Xml>::run()
             logObjectName();
             continue;
         }
-        if (debug)
+        if (debug && xml.live())
             qDebug().noquote() << xml.name();
         if (!readRecordElement())
             logObjectName();
@@ -232,13 +238,13 @@ template <class Xml> void Reader<Xml>::readMeasurements()
     while (!xml.atEnd()) {
         xml.readNext();
         // Written whatever the debug flag says, as the file format's reader always did.
-        if (tokenLines)
+        if (tokenLines && xml.live())
             debugLine(QString(QLatin1String("XML token ")).append(xml.name()));
         if (xml.isEndElement("Measurements"))
             break;
         if (xml.isStartElement("Transformer")) {
             handOverBlock();
-            if (debug)
+            if (debug && xml.live())
                 qDebug() << "Measurements count: " << blocksRead;
             ++blocksRead;
             inBlock = true;
@@ -258,25 +264,6 @@ template <class Xml> void Reader<Xml>::readMeasurements()
         }
     }
     handOverBlock();
-}
-
-// Every element either reader reads as text.
-const FastXmlReader::Names &textElements()
-{
-    static const FastXmlReader::Names names = [] {
-        FastXmlReader::Names set;
-        for (const RecordText &element : recordTexts)
-            set.add(element.name);
-        for (const NameplateText &element : nameplateTexts)
-            set.add(element.name);
-        for (const char *name : {"ManufacturingYear", "RatedFrequency", "PhaseCount",
-                                 "DeviceCalibrationDate", "TankGrounding", "CableLength"})
-            set.add(name);
-        for (const char *name : MeasurementFile::textElementNames())
-            set.add(name);
-        return set;
-    }();
-    return names;
 }
 
 } // namespace
@@ -379,43 +366,39 @@ bool write(QIODevice *device, const ObjectRecord &r, const QList<MeasurementBloc
 }
 
 FileReadResult read(QIODevice *device, ObjectRecord &record, const BlockFunction &blockRead,
-                    const ProgressFunction &reported, bool debug, bool tokenLines)
+                    const ProgressFunction &reported, bool debug, bool tokenLines,
+                    XmlReaders readers)
 {
     // The bar of an object's reading spans the record's steps; each measurement's point counter
     // starts again from 0 and moves it only up to there.
     const MeasurementFile::ShownProgress progress(reported, progressMaximum);
-    // Read quietly (nothing logged, no progress), a file shows what was read only through the
-    // record and the blocks. They are kept aside while the fast reader reads it in one go, and
-    // the file is read again by StreamXmlReader only when that reader leaves it, damaged or not.
-    if (!progress && !debug && !tokenLines && !device->isSequential()) {
+    // The fast reader reads the file in one pass. Where it leaves the document, the file is read
+    // again from the start by StreamXmlReader into the record as it was, quiet for the tokens
+    // the fast reader has shown already, so that what is logged, reported and handed over is
+    // what StreamXmlReader alone would give, once.
+    if (readers == XmlReaders::Fast && FastXmlReader::takesStart(device)) {
         const qint64 start = device->pos();
-        ObjectRecord fastRecord = record;
-        QList<MeasurementBlock> blocks;
-        const FileReadResult result =
-            Reader<FastXmlReader>(
-                device, fastRecord,
-                [&blocks](MeasurementBlock &&block) { blocks.append(std::move(block)); }, progress,
-                false, false)
-                .run();
-        if (!result.parseError) {
-            record = std::move(fastRecord);
-            for (MeasurementBlock &block : blocks)
-                blockRead(std::move(block));
+        const ObjectRecord before = record;
+        Reader<FastXmlReader> fast(device, record, blockRead, progress, debug, tokenLines);
+        const FileReadResult result = fast.run();
+        if (!fast.reader().leftDocument())
             return result;
-        }
+        record = before;
         device->seek(start);
-    } else if (FastXmlReader::accepts(device, textElements())) {
-        return Reader<FastXmlReader>(device, record, blockRead, progress, debug, tokenLines).run();
+        Reader<StreamXmlReader> stream(device, record, blockRead, progress, debug, tokenLines);
+        stream.reader().stayQuietFor(fast.reader().tokensRead());
+        return stream.run();
     }
     return Reader<StreamXmlReader>(device, record, blockRead, progress, debug, tokenLines).run();
 }
 
 FileReadResult read(QIODevice *device, ObjectRecord &record, QList<MeasurementBlock> &blocks,
-                    const ProgressFunction &progress, bool debug, bool tokenLines)
+                    const ProgressFunction &progress, bool debug, bool tokenLines,
+                    XmlReaders readers)
 {
     return read(
         device, record, [&blocks](MeasurementBlock &&block) { blocks.append(std::move(block)); },
-        progress, debug, tokenLines);
+        progress, debug, tokenLines, readers);
 }
 
 } // namespace ObjectFile

@@ -28,11 +28,13 @@ using BlockFunction = std::function<void(MeasurementBlock &&block)>;
 // token" line of every token of the measurement list, for reading files that are not being opened
 // (thousands of them when a folder is archived).
 FileReadResult read(QIODevice *device, ObjectRecord &record, const BlockFunction &blockRead,
-                    const ProgressFunction &progress, bool debug, bool tokenLines = true);
+                    const ProgressFunction &progress, bool debug, bool tokenLines = true,
+                    XmlReaders readers = XmlReaders::Fast);
 
 // The same, appending the blocks to a list.
 FileReadResult read(QIODevice *device, ObjectRecord &record, QList<MeasurementBlock> &blocks,
-                    const ProgressFunction &progress, bool debug, bool tokenLines = true);
+                    const ProgressFunction &progress, bool debug, bool tokenLines = true,
+                    XmlReaders readers = XmlReaders::Fast);
 
 // The identification every block of this object repeats.
 MeasurementIdentity identityOf(const ObjectRecord &record);

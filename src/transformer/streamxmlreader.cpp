@@ -27,6 +27,7 @@ void StreamXmlReader::feed()
 
 QXmlStreamReader::TokenType StreamXmlReader::readNext()
 {
+    ++tokens;
     for (;;) {
         const QXmlStreamReader::TokenType type = reader.readNext();
         if (reader.error() != QXmlStreamReader::PrematureEndOfDocumentError || exhausted)

@@ -17,6 +17,10 @@ public:
     QXmlStreamReader::TokenType readNext();
     // True at the end of the document and after any parse error.
     bool atEnd() const { return reader.atEnd(); }
+    // Keeps the first `count` tokens quiet: a reading that FastXmlReader began and left has
+    // shown what they gave already. live() tells whether what is read now may be shown.
+    void stayQuietFor(qint64 count) { quietTokens = count; }
+    bool live() const { return quietTokens == 0 || tokens > quietTokens; }
 
     // Text of the current start element up to its end tag; a child element is a parse error, as
     // with QXmlStreamReader::readElementText.
@@ -45,6 +49,8 @@ private:
     QStringDecoder decoder{QStringDecoder::Utf8};
     QXmlStreamReader reader;
     bool exhausted = false;
+    qint64 tokens = 0;
+    qint64 quietTokens = 0;
 };
 
 // Number of occurrences of text in everything the device has from its current position, read in
