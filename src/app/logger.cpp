@@ -236,6 +236,18 @@ private:
     qsizetype room = 0;
 };
 
+// Asks for the bytes at p to be made writable in this core's cache before the lines reach them.
+// The writer thread read the buffer last, on another core; without this a line's stores would
+// wait there, at the queue's unlock, whose atomic exchange lets no store pass.
+inline void prepareForWriting(const char *p)
+{
+#if defined(Q_PROCESSOR_X86_64) && defined(Q_CC_GNU)
+    asm volatile("prefetchw %0" ::"m"(*p));
+#else
+    Q_UNUSED(p);
+#endif
+}
+
 // Copies the ASCII characters at the start of the text as bytes; returns how many there are.
 qsizetype copyAscii(const char16_t *from, qsizetype size, char *to)
 {
@@ -267,6 +279,9 @@ void appendLine(LineBuffer &out, QtMsgType type, const Stamp &t, QStringView msg
     char *p = out.space(Stamp::secondSize + 5 + level.size + 3 + size + 1);
     if (!p)
         return;
+    // A few lines ahead (a prefetch past the room is harmless).
+    prepareForWriting(p + 192);
+    prepareForWriting(p + 256);
     p = std::copy_n(t.second, Stamp::secondSize, p);
     p = putDigits(p, t.msec, 3);
     *p++ = ']';
