@@ -390,10 +390,11 @@ QList<Row> insertRows()
                     .arg(ratio(atThousand.total, bareAtThousand), 0, 'f', 2)},
             Row{QStringLiteral("add the 10 000th measurement, 100 points, ticked"),
                 QStringLiteral("adding the 10th of 100 points"), shortAtTen.total,
-                shortAtTenThousand.total, QStringLiteral("ms"), 2.0,
-                QStringLiteral("not quadratic: what still grows is Qt's own bookkeeping of the "
-                               "rows' check box cells; the insert alone %1 ms at 10 000, %2 ms at "
-                               "10; against a bare QTableWidget row at 10 000: %3 ms (%4x)")
+                shortAtTenThousand.total, QStringLiteral("ms"), 1.3,
+                QStringLiteral("flat: the check box cells of the rows out of view wait outside the "
+                               "viewport, whose every repaint looks at all its children; the insert "
+                               "alone %1 ms at 10 000, %2 ms at 10; against a bare QTableWidget row "
+                               "at 10 000: %3 ms (%4x)")
                     .arg(shortAtTenThousand.insert, 0, 'f', 2)
                     .arg(shortAtTen.insert, 0, 'f', 2)
                     .arg(bareAtTenThousand, 0, 'f', 2)

@@ -625,6 +625,9 @@ void TestQTransformer::cellWidgetsShowOnlyOnTheirRows()
                 }
                 if (cell->isVisible())
                     QVERIFY2(cell->geometry() == rect, qPrintable(where));
+                // A repaint looks at every child of the viewport: hidden cells wait elsewhere.
+                else
+                    QVERIFY2(cell->parentWidget() != table->viewport(), qPrintable(where));
             }
         }
         QVERIFY2(inView > 10, step);

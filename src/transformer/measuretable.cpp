@@ -19,7 +19,19 @@ void MeasureTable::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
         return;
     QWidget *cell = indexWidget(topLeft);
     if (cell && !placed.contains(cell))
-        cell->hide();
+        park(cell);
+}
+
+void MeasureTable::park(QWidget *cell)
+{
+    if (!parking) {
+        parking = new QWidget(this);
+        parking->setObjectName(QStringLiteral("hiddenCells"));
+        parking->hide();
+    }
+    cell->hide();
+    if (cell->parentWidget() != parking)
+        cell->setParent(parking);
 }
 
 void MeasureTable::updateEditorGeometries()
@@ -45,6 +57,8 @@ void MeasureTable::updateEditorGeometries()
                 option.rect = visualRect(index);
                 if (!option.rect.isValid())
                     continue;
+                if (cell->parentWidget() != viewport())
+                    cell->setParent(viewport());
                 cell->show();
                 itemDelegateForIndex(index)->updateEditorGeometry(cell, option, index);
                 inView.insert(cell);
@@ -60,7 +74,7 @@ void MeasureTable::updateEditorGeometries()
         if (focus && (focus == cell || cell->isAncestorOf(focus)))
             kept << cell;
         else
-            cell->hide();
+            park(cell);
     }
     placed = kept;
     for (QWidget *cell : std::as_const(inView))

@@ -32,6 +32,10 @@ private:
     // The widgets the last placing showed; every other cell widget is hidden or, while it has the
     // keyboard focus, left where it is.
     QList<QPointer<QWidget>> placed;
+    // Hidden cell widgets wait here rather than among the viewport's children: every repaint of
+    // the viewport looks at each of its children, thousands in a long table.
+    QWidget *parking = nullptr;
+    void park(QWidget *cell);
     // While fitToContents() runs: what each row and column asks for.
     QList<int> fittedRows;
     QList<int> fittedColumns;
