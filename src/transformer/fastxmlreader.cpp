@@ -492,6 +492,23 @@ bool FastXmlReader::scanPlainPoint(const char *p)
     return true;
 }
 
+bool FastXmlReader::readPlainPoint()
+{
+    if (ended || pendingEnd || open.empty() || !cursor)
+        return false;
+    const char *p = cursor;
+    while (p < end && isSpace(*p))
+        ++p;
+    if (p == end || *p != '<')
+        return false;
+    const char *const text = cursor;
+    if (!scanPlainPoint(p))
+        return false;
+    tokens += p == text ? 1 : 2;
+    plainPointEnd = false;
+    return true;
+}
+
 FastXmlReader::Step FastXmlReader::scanStartTag(const char *p)
 {
     if (scanPlainPoint(p))

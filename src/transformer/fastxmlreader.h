@@ -104,6 +104,11 @@ public:
     // value of number characters only (digits, sign, point, exponent) and no reference. Such a
     // tag is read in one go; its token is the one any other form of it would give.
     bool isPlainPoint() const { return plainPoint; }
+    // Reads on to the next plain point when nothing but blanks (a text token of its own) comes
+    // before it, and stands on its start then, as readNext() would after the text; false, with
+    // nothing read, when something else comes first. For the loops that pass over the text
+    // between points: the point tags of a file are read without a call for every token.
+    bool readPlainPoint();
     // Whether the current token is the end of such a point.
     bool isPlainPointEnd() const { return plainPointEnd; }
     // The value of the current start element's attribute at index (file order); for a plain

@@ -480,7 +480,11 @@ void readPointsIn(Xml &xml, MeasurementBlock &block, int &counter, const ShownPr
                   bool debug)
 {
     while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType type = xml.readNext();
+        QXmlStreamReader::TokenType type;
+        if constexpr (std::is_same_v<Xml, FastXmlReader>)
+            type = xml.readPlainPoint() ? QXmlStreamReader::StartElement : xml.readNext();
+        else
+            type = xml.readNext();
         if constexpr (std::is_same_v<Xml, FastXmlReader>) {
             if (xml.isPlainPoint()) {
                 if (xml.live())
