@@ -11,6 +11,8 @@
 #include <climits>
 #include <csignal>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -113,6 +115,7 @@ private slots:
     void messageTextKept();
     void stampIsTheLocalTimeOfTheCall();
     void stampRightForLinesInQuickSuccession();
+    void linesOfEveryThreadKeptInOrder();
     void appendsToExistingFile();
     void missingDirectoryCreated();
     void droppedWhenFileCannotBeOpened();
@@ -289,6 +292,47 @@ void TestLogger::stampRightForLinesInQuickSuccession()
                                 .arg(before)
                                 .arg(before + width)));
     }
+}
+
+// Threads logging at once: every line of each is kept, whole, in the order of its thread's calls,
+// and the lines of all stand in the order of their stamps.
+void TestLogger::linesOfEveryThreadKeptInOrder()
+{
+    constexpr int threads = 3;
+    constexpr int lines = 20000;
+    QFile::remove(logFilePath());
+    qInstallMessageHandler(orvixMessageHandler);
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t) {
+        running.emplace_back([t] {
+            for (int i = 0; i < lines; ++i)
+                qDebug("thread %d line %d", t, i);
+        });
+    }
+    for (std::thread &thread : running)
+        thread.join();
+    qInstallMessageHandler(nullptr);
+    flushLog();
+
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^\[(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d\.\d{3})\] Debug - thread (\d) line (\d+)$)"));
+    const QStringList text =
+        QString::fromUtf8(TestEnv::fileBytes(logFilePath())).split(QLatin1Char('\n'));
+    QCOMPARE(text.size(), threads * lines + 1);
+    QList<int> next(threads, 0);
+    QString previous;
+    for (int i = 0; i < threads * lines; ++i) {
+        const QRegularExpressionMatch match = pattern.match(text.at(i));
+        QVERIFY2(match.hasMatch(), qPrintable(text.at(i)));
+        const int thread = match.captured(2).toInt();
+        QVERIFY2(thread < threads && match.captured(3).toInt() == next[thread]++,
+                 qPrintable(text.at(i)));
+        // Within one day the stamps' fixed layout orders as their text does.
+        const QString stamp = match.captured(1);
+        QVERIFY2(stamp.left(10) != previous.left(10) || stamp >= previous, qPrintable(text.at(i)));
+        previous = stamp;
+    }
+    QCOMPARE(next, QList<int>(threads, lines));
 }
 
 void TestLogger::appendsToExistingFile()
