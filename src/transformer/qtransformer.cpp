@@ -625,8 +625,10 @@ void QTransformer::showCompleteness(int row)
     if (when->toolTip() == tip)
         return;
     when->setToolTip(tip);
-    when->setIcon(incomplete ? measureTable->style()->standardIcon(QStyle::SP_MessageBoxWarning)
-                             : QIcon());
+    // The style's icon is made anew at every request: one is kept for every row showing it.
+    if (incomplete && incompleteIcon.isNull())
+        incompleteIcon = measureTable->style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    when->setIcon(incomplete ? incompleteIcon : QIcon());
 }
 
 QWidget *QTransformer::createCheckBoxCell(int row, int kind)

@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QFileInfo>
+#include <QIcon>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -314,6 +315,7 @@ private:
     bool tableFitDue = false;
     // The rows were made from the file just read and show its measurements as they are.
     bool rowsAsRead = false;
+    QIcon incompleteIcon;
     bool rowHeightsHeld = false;
     bool rowResizeDue = false;
     QFileInfo objectFile;
