@@ -236,13 +236,13 @@ private:
     qsizetype room = 0;
 };
 
-// Asks for the bytes at p to be made writable in this core's cache before the lines reach them.
-// The writer thread read the buffer last, on another core; without this a line's stores would
-// wait there, at the queue's unlock, whose atomic exchange lets no store pass.
+// Asks for the bytes at p to be brought into this core's cache, for writing, before the lines
+// reach them. The writer thread read the buffer last, on another core; without this a line's
+// stores would wait there, at the queue's unlock, whose atomic exchange lets no store pass.
 inline void prepareForWriting(const char *p)
 {
-#if defined(Q_PROCESSOR_X86_64) && defined(Q_CC_GNU)
-    asm volatile("prefetchw %0" ::"m"(*p));
+#if defined(Q_CC_GNU) || defined(Q_CC_CLANG)
+    __builtin_prefetch(p, 1, 3);
 #else
     Q_UNUSED(p);
 #endif
