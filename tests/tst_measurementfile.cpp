@@ -100,6 +100,7 @@ private slots:
     void numberTextAsQtWritesIt();
     void numbersReadAsQtReadsThem();
     void formattedNumberTextStandsForItsValue();
+    void numberAndFormReadInOneLook();
     void emptyMeasurementWritesEmptyElements();
     void progressCountsEveryPointTag();
     void readerEdgeCases();
@@ -427,16 +428,56 @@ void TestMeasurementFile::writerEscapesAsQtDoes()
 // random values in the files' form and at full precision.
 void TestMeasurementFile::numbersReadAsQtReadsThem()
 {
-    QStringList texts = {u"0"_qs, u"-0"_qs, u"0.0"_qs, u"1"_qs, u"20"_qs, u"-179.99"_qs,
-                         u"2e+06"_qs, u"1.23457e+06"_qs, u"9.99999e-05"_qs, u"1E5"_qs,
-                         u"1e05"_qs, u"007"_qs, u".5"_qs, u"5."_qs, u"-.5"_qs, u"1.e5"_qs,
-                         u" 12.5 "_qs, u"\t-3\n"_qs, u"+1.5"_qs, u"+-1"_qs, u"--1"_qs, u"-"_qs,
-                         u"."_qs, u"e5"_qs, u"1e"_qs, u"1e+"_qs, u"1-2"_qs, u"1.5.2"_qs,
-                         u"1,5"_qs, u"0x10"_qs, u"1.5abc"_qs, u"abc"_qs, u""_qs, u" "_qs,
-                         u"nan"_qs, u"-nan"_qs, u"NaN"_qs, u"inf"_qs, u"-inf"_qs, u"infinity"_qs,
-                         u"1e308"_qs, u"1.7976931348623157e308"_qs, u"1e309"_qs, u"-1e400"_qs,
-                         u"2.2250738585072014e-308"_qs, u"2.2250738585072011e-308"_qs,
-                         u"4.9e-324"_qs, u"1e-400"_qs, u"\u0661"_qs, u"1\u00a0"_qs,
+    QStringList texts = {u"0"_qs,
+                         u"-0"_qs,
+                         u"0.0"_qs,
+                         u"1"_qs,
+                         u"20"_qs,
+                         u"-179.99"_qs,
+                         u"2e+06"_qs,
+                         u"1.23457e+06"_qs,
+                         u"9.99999e-05"_qs,
+                         u"1E5"_qs,
+                         u"1e05"_qs,
+                         u"007"_qs,
+                         u".5"_qs,
+                         u"5."_qs,
+                         u"-.5"_qs,
+                         u"1.e5"_qs,
+                         u" 12.5 "_qs,
+                         u"\t-3\n"_qs,
+                         u"+1.5"_qs,
+                         u"+-1"_qs,
+                         u"--1"_qs,
+                         u"-"_qs,
+                         u"."_qs,
+                         u"e5"_qs,
+                         u"1e"_qs,
+                         u"1e+"_qs,
+                         u"1-2"_qs,
+                         u"1.5.2"_qs,
+                         u"1,5"_qs,
+                         u"0x10"_qs,
+                         u"1.5abc"_qs,
+                         u"abc"_qs,
+                         u""_qs,
+                         u" "_qs,
+                         u"nan"_qs,
+                         u"-nan"_qs,
+                         u"NaN"_qs,
+                         u"inf"_qs,
+                         u"-inf"_qs,
+                         u"infinity"_qs,
+                         u"1e308"_qs,
+                         u"1.7976931348623157e308"_qs,
+                         u"1e309"_qs,
+                         u"-1e400"_qs,
+                         u"2.2250738585072014e-308"_qs,
+                         u"2.2250738585072011e-308"_qs,
+                         u"4.9e-324"_qs,
+                         u"1e-400"_qs,
+                         u"\u0661"_qs,
+                         u"1\u00a0"_qs,
                          QString(45, u'1')};
     std::mt19937_64 random(11);
     for (int i = 0; i < 20000; ++i) {
@@ -510,6 +551,77 @@ void TestMeasurementFile::formattedNumberTextStandsForItsValue()
             text);
     }
     QVERIFY(takenCount > 1000);
+}
+
+// Read in one look, a text of number characters gives the number parseNumber reads and the
+// verdict isFormattedNumber gives: for the writer's forms, the edges of both, and random texts.
+void TestMeasurementFile::numberAndFormReadInOneLook()
+{
+    QList<QByteArray> texts = {"0",
+                               "-0",
+                               "20",
+                               "-179.99",
+                               "2e+06",
+                               "1.23457e+06",
+                               "0.0001",
+                               "0.00001",
+                               "100000",
+                               "1000000",
+                               "1e+100",
+                               "-3.5e-300",
+                               "1e-320",
+                               "1e+400",
+                               "1.0",
+                               "1.",
+                               ".5",
+                               "01",
+                               "1e6",
+                               "1E+06",
+                               "1e+006",
+                               "1e+0006",
+                               "1e+00006",
+                               "-",
+                               ".",
+                               "e5",
+                               "1e",
+                               "1e+",
+                               "+1",
+                               "--1",
+                               "1-2",
+                               "1.5.2",
+                               "1.e+06",
+                               "0e+00",
+                               "9.99999e-05",
+                               QByteArray(15, '9'),
+                               QByteArray(16, '9'),
+                               QByteArray(19, '9'),
+                               "0." + QByteArray(20, '0') + "1",
+                               "123456789012345678e-3"};
+    std::mt19937_64 random(17);
+    for (int i = 0; i < 20000; ++i) {
+        const quint64 bits = random();
+        const double value =
+            std::ldexp(double(bits >> 11) / double(1ULL << 53), int(bits % 600) - 300) *
+            (bits & 1 ? -1 : 1);
+        texts << MeasurementFile::formatNumber(value).toLatin1()
+              << QByteArray::number(value, 'g', 17);
+    }
+    const char alphabet[] = "0123456789.-+eE";
+    for (int i = 0; i < 200000; ++i) {
+        QByteArray text;
+        const int length = 1 + int(random() % 14);
+        for (int j = 0; j < length; ++j)
+            text += alphabet[random() % (sizeof alphabet - 1)];
+        texts << text;
+    }
+    for (const QByteArray &text : std::as_const(texts)) {
+        bool formatted = !MeasurementFile::isFormattedNumber(text.constData(), text.size());
+        const double read = MeasurementFile::readNumber(text.constData(), text.size(), &formatted);
+        const double expected = MeasurementFile::parseNumber(QString::fromLatin1(text));
+        QVERIFY2(std::memcmp(&read, &expected, sizeof read) == 0, text.constData());
+        QVERIFY2(formatted == MeasurementFile::isFormattedNumber(text.constData(), text.size()),
+                 text.constData());
+    }
 }
 
 ORVIX_TEST_MAIN(TestMeasurementFile)

@@ -243,6 +243,93 @@ bool isFormattedNumber(const char *text, qsizetype size)
     return (exponent < -4 || exponent >= 6) && exponent >= -300 && exponent <= 300;
 }
 
+double readNumber(const char *text, qsizetype size, bool *formatted)
+{
+    static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char *const end = text + size;
+    const auto isDigit = [](char c) { return unsigned(c - '0') < 10; };
+    const char *p = text;
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    quint64 mantissa = 0;
+    const char *const whole = p;
+    for (; p < end && isDigit(*p); ++p)
+        mantissa = mantissa * 10 + quint64(*p - '0');
+    const qsizetype wholeDigits = p - whole;
+    qsizetype fractionDigits = 0;
+    qsizetype leadingZeros = 0;
+    bool point = false;
+    if (p < end && *p == '.') {
+        point = true;
+        const char *const fraction = ++p;
+        for (; p < end && *p == '0'; ++p)
+            mantissa *= 10;
+        leadingZeros = p - fraction;
+        for (; p < end && isDigit(*p); ++p)
+            mantissa = mantissa * 10 + quint64(*p - '0');
+        fractionDigits = p - fraction;
+    }
+    const char *const mantissaEnd = p;
+    char mark = 0;
+    char sign = 0;
+    int exponent = 0;
+    const char *exponentText = nullptr;
+    qsizetype exponentDigits = 0;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        mark = *p++;
+        if (p < end && (*p == '+' || *p == '-'))
+            sign = *p++;
+        exponentText = p;
+        for (; p < end && isDigit(*p) && p - exponentText < 5; ++p)
+            exponent = exponent * 10 + (*p - '0');
+        exponentDigits = p - exponentText;
+    }
+    // Other texts, and mantissas of more digits than 64 bits hold, are read the long way.
+    const bool usual = p == end && wholeDigits + fractionDigits > 0 &&
+                       wholeDigits + fractionDigits <= 18 &&
+                       (!mark || (exponentDigits > 0 && exponentDigits <= 4));
+    if (!usual) {
+        *formatted = isFormattedNumber(text, size);
+        double value = 0.0;
+        return readPlain(text, end, value) ? value : parseNumber(QString::fromLatin1(text, size));
+    }
+    if (sign == '-')
+        exponent = -exponent;
+
+    // As readPlain: up to 15 significant digits and a power of ten within 1e22 in one step.
+    const int scale = exponent - int(fractionDigits);
+    double value = 0.0;
+    if (mantissa < 1000000000000000ULL && scale >= -22 && scale <= 22) {
+        const double magnitude =
+            scale < 0 ? double(mantissa) / powers[-scale] : double(mantissa) * powers[scale];
+        value = negative ? -magnitude : magnitude;
+    } else if (!readPlain(text, end, value)) {
+        value = parseNumber(QString::fromLatin1(text, size));
+    }
+
+    // As isFormattedNumber.
+    bool taken = wholeDigits > 0 && !(wholeDigits > 1 && *whole == '0') &&
+                 !(point && (fractionDigits == 0 || mantissaEnd[-1] == '0'));
+    if (taken && !mark) {
+        if (*whole != '0')
+            taken = wholeDigits <= 6 && wholeDigits + fractionDigits <= 6;
+        else if (fractionDigits == 0)
+            taken = !negative;
+        else
+            taken = leadingZeros <= 3 && fractionDigits - leadingZeros <= 6;
+    } else if (taken) {
+        taken = wholeDigits == 1 && *whole != '0' && 1 + fractionDigits <= 6 && mark == 'e' &&
+                sign && exponentDigits >= 2 && exponentDigits <= 3 &&
+                !(exponentDigits == 3 && *exponentText == '0') &&
+                (exponent < -4 || exponent >= 6) && exponent >= -300 && exponent <= 300;
+    }
+    *formatted = taken;
+    return value;
+}
+
 QString pointLine(const QAChDataSet &point)
 {
     char text[96];
@@ -430,22 +517,14 @@ bool pointValues(const PointTexts &texts, bool plain, QAChDataSet &point)
 // write, which spares formatting three numbers for every point of a file we wrote. The line is
 // made in one text kept from point to point, which spares allocating one for each (a message
 // handler that keeps a line makes the next one be made in a text of its own).
-const QString &pointLineOf(const PointTexts &texts, const QAChDataSet &point)
+// A point's debug line made of the file's texts of its values, which are what pointLine would
+// write. It is made in line, kept from point to point, which spares allocating one for each (a
+// message handler that keeps a line makes the next one be made in a text of its own).
+const QString &plainLineOf(const PointTexts &texts, QString &line)
 {
-    thread_local QString line;
     const FastXmlReader::RawValue *const values[] = {&texts.frequency, &texts.amplitude,
                                                      &texts.phase};
-    qsizetype size = 6;
-    for (const FastXmlReader::RawValue *value : values) {
-        if (value->references || value->size > 16 ||
-            !isFormattedNumber(value->begin, value->size)) {
-            line = pointLine(point);
-            return line;
-        }
-        size += value->size;
-    }
-    // Written in place: the line keeps its room from point to point.
-    line.resize(size);
+    line.resize(texts.frequency.size + texts.amplitude.size + texts.phase.size + 6);
     char16_t *out = reinterpret_cast<char16_t *>(line.data());
     for (const FastXmlReader::RawValue *value : values) {
         if (value != values[0]) {
@@ -457,6 +536,20 @@ const QString &pointLineOf(const PointTexts &texts, const QAChDataSet &point)
             *out++ = char16_t(static_cast<unsigned char>(value->begin[i]));
     }
     return line;
+}
+
+// The debug line of a point just read: the file's own texts where they are what pointLine would
+// write, which spares formatting three numbers for every point of a file we wrote.
+const QString &pointLineOf(const PointTexts &texts, const QAChDataSet &point, QString &line)
+{
+    for (const FastXmlReader::RawValue *value :
+         {&texts.frequency, &texts.amplitude, &texts.phase}) {
+        if (value->references || !isFormattedNumber(value->begin, value->size)) {
+            line = pointLine(point);
+            return line;
+        }
+    }
+    return plainLineOf(texts, line);
 }
 
 template <class Xml> bool readFieldElementIn(Xml &xml, MeasurementBlock &block)
@@ -479,6 +572,7 @@ template <class Xml>
 void readPointsIn(Xml &xml, MeasurementBlock &block, int &counter, const ShownProgress &progress,
                   bool debug)
 {
+    QString line; // the debug line, made anew in the same room for every point
     while (!xml.atEnd()) {
         QXmlStreamReader::TokenType type;
         if constexpr (std::is_same_v<Xml, FastXmlReader>)
@@ -493,10 +587,22 @@ void readPointsIn(Xml &xml, MeasurementBlock &block, int &counter, const ShownPr
                     ++counter;
                 const PointTexts texts = pointTextsOf(xml);
                 QAChDataSet point;
-                pointValues(texts, true, point);
-                block.points.append(point);
-                if (debug && xml.live())
-                    debugLine(pointLineOf(texts, point));
+                if (debug && xml.live()) {
+                    // The values and whether their texts can stand in the line, in one look.
+                    bool formatted[3];
+                    point.phase = readNumber(texts.phase.begin, texts.phase.size, &formatted[0]);
+                    point.amplitude =
+                        readNumber(texts.amplitude.begin, texts.amplitude.size, &formatted[1]);
+                    point.frequency =
+                        readNumber(texts.frequency.begin, texts.frequency.size, &formatted[2]);
+                    block.points.append(point);
+                    debugLine(formatted[0] && formatted[1] && formatted[2]
+                                  ? plainLineOf(texts, line)
+                                  : (line = pointLine(point)));
+                } else {
+                    pointValues(texts, true, point);
+                    block.points.append(point);
+                }
                 continue;
             }
             // Its end tag is counted as any other "Point" tag, and has no values.
@@ -525,7 +631,7 @@ void readPointsIn(Xml &xml, MeasurementBlock &block, int &counter, const ShownPr
                 continue;
             block.points.append(point);
             if (debug && xml.live())
-                debugLine(pointLineOf(texts, point));
+                debugLine(pointLineOf(texts, point, line));
         } else {
             if (!pointValues(xml, point))
                 continue;

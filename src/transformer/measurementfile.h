@@ -149,6 +149,10 @@ char *appendNumber(char *out, char *end, double value);
 // itself can stand for the number in a debug line.
 bool isFormattedNumber(const char *text, qsizetype size);
 
+// The number a text of number characters reads as (parseNumber) and whether it is what
+// formatNumber writes for it (isFormattedNumber), in one look at its bytes.
+double readNumber(const char *text, qsizetype size, bool *formatted);
+
 // The debug line of a point read from a file: its frequency, amplitude and phase in that form,
 // separated by " - ".
 QString pointLine(const QAChDataSet &point);
