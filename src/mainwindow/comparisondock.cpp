@@ -482,13 +482,16 @@ int ComparisonDock::newestOf(int object,
                              const std::function<bool(const QMeasurement *)> &accept) const
 {
     int newest = -1;
+    QDateTime newestAt;
     for (int i = 0; i < entries.size(); ++i) {
         if (entries[i].object != object || !entries[i].measure ||
             (accept && !accept(entries[i].measure)))
             continue;
-        if (newest < 0 ||
-            entries[i].measure->getMeasuredAt() >= entries[newest].measure->getMeasuredAt())
+        const QDateTime at = entries[i].measure->getMeasuredAt();
+        if (newest < 0 || at >= newestAt) {
             newest = i;
+            newestAt = at;
+        }
     }
     return newest;
 }
