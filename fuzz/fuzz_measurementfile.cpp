@@ -5,8 +5,6 @@
 #include "transformer/measurementfile.h"
 
 #include <QBuffer>
-#include <algorithm>
-#include <cstring>
 
 using FuzzSupport::require;
 
@@ -62,16 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const FileReadResult fast = readWith(XmlReaders::Fast, fastIdentity, fastBlock, fastEvents);
         const FileReadResult stream =
             readWith(XmlReaders::StreamOnly, streamIdentity, streamBlock, streamEvents);
-        require(fast.parseError == stream.parseError && fast.reason == stream.reason &&
-                    fast.line == stream.line && fast.column == stream.column,
-                "the readers end differently");
+        require(FuzzSupport::sameEnd(fast, stream), "the readers end differently");
         require(fastEvents == streamEvents, "the readers log or report differently");
-        require(fastBlock.points.size() == streamBlock.points.size() &&
-                    std::equal(fastBlock.points.cbegin(), fastBlock.points.cend(),
-                               streamBlock.points.cbegin(),
-                               [](const QAChDataSet &a, const QAChDataSet &b) {
-                                   return std::memcmp(&a, &b, sizeof a) == 0;
-                               }),
+        require(FuzzSupport::samePoints(fastBlock.points, streamBlock.points),
                 "the readers read different points");
         require(fastBlock.fields == streamBlock.fields, "the readers read different fields");
         require(fastBlock.ranges.size() == streamBlock.ranges.size(),

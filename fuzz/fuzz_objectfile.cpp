@@ -4,8 +4,6 @@
 #include "transformer/objectfile.h"
 
 #include <QBuffer>
-#include <algorithm>
-#include <cstring>
 
 using FuzzSupport::require;
 
@@ -56,20 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const FileReadResult fast = readWith(XmlReaders::Fast, fastRecord, fastBlocks, fastEvents);
         const FileReadResult stream =
             readWith(XmlReaders::StreamOnly, streamRecord, streamBlocks, streamEvents);
-        require(fast.parseError == stream.parseError && fast.reason == stream.reason &&
-                    fast.line == stream.line && fast.column == stream.column,
-                "the readers end differently");
+        require(FuzzSupport::sameEnd(fast, stream), "the readers end differently");
         require(fastEvents == streamEvents, "the readers log, report or hand over differently");
         require(fastRecord == streamRecord, "the readers read different records");
         require(fastBlocks.size() == streamBlocks.size(), "the readers read different blocks");
         for (qsizetype i = 0; i < fastBlocks.size(); ++i) {
-            const QList<QAChDataSet> &a = fastBlocks[i].points;
-            const QList<QAChDataSet> &b = streamBlocks[i].points;
-            require(a.size() == b.size() &&
-                        std::equal(a.cbegin(), a.cend(), b.cbegin(),
-                                   [](const QAChDataSet &x, const QAChDataSet &y) {
-                                       return std::memcmp(&x, &y, sizeof x) == 0;
-                                   }) &&
+            require(FuzzSupport::samePoints(fastBlocks[i].points, streamBlocks[i].points) &&
                         fastBlocks[i].fields == streamBlocks[i].fields &&
                         fastBlocks[i].ranges.size() == streamBlocks[i].ranges.size(),
                     "the readers read a block differently");

@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -96,6 +98,20 @@ void requireSameTokens(const QByteArray &bytes)
     streamInput.open(QIODevice::ReadOnly);
     StreamXmlReader stream(&streamInput);
     require(tokensOf(fast) == tokensOf(stream), "the fast reader's tokens differ");
+}
+
+bool sameEnd(const FileReadResult &a, const FileReadResult &b)
+{
+    return a.parseError == b.parseError && a.reason == b.reason && a.line == b.line &&
+           a.column == b.column;
+}
+
+bool samePoints(const QList<QAChDataSet> &a, const QList<QAChDataSet> &b)
+{
+    return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin(),
+                                              [](const QAChDataSet &x, const QAChDataSet &y) {
+                                                  return std::memcmp(&x, &y, sizeof x) == 0;
+                                              });
 }
 
 } // namespace FuzzSupport

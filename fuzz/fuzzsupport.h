@@ -1,5 +1,8 @@
 #pragma once
 
+#include "transformer/filereadresult.h"
+#include "transformer/measurementfile.h"
+
 #include <QByteArray>
 #include <QStringList>
 #include <cstddef>
@@ -20,6 +23,11 @@ QByteArray bytes(const uint8_t *data, size_t size);
 // Where the fast XML reader takes a document, it must give the tokens StreamXmlReader gives:
 // both readers' callers then read the same file.
 void requireSameTokens(const QByteArray &bytes);
+
+// Two readings of one input ended alike: the same outcome, reason and position.
+bool sameEnd(const FileReadResult &a, const FileReadResult &b);
+// The same points, bit for bit.
+bool samePoints(const QList<QAChDataSet> &a, const QList<QAChDataSet> &b);
 
 // Debug and warning lines go to lines instead of being dropped, until stopCollecting().
 void startCollecting(QStringList *lines);

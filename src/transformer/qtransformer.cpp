@@ -682,10 +682,12 @@ void QTransformer::refreshTable()
 void QTransformer::refreshRowCells(int row)
 {
     const QMeasurement *measure = measurements[row];
-    const bool changed = setCellText(measureTable->item(row, 3),
-                                     ShownForms::date(measure->getDateMeasure()) +
-                                         QLatin1Char(' ') + measure->getTimeMeasureString()) |
-                         setCellText(measureTable->item(row, 4), measure->getMeasureName());
+    // Both cells are set, whichever of them changed.
+    const bool dateChanged = setCellText(measureTable->item(row, 3),
+                                         ShownForms::date(measure->getDateMeasure()) +
+                                             QLatin1Char(' ') + measure->getTimeMeasureString());
+    const bool nameChanged = setCellText(measureTable->item(row, 4), measure->getMeasureName());
+    const bool changed = dateChanged || nameChanged;
     showCompleteness(row);
     // A row keeps fitting its contents, as when it was added; while measuring, once at the end.
     if (changed && rowHeightsHeld)

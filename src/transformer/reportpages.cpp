@@ -135,7 +135,7 @@ void ReportPages::print(const QList<QTextDocument *> &parts, QPagedPaintDevice *
     const double scale = device->width() / body.width();
     painter.scale(scale, scale);
     // Each part after the first leaves out the page of its leading break.
-    const auto firstPage = [&parts](qsizetype part) { return part == 0 ? 0 : 1; };
+    const auto firstPage = [](qsizetype part) { return part == 0 ? 0 : 1; };
     int pages = 0;
     for (qsizetype p = 0; p < parts.size(); ++p)
         pages += std::max(0, parts[p]->pageCount() - firstPage(p));
