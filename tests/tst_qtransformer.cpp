@@ -940,6 +940,9 @@ void TestQTransformer::objectFileReportsUnreadableAndDamaged()
                 .arg(cut)
                 .arg(result.line)
                 .arg(result.column)));
+        // One full stop, not the reader's and the sentence's.
+        QVERIFY2(!user.prompts[0].text.endsWith(QLatin1String("..")),
+                 qPrintable(user.prompts[0].text));
     }
 }
 

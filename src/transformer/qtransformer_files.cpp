@@ -105,12 +105,17 @@ void QTransformer::applyBlock(QMeasurement *measure, MeasurementBlock block)
 void QTransformer::warnUnreadable(const QString &fileName, const FileReadResult &result)
 {
     const QString name = QDir::toNativeSeparators(fileName);
+    // The reader's own texts end with a full stop ("Premature end of document."); the sentence
+    // gives its own.
+    QString reason = result.reason;
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
     const QString text = result.opened ? tr("File %1 is damaged at line %2, column %3:\n%4.")
                                              .arg(name)
                                              .arg(result.line)
                                              .arg(result.column)
-                                             .arg(result.reason)
-                                       : tr("Cannot read file %1:\n%2.").arg(name, result.reason);
+                                             .arg(reason)
+                                       : tr("Cannot read file %1:\n%2.").arg(name, reason);
     UserPrompts::current().warning(nullptr, tr("Orvix"), text, QMessageBox::Ok);
 }
 
