@@ -231,9 +231,12 @@ bool isFormattedNumber(const char *text, qsizetype size)
         return false;
     const bool negativeExponent = *p == '-';
     const char *const digits = ++p;
+    // Only three digits count; more are refused below, and must not overflow the sum meanwhile.
     int exponent = 0;
-    while (p < end && isDigit(*p))
-        exponent = exponent * 10 + (*p++ - '0');
+    for (; p < end && isDigit(*p); ++p) {
+        if (p - digits < 4)
+            exponent = exponent * 10 + (*p - '0');
+    }
     const qsizetype exponentDigits = p - digits;
     if (p != end || exponentDigits < 2 || exponentDigits > 3 ||
         (exponentDigits == 3 && *digits == '0'))
