@@ -23,7 +23,6 @@
 #include <io.h>
 #else
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 #endif
 #if defined(Q_OS_LINUX) && defined(Q_PROCESSOR_X86_64)
@@ -312,20 +311,18 @@ struct WallTime
     int msec;
 };
 
-#ifndef ORVIX_LOG_COUNTS_TICKS
-// The wall clock's time now.
-WallTime wallClock()
+// The wall clock's time now, in nanoseconds since the epoch: the clock QDateTime reads.
+qint64 wallNanoseconds()
 {
-#ifdef Q_OS_WIN
-    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
-    return {std::time_t(ms / 1000), int(ms % 1000)};
-#else
-    struct timespec now;
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return {now.tv_sec, int(now.tv_nsec / 1000000)};
-#endif
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
-#endif
+
+WallTime wallTimeOf(qint64 ns)
+{
+    return {std::time_t(ns / 1000000000), int(ns / 1000000 % 1000)};
+}
 
 #ifdef ORVIX_LOG_COUNTS_TICKS
 // Whether the kernel keeps its wall clock by the processor's time-stamp counter: it does so only
@@ -371,18 +368,17 @@ private:
     WallTime read()
     {
         const quint64 before = __rdtsc();
-        struct timespec time;
-        ::clock_gettime(CLOCK_REALTIME, &time);
+        const qint64 ns = wallNanoseconds();
         const quint64 after = __rdtsc();
-        last = {time.tv_sec, int(time.tv_nsec / 1000000)};
+        last = wallTimeOf(ns);
         lastTicks = before;
         safeTicks = 0;
         if (!countsTicks || after - before > maxReadingTicks)
             return last;
-        learnRate(qint64(time.tv_sec) * 1000000000 + time.tv_nsec, before + (after - before) / 2);
+        learnRate(ns, before + (after - before) / 2);
         // The nanoseconds left of the millisecond, less an eighth for the clock's rate against
         // the counter's (the clock may be slewed meanwhile) and two microseconds for the reading.
-        const double left = double(1000000 - time.tv_nsec % 1000000) * 7.0 / 8.0 - 2000.0;
+        const double left = double(1000000 - ns % 1000000) * 7.0 / 8.0 - 2000.0;
         if (ticksPerNs > 0.0 && left > 0.0)
             safeTicks = quint64(left * ticksPerNs);
         return last;
@@ -433,7 +429,7 @@ private:
 #else
     WallTime read()
     {
-        return wallClock();
+        return wallTimeOf(wallNanoseconds());
     }
 #endif
 };

@@ -296,7 +296,7 @@ bool FastXmlReader::takesStart(QIODevice *device)
 
 void FastXmlReader::refuse(const char *)
 {
-    // Read after accepts(), only a document that changed since it saw it gets here.
+    // A form this reader leaves to StreamXmlReader, or damage: the reading goes on there.
     error = QCoreApplication::translate("QXmlStream", "Premature end of document.");
     ended = true;
     left = true;

@@ -15,11 +15,11 @@ class QIODevice;
 // It takes a strict part of XML: the declaration as we write it, elements and attributes with
 // ASCII names and no namespaces, text and attribute values in valid UTF-8 with the five
 // predefined entities and character references, comments; nothing else (no DTD, CDATA section,
-// processing instruction, carriage return or other encoding). accepts() tells, before anything is
-// read, whether a document is well-formed within that part; for such a document the tokens, their
+// processing instruction, carriage return or other encoding). Within that part the tokens, their
 // names, attributes and texts are those QXmlStreamReader gives over StreamXmlReader, so callers
-// read either with the same code. Any other document, damaged ones included, is read by
-// StreamXmlReader, whose errors and their positions are then what the user is told.
+// read either with the same code. Where a document leaves that part (leftDocument()), damaged
+// ones included, StreamXmlReader reads it again, and its errors and their positions are then
+// what the user is told. accepts() tells of a whole document whether it stays within the part.
 class FastXmlReader
 {
 public:
@@ -50,8 +50,7 @@ public:
     explicit FastXmlReader(QIODevice *device);
 
     QXmlStreamReader::TokenType readNext();
-    // True after the end of the document, and after the document turned out different from the
-    // one accepts() saw (the file changed in between).
+    // True after the end of the document, and once the reader left it (leftDocument()).
     bool atEnd() const { return ended; }
     // True once the document turned out not to be one this reader takes: a form it leaves to
     // StreamXmlReader, damage, or an element inside a text read by readElementText. Nothing read

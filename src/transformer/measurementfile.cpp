@@ -448,6 +448,15 @@ bool pointValues(const StreamXmlReader &xml, QAChDataSet &point)
     return true;
 }
 
+// The number in a value of number characters only.
+double numberOfPlain(const FastXmlReader::RawValue &value)
+{
+    double number = 0.0;
+    if (readPlain(value.begin, value.begin + value.size, number))
+        return number;
+    return parseNumber(FastXmlReader::decode(value));
+}
+
 // The number in an attribute's bytes as parseNumber reads its text: the plain forms straight
 // from the bytes, anything else through the decoded text.
 double numberOf(const FastXmlReader::RawValue &value)
@@ -459,19 +468,7 @@ double numberOf(const FastXmlReader::RawValue &value)
         const char c = value.begin[i];
         plain = (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
     }
-    double number = 0.0;
-    if (plain && readPlain(value.begin, value.begin + value.size, number))
-        return number;
-    return parseNumber(FastXmlReader::decode(value));
-}
-
-// The number in a value of number characters only.
-double numberOfPlain(const FastXmlReader::RawValue &value)
-{
-    double number = 0.0;
-    if (readPlain(value.begin, value.begin + value.size, number))
-        return number;
-    return parseNumber(FastXmlReader::decode(value));
+    return plain ? numberOfPlain(value) : parseNumber(FastXmlReader::decode(value));
 }
 
 // A point's three attribute values as the file holds them, found in one look at its attributes.
